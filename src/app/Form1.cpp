@@ -1,0 +1,264 @@
+#include "Form1.h"
+
+#include "PointerFeedback.h"
+#include "Startup.h"
+#include "conversion/OfficeAutomation.h"
+#include "conversion/OutputOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "platform/StepTrap.h"
+#include "platform/TextProgressBar.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+namespace larkspan {
+namespace {
+
+// Designer positions and sizes are in twips; 15 twips make a pixel at 96 dpi.
+constexpr int px(int twips) { return (twips + 7) / 15; }
+
+const QColor kDesignBackground(0xFF, 0xFF, 0xFF);
+const QString kListTooltip = QStringLiteral(
+    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
+    "window to reveal full names.");
+const QString kListColumn = QStringLiteral("ODT/OpenOffice Writer Files");
+constexpr int kListColumnTwips = 7000;
+
+QFont windowFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9);
+    font.setBold(true);
+    return font;
+}
+
+QFont buttonFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(11.25);
+    font.setBold(true);
+    return font;
+}
+
+template <typename W>
+W* place(QWidget* container, const char* name, int left, int top, int width, int height) {
+    auto* widget = new W(container);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(px(left), px(top), px(width), px(height));
+    return widget;
+}
+
+void paintWhite(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, kDesignBackground);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+Form1::Form1(Form1Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      CommonDialog1(services.dialogs),
+      services_(std::move(services)) {
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(px(8040), px(6690));
+    setFont(windowFont());
+    paintWhite(this);
+    createControls();
+    setTabOrder();
+
+    outputOptions_ = std::make_unique<OutputOptions>(
+        OutputOptions::Controls{Option1, Option2, Frame4, Text1}, services_.dialogs);
+    pointerFeedback_ = std::make_unique<PointerFeedback>(*this);
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls() {
+    ListView1 = place<QTreeWidget>(this, "ListView1", 120, 120, 7800, 2535);
+    ListView1->setColumnCount(0);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSortingEnabled(false);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setToolTip(kListTooltip);
+    ListView1->setFont(windowFont());
+
+    ProgressBar1 = place<TextProgressBar>(this, "ProgressBar1", 120, 6170, 7800, 405);
+    ProgressBar1->setCaption(QStringLiteral("Progress Bar"));
+
+    PushButton3 = place<QPushButton>(this, "PushButton3", 120, 2750, 3840, 405);
+    PushButton3->setText(QStringLiteral("Add Writer File(s)"));
+    PushButton6 = place<QPushButton>(this, "PushButton6", 4080, 2750, 3840, 405);
+    PushButton6->setText(QStringLiteral("Add All Writer File(s) In Folder"));
+    PushButton2 = place<QPushButton>(this, "PushButton2", 120, 5650, 7800, 405);
+    PushButton2->setText(QStringLiteral("Start Converting To Doc"));
+    PushButton8 = place<QPushButton>(this, "PushButton8", 120, 3260, 3840, 405);
+    PushButton8->setText(QStringLiteral("Clear List"));
+    PushButton9 = place<QPushButton>(this, "PushButton9", 4080, 3260, 3840, 405);
+    PushButton9->setText(QStringLiteral("Load Sample/Example Files"));
+
+    Frame3 = place<QGroupBox>(this, "Frame3", 120, 3720, 7800, 1815);
+    Frame3->setTitle(QStringLiteral("Save Option"));
+    Frame4 = place<QGroupBox>(Frame3, "Frame4", 480, 510, 6840, 810);
+    Text1 = place<QLineEdit>(Frame4, "Text1", 240, 300, 5670, 345);
+    PushButton4 = place<QPushButton>(Frame4, "PushButton4", 6000, 300, 600, 345);
+    PushButton4->setText(QStringLiteral("..."));
+    Option1 = place<QRadioButton>(Frame3, "Option1", 240, 300, 3615, 255);
+    Option1->setText(QStringLiteral("Save results to this folder:"));
+    Option1->setChecked(true);
+    Option2 = place<QRadioButton>(Frame3, "Option2", 240, 1410, 3615, 255);
+    Option2->setText(QStringLiteral("Save results in folder of original file"));
+
+    for (QWidget* widget : {static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame4),
+                            static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2)})
+        paintWhite(widget);
+
+    for (QPushButton* button :
+         {PushButton3, PushButton6, PushButton2, PushButton8, PushButton9, PushButton4}) {
+        button->setFont(buttonFont());
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+        // The button's own handler ends the move; the window must not reset it.
+        button->setAttribute(Qt::WA_NoMousePropagation);
+    }
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget* surface : {static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame4),
+                             static_cast<QWidget*>(Text1), ListView1->viewport()}) {
+        surface->setMouseTracking(true);
+        surface->installEventFilter(this);
+    }
+    // These have no pointer handler: over them the window keeps its last shape.
+    for (QWidget* quiet : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
+                           static_cast<QWidget*>(ProgressBar1)})
+        quiet->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+void Form1::setTabOrder() {
+    const QList<QWidget*> order{ListView1,   ProgressBar1, PushButton3, PushButton6, PushButton2,
+                                PushButton8, PushButton9,  Frame3,      Frame4,      Text1,
+                                PushButton4, Option1,      Option2};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void Form1::setMousePointer(int shape) {
+    mousePointer_ = shape;
+    switch (shape) {
+        case PointerShape::kHourglass:
+            setCursor(Qt::WaitCursor);
+            // The folder box has a pointer of its own that would hide the hourglass.
+            Text1->setCursor(Qt::WaitCursor);
+            return;
+        case PointerShape::kCustom:
+            if (handCursor_)
+                setCursor(*handCursor_);
+            else
+                setCursor(Qt::ArrowCursor);
+            break;
+        default:
+            setCursor(Qt::ArrowCursor);
+            break;
+    }
+    Text1->setCursor(Qt::IBeamCursor);
+}
+
+void Form1::loadHandCursor() {
+    const QPixmap picture(programFolder() + QStringLiteral("/HAND-M.CUR"));
+    if (picture.isNull())
+        throw Failure(481, QStringLiteral("Invalid picture"));
+    // The hotspot is the fingertip, near the top left of the picture.
+    handCursor_ = QCursor(picture, picture.width() * 5 / 16, 0);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseMove) return QWidget::eventFilter(watched, event);
+    if (qobject_cast<QPushButton*>(watched)) {
+        pointerFeedback_->PushButton_MouseMove();
+        return false;
+    }
+    if (watched == this || watched == Frame3 || watched == Frame4 || watched == Text1 ||
+        watched == ListView1->viewport()) {
+        pointerFeedback_->Surface_MouseMove();
+        // A move a child ignores travels up to its parent; it must not reset twice.
+        event->accept();
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::Form_Load() {
+    StepTrap trap(services_.dialogs, kFormLoadIdentity);
+    const QString app = settings::kAppName;
+    const QString section = settings::kSection;
+
+    // Step 100 applies the window skin.
+    if (trap.test(102, [&] { return IsFilePresent(programFolder() + QStringLiteral("/HAND-M.CUR")); }))
+        trap.step(104, [&] { loadHandCursor(); });
+    trap.step(106, [&] { OpenMakerSiteByChance(services_.random, services_.clock, services_.dialogs); });
+    // Step 108 records the sample files while "Snapshot" is empty.
+    trap.step(130, [&] {
+        setWindowTitle(kProductName);
+        setWindowIcon(QGuiApplication::windowIcon());
+        SetApplicationTitle();
+    });
+    trap.step(132, [&] {
+        ListView1->setColumnCount(ListView1->columnCount() + 1);
+        ListView1->setHeaderLabels({kListColumn});
+    });
+    trap.step(134, [&] { ListView1->header()->resizeSection(0, px(kListColumnTwips)); });
+    trap.step(136, [&] {
+        outputOptions_->setFolderText(ReadSetting(app, section, settings::kText1, GetDesktopFolder()));
+    });
+    trap.step(138, [&] {
+        outputOptions_->setOption(Option1, ToBoolean(ReadSetting(app, section, settings::kOption1, 1)));
+    });
+    trap.step(140, [&] {
+        outputOptions_->setOption(Option2, ToBoolean(ReadSetting(app, section, settings::kOption2, 0)));
+    });
+    if (trap.test(142, [&] { return Option1->isChecked(); }))
+        trap.step(144, [&] { Frame4->setEnabled(true); });
+    else
+        trap.step(146, [&] { Frame4->setEnabled(false); });
+    // Steps 148 and 150 check that the office and a Word document application are there.
+}
+
+void Form1::Form_Unload(int& cancel) {
+    cancel = 0;
+    services_.office.shutdown();
+    services_.endProcess(0);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    int cancel = 0;
+    Form_Unload(cancel);
+    if (cancel != 0) event->ignore();
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+}  // namespace larkspan

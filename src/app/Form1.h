@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/WindowPointer.h"
+
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace larkspan {
+
+class Clock;
+class Dialogs;
+class OfficeAutomation;
+class OutputOptions;
+class PointerFeedback;
+class RandomSource;
+class TextProgressBar;
+
+// What the main window is given from outside: the real things in the program,
+// fakes in tests.
+struct Form1Services {
+    Dialogs& dialogs;
+    OfficeAutomation& office;
+    Clock& clock;
+    RandomSource& random;
+    // The folder whose files ship beside the program.
+    QString programFolder;
+    // Ends the process at once with the given code.
+    std::function<void(int)> endProcess;
+};
+
+// The main window. It lays out the controls and wires their events to the
+// handlers of each subsystem; the handlers themselves live with their subsystem.
+class Form1 : public QWidget, public WindowPointer {
+    Q_OBJECT
+public:
+    explicit Form1(Form1Services services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence; runs once, before the window is shown.
+    void Form_Load();
+    // Closing the window ends the program at once.
+    void Form_Unload(int& cancel);
+
+    int mousePointer() const override { return mousePointer_; }
+    void setMousePointer(int shape) override;
+
+    const QString& programFolder() const { return services_.programFolder; }
+
+    // Designer names: members and object names alike.
+    QTreeWidget* ListView1 = nullptr;
+    TextProgressBar* ProgressBar1 = nullptr;
+    QPushButton* PushButton3 = nullptr;
+    QPushButton* PushButton6 = nullptr;
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QPushButton* PushButton9 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    Dialogs& CommonDialog1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void setTabOrder();
+    void loadHandCursor();
+
+    Form1Services services_;
+    int mousePointer_ = PointerShape::kDefault;
+    std::optional<QCursor> handCursor_;
+    std::unique_ptr<OutputOptions> outputOptions_;
+    std::unique_ptr<PointerFeedback> pointerFeedback_;
+    bool centred_ = false;
+};
+
+}  // namespace larkspan

@@ -1,0 +1,105 @@
+#include "QtDialogs.h"
+
+#include "ApplicationTitle.h"
+#include "Failure.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace larkspan {
+namespace {
+QString titleOrApplication(const QString& title) {
+    return title.isEmpty() ? applicationTitle() : title;
+}
+}  // namespace
+
+QString QtDialogs::displayText(const QString& prompt) {
+    QString text = prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QStringList QtDialogs::qtNameFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        // "*.*" means every file here, names without a dot included.
+        for (QString& pattern : patterns)
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        QString text = parts[i];
+        // Qt reads the patterns from the text's own parentheses, separated by blanks.
+        static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+        text.remove(trailingPatterns);
+        filters << text + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters;
+}
+
+int QtDialogs::messageBox(const QString& prompt, int style, const QString& title) {
+    QMessageBox box(owner_);
+    box.setWindowTitle(titleOrApplication(title));
+    box.setText(displayText(prompt));
+    box.setTextFormat(Qt::PlainText);
+    if ((style & 0x70) == MsgBox::kExclamation) box.setIcon(QMessageBox::Warning);
+    if ((style & 0x7) == MsgBox::kYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? MsgBox::kYes : MsgBox::kNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MsgBox::kOk;
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& title,
+                            const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner_, titleOrApplication(title),
+                                               displayText(prompt), QLineEdit::Normal,
+                                               defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString QtDialogs::openFileDialog(const OpenFileRequest& request) {
+    QFileDialog dialog(owner_, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = qtNameFilters(request.filter);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return {};
+    if (files.size() == 1) return files.first();
+    // Several files come back as the folder and the bare names, NUL-separated.
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    QString result = folder;
+    for (const QString& file : files) result += QChar(u'\0') + QFileInfo(file).fileName();
+    return result;
+}
+
+QString QtDialogs::browseForFolder(const QString& title, const QString& initialFolder) {
+    QString folder = QFileDialog::getExistingDirectory(
+        owner_, title, initialFolder,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+    return folder;
+}
+
+void QtDialogs::openInDesktop(const QString& target) {
+    const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target)
+                                                           : QUrl::fromLocalFile(target);
+    QDesktopServices::openUrl(url);
+}
+
+}  // namespace larkspan

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace larkspan {
+
+class Dialogs;
+
+// Runs an event handler that has no numbered steps of its own. A failure must not
+// escape into the event loop, so it is shown as a report without a line number.
+void RunUntrapped(Dialogs& dialogs, const QString& identity, const std::function<void()>& handler);
+
+}  // namespace larkspan

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "FakeDialogs.h"
+#include "FakeOffice.h"
+#include "platform/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace larkspan::test {
+
+// Points the settings store at a fresh folder for the life of the object.
+class ScopedSettings {
+public:
+    ScopedSettings() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+    }
+    QString filePath() const { return dir_.path() + QStringLiteral("/Halvorik/Larkspan.conf"); }
+    bool contains(const QString& key) const { return store().contains(key); }
+    QString value(const QString& key) const { return store().value(key).toString(); }
+    void set(const QString& key, const QString& value) {
+        QSettings s = store();
+        s.setValue(key, value);
+        s.sync();
+    }
+
+private:
+    QSettings store() const {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvorik"),
+                         QStringLiteral("Larkspan"));
+    }
+    QTemporaryDir dir_;
+};
+
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(double now = 43200.0, double stepPerRead = 0.0)
+        : now_(now), step_(stepPerRead) {}
+    double secondsSinceMidnight() override {
+        ++reads;
+        const double value = now_;
+        now_ += step_;
+        if (now_ >= kSecondsPerDay) now_ -= kSecondsPerDay;
+        return value;
+    }
+    void set(double now) { now_ = now; }
+    void setStep(double step) { step_ = step; }
+    int reads = 0;
+
+private:
+    double now_;
+    double step_;
+};
+
+class FakeRandom : public RandomSource {
+public:
+    explicit FakeRandom(double value = 0.5) : value_(value) {}
+    void seed(double seconds) override { seededWith = seconds; }
+    double next() override { return value_; }
+    double seededWith = -1;
+
+private:
+    double value_;
+};
+
+inline void writeFile(const QString& path, const QByteArray& bytes = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+}  // namespace larkspan::test
