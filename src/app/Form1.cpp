@@ -4,6 +4,7 @@
 #include "Startup.h"
 #include "conversion/OfficeAutomation.h"
 #include "conversion/OutputOptions.h"
+#include "filelist/FileListView.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -88,7 +89,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::createControls() {
-    ListView1 = place<QTreeWidget>(this, "ListView1", 120, 120, 7800, 2535);
+    ListView1 = place<FileListView>(this, "ListView1", 120, 120, 7800, 2535);
     ListView1->setColumnCount(0);
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);

@@ -14,12 +14,12 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
 
 namespace larkspan {
 
 class Clock;
 class Dialogs;
+class FileListView;
 class OfficeAutomation;
 class OutputOptions;
 class PointerFeedback;
@@ -58,7 +58,7 @@ public:
     const QString& programFolder() const { return services_.programFolder; }
 
     // Designer names: members and object names alike.
-    QTreeWidget* ListView1 = nullptr;
+    FileListView* ListView1 = nullptr;
     TextProgressBar* ProgressBar1 = nullptr;
     QPushButton* PushButton3 = nullptr;
     QPushButton* PushButton6 = nullptr;

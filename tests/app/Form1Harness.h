@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "filelist/FileListView.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
