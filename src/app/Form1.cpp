@@ -183,8 +183,8 @@ void Form1::loadHandCursor() {
     const QPixmap picture(programFolder() + QStringLiteral("/HAND-M.CUR"));
     if (picture.isNull())
         throw Failure(481, QStringLiteral("Invalid picture"));
-    // The hotspot is the fingertip, near the top left of the picture.
-    handCursor_ = QCursor(picture, picture.width() * 5 / 16, 0);
+    // Qt ignores the hotspot stored in a .cur file; ours points with the fingertip.
+    handCursor_ = QCursor(picture, 11, 1);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

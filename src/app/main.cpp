@@ -27,7 +27,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/larkspan.ico")));
+    QIcon icon;
+    for (const char* size : {"32", "48", "128", "256"})
+        icon.addFile(QStringLiteral(":/icons/larkspan-%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
 
     larkspan::QtDialogs dialogs;
     larkspan::LibreOfficeAutomation office;
