@@ -112,7 +112,9 @@ void FakeOffice::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& f
     QFile file(target);
     if (target.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Failure(FailureNumber::kAutomationError, QStringLiteral("SaveAs failed: ") + target);
-    file.write(kOle2Signature + QByteArray("WordDocument from ") + f->url.toUtf8());
+    // The signature and the stream name a Word 97 reader looks for.
+    file.write(kOle2Signature + QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24) +
+               f->url.toUtf8());
     savedFrom[target] = f->url;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "OfficeAutomation.h"
+
+class QLineEdit;
+class QRadioButton;
+class QTreeWidget;
+
+namespace larkspan {
+
+class Clock;
+class Dialogs;
+class TextProgressBar;
+class WindowPointer;
+
+inline const QString kConversionIdentity =
+    QStringLiteral("Larkwell2021/08/31.Form1.PushButton2_Click");
+
+// The start button: converts every entry of the file list into a Word 97 file.
+class ConversionRun {
+public:
+    struct Controls {
+        QTreeWidget* list;
+        QRadioButton* option1;  // results into the folder of text1
+        QRadioButton* option2;  // results beside each source
+        QLineEdit* text1;
+        TextProgressBar* progressBar;
+    };
+
+    ConversionRun(Controls controls, WindowPointer& window, Dialogs& dialogs,
+                  OfficeAutomation& office, Clock& clock);
+
+    void PushButton2_Click();
+
+    bool IsConverting() const { return isConverting_; }
+
+    // The fixed wait after each save, in seconds.
+    static constexpr double kSaveWaitSeconds = 2.0;
+
+private:
+    Controls c_;
+    WindowPointer& window_;
+    Dialogs& dialogs_;
+    OfficeAutomation& office_;
+    Clock& clock_;
+    bool isConverting_ = false;
+};
+
+// "Done." for a run without failures; otherwise it also says how many failed.
+QString FinalMessage(int failed, int total);
+
+}  // namespace larkspan

@@ -1,0 +1,69 @@
+#include "OutputFile.h"
+
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace larkspan {
+namespace {
+
+const QByteArray kOle2Signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+QString temporaryNameFor(const QString& output) {
+    // Hidden, unique, and in the output's own folder so the final rename cannot
+    // cross file systems.
+    for (;;) {
+        const QString candidate = ExtractFolder(output) + QStringLiteral(".~larkspan-%1-%2.doc")
+                                                              .arg(QCoreApplication::applicationPid())
+                                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+}  // namespace
+
+bool IsWord97File(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (file.read(kOle2Signature.size()) != kOle2Signature) return false;
+    static const QByteArray streamName = QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
+    file.seek(0);
+    return file.readAll().contains(streamName);
+}
+
+OutputFile::OutputFile(QString output)
+    : output_(std::move(output)), temporary_(temporaryNameFor(output_)) {}
+
+OutputFile::~OutputFile() {
+    if (!committed_) QFile::remove(temporary_);
+}
+
+void OutputFile::commit(const QDateTime& notBefore) {
+    const QFileInfo written(temporary_);
+    if (!written.exists())
+        throw Failure(FailureNumber::kFileNotFound,
+                      QStringLiteral("The office did not write %1").arg(output_));
+    // File times may be rounded down to the second.
+    if (written.lastModified().addSecs(1) < notBefore)
+        throw Failure(FailureNumber::kFileNotFound,
+                      QStringLiteral("The office did not write %1 during this run").arg(output_));
+    if (!IsWord97File(temporary_))
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The office wrote %1, but not as a Word 97 document").arg(output_));
+    if (std::rename(QFile::encodeName(temporary_).constData(),
+                    QFile::encodeName(output_).constData()) != 0)
+        throw Failure(errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
+                      QStringLiteral("%1 cannot be written: %2")
+                          .arg(output_, QString::fromLocal8Bit(std::strerror(errno))));
+    committed_ = true;
+}
+
+}  // namespace larkspan

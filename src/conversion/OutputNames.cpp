@@ -1,0 +1,52 @@
+#include "OutputNames.h"
+
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+
+namespace larkspan {
+
+QString OutputStem(const QString& source) {
+    const QString folder = ExtractFolder(source);
+    const QString name = ExtractFileName(source);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return folder + base + u'.';
+}
+
+QString StemInFolder(const QString& folder, const QString& stem) {
+    return NormalizeBackslashes(folder + u'/' + ExtractFileName(stem));
+}
+
+QString OutputFromStem(const QString& stem) {
+    return NormalizeBackslashes(stem + QStringLiteral("doc"));
+}
+
+QString OutputPathFor(const QString& source, bool intoFolder, const QString& outputFolder) {
+    const QString stem = OutputStem(source);
+    return OutputFromStem(intoFolder ? StemInFolder(outputFolder, stem)
+                                     : StemInFolder(ExtractFolder(source), stem));
+}
+
+QString WriterInputFilter(const QString& source) {
+    const QString suffix = QFileInfo(ExtractFileName(source)).suffix().toLower();
+    if (suffix == QLatin1String("odt")) return QStringLiteral("writer8");
+    if (suffix == QLatin1String("ott")) return QStringLiteral("writer8_template");
+    if (suffix == QLatin1String("sxw")) return QStringLiteral("StarOffice XML (Writer)");
+    if (suffix == QLatin1String("stw")) return QStringLiteral("writer_StarOffice_XML_Writer_Template");
+    return {};
+}
+
+QString OutputClaims::claim(const QString& source, const QString& output) {
+    const QString request = source + QChar(u'\0') + output;
+    if (const auto it = given_.constFind(request); it != given_.constEnd()) return *it;
+    QString candidate = output;
+    const QString withoutExtension = output.endsWith(QLatin1String(".doc")) ? output.chopped(4) : output;
+    for (int n = 2; taken_.contains(candidate); ++n)
+        candidate = withoutExtension + QStringLiteral(" (%1).doc").arg(n);
+    taken_.insert(candidate);
+    given_.insert(request, candidate);
+    return candidate;
+}
+
+}  // namespace larkspan

@@ -1,0 +1,192 @@
+#include "app/Form1Harness.h"
+#include "conversion/ConversionRun.h"
+#include "conversion/OutputFile.h"
+#include "filelist/FileList.h"
+#include "platform/TextProgressBar.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace larkspan {
+namespace {
+
+class ConversionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = &h.load();
+        h.dialogs.messages.clear();
+        h.office.calls.clear();
+        // Each read of the clock moves it a second on, so the wait after a save is short.
+        h.clock.setStep(1.0);
+        form->show();
+        out = sources.path() + QStringLiteral("/out/");
+        QDir().mkpath(out);
+    }
+
+    QString addSource(const QString& name) {
+        const QString path = sources.filePath(name);
+        test::writeFile(path, "source");
+        AddListEntry(form->ListView1, path);
+        return path;
+    }
+
+    void start() { QTest::mouseClick(form->PushButton2, Qt::LeftButton); }
+
+    std::vector<int> reportedSteps() const {
+        std::vector<int> steps;
+        for (const auto& report : h.dialogs.errorReports()) {
+            const qsizetype at = report.prompt.indexOf(QStringLiteral(" at line "));
+            steps.push_back(report.prompt.mid(at + 9).section(u'\r', 0, 0).toInt());
+        }
+        return steps;
+    }
+
+    test::Form1Harness h;
+    Form1* form = nullptr;
+    QTemporaryDir sources;
+    QString out;
+};
+
+TEST_F(ConversionRunTest, EmptyListOnlySaysSo) {
+    form->ProgressBar1->setRealValue(42);
+    start();
+    EXPECT_EQ(h.dialogs.prompts(), QStringList{"No files added."});
+    EXPECT_DOUBLE_EQ(form->ProgressBar1->realValue(), 42);
+    EXPECT_EQ(form->mousePointer(), PointerShape::kDefault);
+    EXPECT_TRUE(h.office.calls.isEmpty());
+}
+
+TEST_F(ConversionRunTest, AMissingOutputFolderStopsTheRun) {
+    addSource("a.odt");
+    for (const QString& folder : {QString(), out + "missing", sources.filePath("a.odt")}) {
+        h.dialogs.messages.clear();
+        form->Text1->setText(folder);
+        start();
+        EXPECT_EQ(h.dialogs.prompts(), QStringList{"Folder does not exist. Please select another folder."});
+    }
+    EXPECT_TRUE(h.office.calls.isEmpty());
+    EXPECT_FALSE(form->conversionRun().IsConverting());
+}
+
+TEST_F(ConversionRunTest, ConvertsEveryEntryWithProgressAndHourglass) {
+    const QString a = addSource("a.odt");
+    addSource("b.final.ott");
+    addSource("c d#%.txt");
+    form->Text1->setText(out);
+    std::vector<std::tuple<double, QString, int>> seen;
+    h.office.duringSave = [&] {
+        seen.emplace_back(form->ProgressBar1->realValue(), form->ProgressBar1->caption(),
+                          form->mousePointer());
+    };
+    start();
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NEAR(std::get<0>(seen[0]), 33.33, 1e-9);
+    EXPECT_NEAR(std::get<0>(seen[1]), 66.67, 1e-9);
+    EXPECT_NEAR(std::get<0>(seen[2]), 100.0, 1e-9);
+    EXPECT_EQ(std::get<1>(seen[1]), "Processing: b.final.ott");
+    for (const auto& s : seen) EXPECT_EQ(std::get<2>(s), PointerShape::kHourglass);
+
+    EXPECT_EQ(h.dialogs.prompts(), QStringList{"Done."});
+    EXPECT_DOUBLE_EQ(form->ProgressBar1->realValue(), 0);
+    EXPECT_EQ(form->ProgressBar1->caption(), "Progress Bar");
+    EXPECT_EQ(form->mousePointer(), PointerShape::kDefault);
+    for (const char* name : {"a.doc", "b.final.doc", "c d#%.doc"})
+        EXPECT_TRUE(IsWord97File(out + name)) << name;
+    // Only the outputs: no temporary file is left behind.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    // Writer sources are loaded with their filter, other files by detection.
+    const QStringList loads = h.office.calls.filter("loadComponentFromURL");
+    ASSERT_EQ(loads.size(), 3);
+    EXPECT_EQ(loads[0], "loadComponentFromURL(" + QUrl::fromLocalFile(a).toString(QUrl::FullyEncoded) +
+                            ",_blank,0,FilterName=writer8)");
+    EXPECT_TRUE(loads[1].endsWith(",_blank,0,FilterName=writer8_template)"));
+    EXPECT_TRUE(loads[2].endsWith("/c%20d%23%25.txt,_blank,0,)")) << loads[2].toStdString();
+    EXPECT_EQ(h.office.calls.filter("executeDispatch(.uno:SaveAs,,0,URL=file://").size(), 3);
+    EXPECT_EQ(h.office.calls.filter(",FilterName=MS Word 97)").size(), 3);
+    EXPECT_EQ(h.office.calls.filter("close(true)").size(), 3);
+}
+
+TEST_F(ConversionRunTest, BesideTheSourceNeedsNoFolder) {
+    addSource("a.odt");
+    form->Text1->setText("no such folder");
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    start();
+    EXPECT_EQ(h.dialogs.prompts(), QStringList{"Done."});
+    EXPECT_TRUE(IsWord97File(sources.filePath("a.doc")));
+}
+
+struct StepFailure {
+    const char* operation;
+    std::vector<int> steps;
+};
+
+class FailingOfficeStep : public ConversionRunTest,
+                          public ::testing::WithParamInterface<StepFailure> {};
+
+// The middle of three files fails; the others convert, and the failed one never
+// saves the previous file's document under its own name.
+TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
+    const StepFailure failure = GetParam();
+    addSource("a.odt");
+    addSource("b.odt");
+    addSource("c.odt");
+    test::writeFile(out + "b.doc", "precious");
+    form->Text1->setText(out);
+    h.office.failOn(failure.operation, "office says no",
+                    [](const QString& argument) { return argument.contains("b.odt"); });
+    start();
+
+    EXPECT_EQ(reportedSteps(), failure.steps);
+    for (const auto& report : h.dialogs.errorReports())
+        EXPECT_TRUE(report.prompt.contains("in Larkwell2021/08/31.Form1.PushButton2_Click at line "));
+    EXPECT_TRUE(IsWord97File(out + "a.doc"));
+    EXPECT_TRUE(IsWord97File(out + "c.doc"));
+    QFile kept(out + "b.doc");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "precious");
+    EXPECT_EQ(h.dialogs.prompts().last(),
+              "Done.\r\n\r\n1 of 3 files could not be converted; the messages before this one say why.");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingOfficeStep,
+    ::testing::Values(StepFailure{"loadComponentFromURL", {146, 150, 152, 160, 168}},
+                      StepFailure{"getCurrentController", {150, 152, 160}},
+                      StepFailure{"getFrame", {152, 160}},
+                      StepFailure{"executeDispatch", {160}},
+                      StepFailure{"close", {168}}));
+
+TEST_F(ConversionRunTest, ASecondClickDuringTheRunStartsNothing) {
+    addSource("a.odt");
+    form->Text1->setText(out);
+    int clicks = 0;
+    h.office.duringSave = [&] {
+        if (clicks++ == 0) QTest::mouseClick(form->PushButton2, Qt::LeftButton);
+    };
+    start();
+    EXPECT_EQ(h.office.calls.filter("loadComponentFromURL").size(), 1);
+    EXPECT_EQ(h.dialogs.prompts(), QStringList{"Done."});
+    EXPECT_FALSE(form->conversionRun().IsConverting());
+}
+
+TEST_F(ConversionRunTest, SourcesWithTheSameOutputNameDoNotOverwriteEachOther) {
+    const QString a = addSource("a.odt");
+    addSource("a.ott");
+    AddListEntry(form->ListView1, a);
+    form->Text1->setText(out);
+    start();
+    EXPECT_EQ(h.office.savedFrom.size(), 3u);
+    EXPECT_TRUE(IsWord97File(out + "a.doc"));
+    EXPECT_TRUE(IsWord97File(out + "a (2).doc"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+}  // namespace
+}  // namespace larkspan

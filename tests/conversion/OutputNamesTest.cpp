@@ -1,0 +1,86 @@
+#include "conversion/OutputFile.h"
+#include "platform/Failure.h"
+#include "conversion/OutputNames.h"
+#include "support/TestEnvironment.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace larkspan {
+namespace {
+
+struct NameCase {
+    const char* source;
+    bool intoFolder;
+    const char* folder;
+    const char* output;
+};
+
+class OutputPaths : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(OutputPaths, FollowTheSourceName) {
+    const NameCase c = GetParam();
+    EXPECT_EQ(OutputPathFor(QString::fromUtf8(c.source), c.intoFolder, QString::fromUtf8(c.folder)),
+              QString::fromUtf8(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputPaths,
+    ::testing::Values(NameCase{"/in/report.odt", false, "", "/in/report.doc"},
+                      NameCase{"/in/report.final.odt", true, "/out/", "/out/report.final.doc"},
+                      NameCase{"/in/report.final.odt", true, "/out", "/out/report.final.doc"},
+                      // A folder's dot never starts an extension; no extension keeps the name.
+                      NameCase{"/in/readme", false, "", "/in/readme.doc"},
+                      NameCase{"/my.dir/readme", false, "", "/my.dir/readme.doc"},
+                      NameCase{"/in/.profile", false, "", "/in/.profile.doc"},
+                      NameCase{"/in/REPORT.ODT", true, "/", "/REPORT.doc"},
+                      NameCase{"/in//a b#1 %.odt", true, "/out//x/", "/out/x/a b#1 %.doc"},
+                      NameCase{"/in/übersicht.ott", false, "", "/in/übersicht.doc"}));
+
+TEST(OutputClaims, DifferentSourcesNeverShareAnOutput) {
+    OutputClaims claims;
+    EXPECT_EQ(claims.claim("/in/a.odt", "/out/a.doc"), "/out/a.doc");
+    EXPECT_EQ(claims.claim("/in/a.ott", "/out/a.doc"), "/out/a (2).doc");
+    EXPECT_EQ(claims.claim("/other/a.odt", "/out/a.doc"), "/out/a (3).doc");
+    // The same source listed again converts to the same output.
+    EXPECT_EQ(claims.claim("/in/a.odt", "/out/a.doc"), "/out/a.doc");
+    EXPECT_EQ(claims.claim("/in/a (2).odt", "/out/a (2).doc"), "/out/a (2) (2).doc");
+}
+
+TEST(OutputNames, WriterSourcesNameTheirInputFilter) {
+    EXPECT_EQ(WriterInputFilter("/a/x.odt"), "writer8");
+    EXPECT_EQ(WriterInputFilter("/a/X.OTT"), "writer8_template");
+    EXPECT_EQ(WriterInputFilter("/a/x.sxw"), "StarOffice XML (Writer)");
+    EXPECT_EQ(WriterInputFilter("/a/x.stw"), "writer_StarOffice_XML_Writer_Template");
+    EXPECT_EQ(WriterInputFilter("/a/x.txt"), "");
+    EXPECT_EQ(WriterInputFilter("/a.odt/readme"), "");
+}
+
+TEST(OutputFile, OnlyAVerifiedWordFileReplacesTheOutput) {
+    QTemporaryDir dir;
+    const QString output = dir.filePath("a.doc");
+    test::writeFile(output, "precious");
+    const QDateTime start = QDateTime::currentDateTime();
+    {
+        OutputFile file(output);
+        EXPECT_THROW(file.commit(start), Failure);  // nothing written
+        test::writeFile(file.temporary(), "plain text, not a Word file");
+        EXPECT_THROW(file.commit(start), Failure);
+    }
+    QFile kept(output);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "precious");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.doc"});
+
+    OutputFile file(output);
+    test::writeFile(file.temporary(),
+                    QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                        QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24));
+    file.commit(start);
+    EXPECT_TRUE(IsWord97File(output));
+    EXPECT_FALSE(QFile::exists(file.temporary()));
+}
+
+}  // namespace
+}  // namespace larkspan
