@@ -1,0 +1,126 @@
+#!/bin/bash
+# Opens the real program on a real X server and drives it from outside, as a
+# user would: load the samples, convert them into a folder, close the window.
+# Usage: real_window_test.sh PROGRAM ARTEFACT_FOLDER
+set -euo pipefail
+
+program=$1
+artefacts=$2
+mkdir -p "$artefacts"
+work=$(mktemp -d /tmp/larkspan-desktop.XXXXXX)
+display=:$((90 + RANDOM % 100))
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+# A fresh user: empty settings, and a desktop application for Word documents.
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
+mkdir -p "$XDG_DATA_HOME/applications" "$HOME/Desktop"
+cat > "$XDG_DATA_HOME/applications/word-viewer.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Word document viewer
+Exec=true %f
+MimeType=application/msword;
+EOF
+update-desktop-database "$XDG_DATA_HOME/applications"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+step "no display: one line on stderr and a non-zero exit"
+set +e
+DISPLAY= "$program" 2> "$work/stderr"
+status=$?
+set -e
+[ "$status" -ne 0 ] || fail "started without a display"
+[ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "expected one line on stderr: $(cat "$work/stderr")"
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp & pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox & pids+=($!)
+sleep 1
+
+wait_for_windows() {  # count: waits until that many visible windows named Larkspan exist
+    for _ in $(seq 600); do
+        [ "$(xdotool search --onlyvisible --name '^Larkspan$' 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "waited for $1 Larkspan window(s)"
+}
+newest_window() { xdotool search --onlyvisible --name '^Larkspan$' | tail -n 1; }
+click() {  # window x y: a click at a point of the window's client area
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.3
+}
+press() {  # window key
+    xdotool windowfocus --sync "$1"
+    xdotool key "$2"
+    sleep 0.3
+}
+
+step "missing office: the presence message, then a clean end"
+LARKSPAN_SOFFICE=$work/no-office "$program" & missing=$!
+wait_for_windows 1
+press "$(newest_window)" Escape
+for _ in $(seq 100); do kill -0 "$missing" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$missing" 2>/dev/null && fail "the program did not end after the presence message"
+wait "$missing" || fail "the program ended with an error after the presence message"
+
+step "the window opens"
+"$program" & app=$!
+pids+=("$app")
+wait_for_windows 1
+form=$(newest_window)
+sleep 1
+import -window root "$artefacts/larkspan-window.png"
+
+step "load the samples, answering No"
+click "$form" 400 230
+wait_for_windows 2
+press "$(newest_window)" Escape
+wait_for_windows 1
+
+step "convert into a typed folder"
+out=$work/out
+mkdir -p "$out"
+click "$form" 245 313
+xdotool key ctrl+a
+xdotool type --delay 20 "$out/"
+sleep 0.3
+click "$form" 268 390
+# The run takes about two seconds a file plus the office's start.
+wait_for_windows 2
+import -window root "$artefacts/larkspan-done.png"
+press "$(newest_window)" Return
+wait_for_windows 1
+
+samples=$(dirname "$(readlink -f "$program")")/Samples
+count=0
+for sample in "$samples"/*; do
+    name=$(basename "$sample")
+    doc="$out/${name%.*}.doc"
+    [ -f "$doc" ] || fail "no output for $name"
+    head -c 8 "$doc" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$doc is not a Word 97 file"
+    count=$((count + 1))
+done
+[ "$count" -gt 0 ] || fail "no samples were shipped beside the program"
+
+step "closing the window ends the program and its office"
+press "$form" alt+F4
+for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed"
+sleep 0.5
+if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
+    pgrep -af "$XDG_CACHE_HOME" >&2
+    fail "an office process outlived the program"
+fi
+echo "the real window works"
