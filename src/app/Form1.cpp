@@ -1,10 +1,19 @@
 #include "Form1.h"
 
+#include "ApplySkin.h"
 #include "PointerFeedback.h"
+#include "PresenceCheck.h"
 #include "Startup.h"
+#include "conversion/ConversionRun.h"
 #include "conversion/OfficeAutomation.h"
 #include "conversion/OutputOptions.h"
+#include "filelist/AddAllInFolder.h"
+#include "filelist/AddFilesDialog.h"
+#include "filelist/DropIntake.h"
 #include "filelist/FileListView.h"
+#include "filelist/ListDragReorder.h"
+#include "filelist/ListRemoval.h"
+#include "filelist/SampleFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -17,12 +26,15 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
+#include <QtMath>
 
 namespace larkspan {
 namespace {
@@ -84,6 +96,61 @@ Form1::Form1(Form1Services services, QWidget* parent)
     outputOptions_ = std::make_unique<OutputOptions>(
         OutputOptions::Controls{Option1, Option2, Frame4, Text1}, services_.dialogs);
     pointerFeedback_ = std::make_unique<PointerFeedback>(*this);
+
+    connect(PushButton4, &QPushButton::clicked, this, [this] { outputOptions_->PushButton4_Click(); });
+    addFilesDialog_ = std::make_unique<AddFilesDialog>(AddFilesDialog::Controls{ListView1},
+                                                       services_.dialogs);
+    connect(PushButton3, &QPushButton::clicked, this, [this] { addFilesDialog_->PushButton3_Click(); });
+    addAllInFolder_ = std::make_unique<AddAllInFolder>(AddAllInFolder::Controls{ListView1},
+                                                       services_.dialogs, *this);
+    connect(PushButton6, &QPushButton::clicked, this, [this] { addAllInFolder_->PushButton6_Click(); });
+    dropIntake_ = std::make_unique<DropIntake>(DropIntake::Controls{ListView1}, services_.dialogs);
+    ListView1->onDragOver = [this](QDragMoveEvent* event) {
+        return dropIntake_->ListView1_OLEDragOver(event);
+    };
+    ListView1->onDrop = [this](QDropEvent* event) { return dropIntake_->ListView1_OLEDragDrop(event); };
+
+    conversionRun_ = std::make_unique<ConversionRun>(
+        ConversionRun::Controls{ListView1, Option1, Option2, Text1, ProgressBar1}, *this,
+        services_.dialogs, services_.office, services_.clock);
+    connect(PushButton2, &QPushButton::clicked, this, [this] { conversionRun_->PushButton2_Click(); });
+
+    listRemoval_ = std::make_unique<ListRemoval>(ListRemoval::Controls{ListView1}, *this,
+                                                 services_.dialogs);
+    ListView1->onKeyDown = [this](QKeyEvent* event) {
+        return listRemoval_->ListView1_KeyDown(*event);
+    };
+    ListView1->onDoubleClick = [this](QMouseEvent*) {
+        listRemoval_->ListView1_DblClick();
+        return true;
+    };
+    connect(PushButton8, &QPushButton::clicked, this, [this] { listRemoval_->PushButton8_Click(); });
+
+    listDragReorder_ = std::make_unique<ListDragReorder>(ListDragReorder::Controls{ListView1}, *this,
+                                                         programFolder());
+    ListView1->onMouseDown = [this](QMouseEvent*) {
+        listDragReorder_->ListView1_MouseDown();
+        // The list still selects the entry; its press then raises the item click.
+        return false;
+    };
+    connect(ListView1, &QTreeWidget::itemPressed, this,
+            [this] { listDragReorder_->ListView1_ItemClick(); });
+    ListView1->onMouseMove = [this](QMouseEvent* event) {
+        listDragReorder_->ListView1_MouseMove(event->position().toPoint(),
+                                              qFloor(event->globalPosition().y()));
+        // The move is fully handled: no drag-selection of the list's own, and no
+        // second pointer reset by the window.
+        event->accept();
+        return true;
+    };
+    ListView1->onMouseUp = [this](QMouseEvent*) {
+        listDragReorder_->ListView1_MouseUp();
+        return false;
+    };
+
+    sampleFiles_ = std::make_unique<SampleFiles>(SampleFiles::Controls{ListView1}, services_.dialogs,
+                                                 programFolder());
+    connect(PushButton9, &QPushButton::clicked, this, [this] { sampleFiles_->PushButton9_Click(); });
 }
 
 Form1::~Form1() = default;
@@ -98,6 +165,10 @@ void Form1::createControls() {
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ListView1->header()->setStretchLastSection(false);
     ListView1->setToolTip(kListTooltip);
+    // Files come in from the desktop; the list itself starts no drag.
+    ListView1->setDragDropMode(QAbstractItemView::DropOnly);
+    ListView1->setAcceptDrops(true);
+    ListView1->viewport()->setAcceptDrops(true);
     ListView1->setFont(windowFont());
 
     ProgressBar1 = place<TextProgressBar>(this, "ProgressBar1", 120, 6170, 7800, 405);
@@ -141,10 +212,12 @@ void Form1::createControls() {
     setMouseTracking(true);
     installEventFilter(this);
     for (QWidget* surface : {static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame4),
-                             static_cast<QWidget*>(Text1), ListView1->viewport()}) {
+                             static_cast<QWidget*>(Text1)}) {
         surface->setMouseTracking(true);
         surface->installEventFilter(this);
     }
+    // The list's own move handler resets the window's pointer as its first step.
+    ListView1->viewport()->setMouseTracking(true);
     // These have no pointer handler: over them the window keeps its last shape.
     for (QWidget* quiet : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
                            static_cast<QWidget*>(ProgressBar1)})
@@ -193,8 +266,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         pointerFeedback_->PushButton_MouseMove();
         return false;
     }
-    if (watched == this || watched == Frame3 || watched == Frame4 || watched == Text1 ||
-        watched == ListView1->viewport()) {
+    if (watched == this || watched == Frame3 || watched == Frame4 || watched == Text1) {
         pointerFeedback_->Surface_MouseMove();
         // A move a child ignores travels up to its parent; it must not reset twice.
         event->accept();
@@ -208,11 +280,18 @@ void Form1::Form_Load() {
     const QString app = settings::kAppName;
     const QString section = settings::kSection;
 
-    // Step 100 applies the window skin.
+    trap.step(100, [&] {
+        ApplySkin(SkinFramework1, this,
+                  {ListView1, ProgressBar1, PushButton3, PushButton6, PushButton2, PushButton8,
+                   PushButton9, Frame3, Frame4, Text1, PushButton4, Option1, Option2},
+                  programFolder());
+    });
     if (trap.test(102, [&] { return IsFilePresent(programFolder() + QStringLiteral("/HAND-M.CUR")); }))
         trap.step(104, [&] { loadHandCursor(); });
     trap.step(106, [&] { OpenMakerSiteByChance(services_.random, services_.clock, services_.dialogs); });
-    // Step 108 records the sample files while "Snapshot" is empty.
+    if (trap.test(108,
+                  [&] { return ReadSetting(app, section, settings::kSnapshot, QString()).isEmpty(); }))
+        trap.step(108, [&] { sampleFiles_->RecordSampleFiles(); });
     trap.step(130, [&] {
         setWindowTitle(kProductName);
         setWindowIcon(QGuiApplication::windowIcon());
@@ -236,13 +315,21 @@ void Form1::Form_Load() {
         trap.step(144, [&] { Frame4->setEnabled(true); });
     else
         trap.step(146, [&] { Frame4->setEnabled(false); });
-    // Steps 148 and 150 check that the office and a Word document application are there.
+    bool present = true;
+    trap.step(148, [&] { present = CheckOpenOfficeInstalled(services_.office, services_.dialogs); });
+    if (!present) return endProgram();
+    trap.step(150, [&] { present = CheckWordInstalled(services_.office, services_.dialogs); });
+    if (!present) return endProgram();
+}
+
+void Form1::endProgram() {
+    services_.office.shutdown();
+    services_.endProcess(0);
 }
 
 void Form1::Form_Unload(int& cancel) {
     cancel = 0;
-    services_.office.shutdown();
-    services_.endProcess(0);
+    endProgram();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SkinFramework.h"
 #include "platform/WindowPointer.h"
 
 #include <QCursor>
@@ -17,13 +18,20 @@ class QRadioButton;
 
 namespace larkspan {
 
+class AddAllInFolder;
+class AddFilesDialog;
 class Clock;
+class ConversionRun;
 class Dialogs;
+class DropIntake;
 class FileListView;
+class ListDragReorder;
+class ListRemoval;
 class OfficeAutomation;
 class OutputOptions;
 class PointerFeedback;
 class RandomSource;
+class SampleFiles;
 class TextProgressBar;
 
 // What the main window is given from outside: the real things in the program,
@@ -56,6 +64,7 @@ public:
     void setMousePointer(int shape) override;
 
     const QString& programFolder() const { return services_.programFolder; }
+    const ConversionRun& conversionRun() const { return *conversionRun_; }
 
     // Designer names: members and object names alike.
     FileListView* ListView1 = nullptr;
@@ -72,6 +81,7 @@ public:
     QRadioButton* Option1 = nullptr;
     QRadioButton* Option2 = nullptr;
     Dialogs& CommonDialog1;
+    SkinFramework SkinFramework1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,12 +92,20 @@ private:
     void createControls();
     void setTabOrder();
     void loadHandCursor();
+    void endProgram();
 
     Form1Services services_;
     int mousePointer_ = PointerShape::kDefault;
     std::optional<QCursor> handCursor_;
     std::unique_ptr<OutputOptions> outputOptions_;
+    std::unique_ptr<AddFilesDialog> addFilesDialog_;
+    std::unique_ptr<AddAllInFolder> addAllInFolder_;
+    std::unique_ptr<DropIntake> dropIntake_;
+    std::unique_ptr<ConversionRun> conversionRun_;
     std::unique_ptr<PointerFeedback> pointerFeedback_;
+    std::unique_ptr<ListRemoval> listRemoval_;
+    std::unique_ptr<ListDragReorder> listDragReorder_;
+    std::unique_ptr<SampleFiles> sampleFiles_;
     bool centred_ = false;
 };
 

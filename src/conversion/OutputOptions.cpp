@@ -1,5 +1,7 @@
 #include "OutputOptions.h"
 
+#include "platform/FolderPicker.h"
+#include "platform/StepTrap.h"
 #include "platform/Untrapped.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -42,6 +44,26 @@ void OutputOptions::saveOptionsAndEnableFolder() {
 
 void OutputOptions::Text1_Change() {
     WriteSetting(settings::kAppName, settings::kSection, settings::kText1, c_.text1->text());
+}
+
+void OutputOptions::PushButton4_Click() {
+    StepTrap trap(dialogs_, QStringLiteral("Larkwell2021/08/31.Form1.PushButton4_Click"));
+    QString chosen;
+    trap.step(100, [&] {
+        lastFolderDot_ =
+            ReadSetting(settings::kAppName, settings::kSection, settings::kLastFolderDot, QString());
+        chosen = BrowseForFolder(dialogs_, QStringLiteral("Please select folder:"), lastFolderDot_);
+    });
+    if (trap.test(102, [&] { return chosen.isEmpty(); })) return;
+    trap.step(104, [&] {
+        lastFolderDot_ = chosen;
+        WriteSetting(settings::kAppName, settings::kSection, settings::kLastFolderDot, chosen);
+    });
+    // The root already ends in its separator.
+    if (trap.test(104, [&] { return !chosen.endsWith(u'/'); }))
+        trap.step(106, [&] { setFolderText(chosen + u'/'); });
+    else
+        trap.step(108, [&] { setFolderText(chosen); });
 }
 
 void OutputOptions::setOption(QRadioButton* option, bool selected) {

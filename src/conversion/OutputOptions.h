@@ -25,6 +25,8 @@ public:
     void Option1_Click();
     void Option2_Click();
     void Text1_Change();
+    // The browse button: the chosen folder goes into text1 with a trailing "/".
+    void PushButton4_Click();
 
     // Program-side changes that fire the handlers as a user's change would, but
     // let a failure reach the caller's numbered step.
@@ -36,6 +38,8 @@ private:
 
     Controls c_;
     Dialogs& dialogs_;
+    // The folder the browse button offers first; empty until its first click.
+    QString lastFolderDot_;
 };
 
 }  // namespace larkspan

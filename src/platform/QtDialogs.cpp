@@ -89,8 +89,10 @@ QString QtDialogs::openFileDialog(const OpenFileRequest& request) {
 }
 
 QString QtDialogs::browseForFolder(const QString& title, const QString& initialFolder) {
+    // Qt would open a missing folder's nearest parent; the picker starts at its default.
+    const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
     QString folder = QFileDialog::getExistingDirectory(
-        owner_, title, initialFolder,
+        owner_, title, start,
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
     return folder;

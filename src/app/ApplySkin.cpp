@@ -1,0 +1,61 @@
+#include "ApplySkin.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "SkinFramework.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+
+namespace larkspan {
+namespace {
+
+QString skinFilePath(const QString& programFolder) {
+    return NormalizeBackslashes(programFolder + QStringLiteral("/x/o.cjs"));
+}
+
+bool isPlainFile(const QString& path) {
+    try {
+        constexpr int kNotPlain = Attribute::kHidden | Attribute::kSystem | Attribute::kDirectory;
+        return (FileAttributes(path) & kNotPlain) == 0;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+bool takesFaceColour(const QWidget* control) {
+    return qobject_cast<const QRadioButton*>(control) || qobject_cast<const QCheckBox*>(control) ||
+           qobject_cast<const QGroupBox*>(control) || qobject_cast<const QLabel*>(control);
+}
+
+void paint(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void ApplySkin(SkinFramework& skinFramework1, QWidget* form1, const QList<QWidget*>& controls,
+               const QString& programFolder) {
+    if (!isPlainFile(skinFilePath(programFolder))) return;
+    const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    paint(form1, face);
+    for (QWidget* control : controls)
+        if (takesFaceColour(control)) paint(control, face);
+
+    skinFramework1.invoke(SkinFramework::kLoadSkin, {skinFilePath(programFolder), QString()});
+    const int options = skinFramework1.property(SkinFramework::kApplyOptions).toInt();
+    skinFramework1.setProperty(SkinFramework::kApplyOptions, options | 1);
+    skinFramework1.setProperty(SkinFramework::kAutoApplyNewWindows, true);
+    skinFramework1.setProperty(SkinFramework::kAutoApplyNewThreads, true);
+    skinFramework1.invoke(SkinFramework::kApplyWindow,
+                          {QVariant::fromValue(static_cast<qulonglong>(form1->winId()))});
+}
+
+}  // namespace larkspan

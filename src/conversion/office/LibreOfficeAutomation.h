@@ -1,0 +1,57 @@
+#pragma once
+
+#include "conversion/OfficeAutomation.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <memory>
+
+namespace larkspan {
+
+// The office automation of the program: one headless LibreOffice, started when
+// the service manager is first created and replaced when it crashed, hung or
+// grew old; a replacement reuses the private profile, which shutdown() removes.
+// Office calls run on a worker thread while the calling thread keeps repainting.
+// Use it from the main thread: the office is killed when the thread that
+// started it ends.
+class LibreOfficeAutomation : public OfficeAutomation {
+public:
+    // Past this, a call is abandoned and the office ended.
+    static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::seconds(180);
+    // A long-lived office slows down and grows: it is replaced after this many loads.
+    static constexpr int kDocumentsPerOffice = 200;
+
+    LibreOfficeAutomation();
+    ~LibreOfficeAutomation() override;
+    LibreOfficeAutomation(const LibreOfficeAutomation&) = delete;
+    LibreOfficeAutomation& operator=(const LibreOfficeAutomation&) = delete;
+
+    void setCallTimeLimit(std::chrono::milliseconds limit);
+    void setDocumentsPerOffice(int count);
+
+    // The running office's process id; 0 when none runs.
+    qint64 officeProcessId() const;
+    bool isOfficeRunning() const;
+
+    OfficeRef createObject(const QString& progId) override;
+    OfficeRef createInstance(const OfficeRef& serviceManager, const QString& serviceName) override;
+    OfficeRef loadComponentFromURL(const OfficeRef& desktop, const QString& url,
+                                   const QString& targetFrame, int searchFlags,
+                                   const PropertyList& loadProperties) override;
+    OfficeRef getCurrentController(const OfficeRef& document) override;
+    OfficeRef getFrame(const OfficeRef& controller) override;
+    void executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
+                         const QString& command, const QString& targetFrame, int searchFlags,
+                         const PropertyList& arguments) override;
+    void close(const OfficeRef& document, bool deliverOwnership) override;
+    void quit(const OfficeRef& application) override;
+    PropertyValue getStruct(const OfficeRef& serviceManager, const QString& typeName) override;
+    void shutdown() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+}  // namespace larkspan

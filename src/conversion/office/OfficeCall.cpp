@@ -1,0 +1,100 @@
+#include "OfficeCall.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace larkspan {
+namespace {
+
+std::mutex runningMutex;
+std::condition_variable runningChanged;
+int runningCalls = 0;
+
+std::chrono::milliseconds remaining(QDeadlineTimer deadline) {
+    return std::chrono::milliseconds(deadline.remainingTime());
+}
+
+}  // namespace
+
+std::shared_ptr<OfficeCall> OfficeCall::start(std::function<void()> work) {
+    auto call = std::make_shared<OfficeCall>(QAbstractEventDispatcher::instance());
+    {
+        std::lock_guard lock(runningMutex);
+        ++runningCalls;
+    }
+    std::thread([call, work = std::move(work)]() mutable {
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // The work's objects are released here, before the waiter hears of the end.
+        work = nullptr;
+        call->finish(error);
+        std::lock_guard lock(runningMutex);
+        --runningCalls;
+        runningChanged.notify_all();
+    }).detach();
+    return call;
+}
+
+void OfficeCall::finish(std::exception_ptr error) {
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        error_ = std::move(error);
+        doneChanged_.notify_all();
+    }
+    if (waiter_) waiter_->wakeUp();
+}
+
+bool OfficeCall::isDone() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+std::exception_ptr OfficeCall::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+bool OfficeCall::waitBlocking(QDeadlineTimer deadline) const {
+    std::unique_lock lock(mutex_);
+    if (deadline.isForever()) {
+        doneChanged_.wait(lock, [this] { return done_; });
+        return true;
+    }
+    return doneChanged_.wait_for(lock, remaining(deadline), [this] { return done_; });
+}
+
+bool OfficeCall::waitForAllCalls(QDeadlineTimer deadline) {
+    std::unique_lock lock(runningMutex);
+    return runningChanged.wait_for(lock, remaining(deadline), [] { return runningCalls == 0; });
+}
+
+void waitExcludingUserInput(const std::function<bool()>& finished, QDeadlineTimer deadline,
+                            const OfficeCall* call) {
+    if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance()) {
+        if (call) call->waitBlocking(deadline);
+        return;
+    }
+    // Wakes the loop when the deadline passes; a call's end wakes it too. A timer
+    // may fire a little early, so it is set again until the deadline has passed.
+    QTimer alarm;
+    alarm.setSingleShot(true);
+    alarm.setTimerType(Qt::PreciseTimer);
+    while (!finished() && !deadline.hasExpired()) {
+        if (!deadline.isForever() && !alarm.isActive())
+            alarm.start(std::max(remaining(deadline), std::chrono::milliseconds(1)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+    }
+}
+
+}  // namespace larkspan

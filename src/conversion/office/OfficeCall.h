@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDeadlineTimer>
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QAbstractEventDispatcher;
+
+namespace larkspan {
+
+// One piece of work on the office, run on a thread of its own so that the
+// thread that asked for it can keep its window repainting while it waits. The
+// work may outlive the wait (an office that hangs): it then owns everything it
+// uses and its outcome is dropped.
+class OfficeCall {
+public:
+    static std::shared_ptr<OfficeCall> start(std::function<void()> work);
+
+    bool isDone() const;
+    // What the work threw; null when it succeeded or is still running.
+    std::exception_ptr error() const;
+    // Waits without an event loop; answers whether the call ended.
+    bool waitBlocking(QDeadlineTimer deadline) const;
+
+    // Waits, without an event loop, until every call has ended or the deadline passes.
+    static bool waitForAllCalls(QDeadlineTimer deadline);
+
+    explicit OfficeCall(QAbstractEventDispatcher* waiter) : waiter_(waiter) {}
+
+private:
+    void finish(std::exception_ptr error);
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable doneChanged_;
+    bool done_ = false;
+    std::exception_ptr error_;
+    QAbstractEventDispatcher* waiter_;
+};
+
+// Runs the calling thread's event loop, leaving user input for later, until
+// `finished` answers true or the deadline passes. Without an event loop (no
+// application object) it only waits for `call`, when given, to end.
+void waitExcludingUserInput(const std::function<bool()>& finished, QDeadlineTimer deadline,
+                            const OfficeCall* call = nullptr);
+
+}  // namespace larkspan

@@ -1,0 +1,231 @@
+#include "OfficeProcess.h"
+
+#include "platform/Failure.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <atomic>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace larkspan {
+namespace {
+
+const QString kProgramName = QStringLiteral("soffice.bin");
+const QString kInstalledProgram =
+    QStringLiteral(LARKSPAN_LIBREOFFICE_PROGRAM_DIR) + u'/' + kProgramName;
+// Enough of the office's error output to explain why it ended.
+constexpr qsizetype kErrorTailBytes = 2000;
+constexpr int kKillWaitMs = 5000;
+
+std::atomic<int> officeCounter{0};
+
+// A launcher script is not the office: killing it leaves the office running.
+QString programBeside(const QString& path) {
+    const QFileInfo resolved(QFileInfo(path).canonicalFilePath());
+    if (resolved.fileName() == kProgramName) return resolved.filePath();
+    const QString beside = resolved.dir().filePath(kProgramName);
+    return QFileInfo(beside).isFile() ? beside : resolved.filePath();
+}
+
+QString profilesFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/larkspan");
+}
+
+// The folders the UNO runtime tries in turn for its pipes' socket files.
+const char* const kPipeFolders[] = {"/tmp", "/var/tmp"};
+
+QString pipePath(const char* folder, const QString& pipeName) {
+    return QStringLiteral("%1/OSL_PIPE_%2_%3")
+        .arg(QLatin1String(folder))
+        .arg(::getuid())
+        .arg(pipeName);
+}
+
+void removeSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) == 0 && S_ISSOCK(status.st_mode))
+        ::unlink(name.constData());
+}
+
+// A killed office leaves its pipe's socket file behind.
+void removePipeOfEndedOffice(const QString& pipeName) {
+    for (const char* folder : kPipeFolders) removeSocket(pipePath(folder, pipeName));
+}
+
+// Whether the Larkspan of that process id has ended; never when it cannot be told.
+bool hasEnded(const QString& pid) {
+    return QFileInfo::exists(QStringLiteral("/proc/self")) &&
+           pid.toLongLong() != QCoreApplication::applicationPid() &&
+           !QFileInfo::exists(QStringLiteral("/proc/") + pid);
+}
+
+// Profiles and pipes left by a Larkspan that was killed along with its office.
+void removeLeftoversOfEndedLarkspans(const QString& profiles) {
+    static const QRegularExpression profile(QStringLiteral("^office-(\\d+)-\\d+$"));
+    for (const QString& name : QDir(profiles).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = profile.match(name);
+        if (match.hasMatch() && hasEnded(match.captured(1)))
+            QDir(profiles + u'/' + name).removeRecursively();
+    }
+    const QRegularExpression pipe(QStringLiteral("^OSL_PIPE_%1_larkspan-(\\d+)-").arg(::getuid()));
+    for (const char* folder : kPipeFolders) {
+        for (const QString& name : QDir(QLatin1String(folder)).entryList(QDir::System)) {
+            const QRegularExpressionMatch match = pipe.match(name);
+            if (match.hasMatch() && hasEnded(match.captured(1)))
+                removeSocket(QLatin1String(folder) + u'/' + name);
+        }
+    }
+}
+
+}  // namespace
+
+OfficeProcess::OfficeProcess() = default;
+
+OfficeProcess::~OfficeProcess() {
+    kill();
+    removeProfile();
+}
+
+QString OfficeProcess::findProgram() {
+    const QString overridden = qEnvironmentVariable("LARKSPAN_SOFFICE");
+    if (!overridden.isEmpty()) {
+        if (!QFileInfo(overridden).isFile())
+            throw Failure(FailureNumber::kCannotCreateObject,
+                          QStringLiteral("The office program %1 named by LARKSPAN_SOFFICE "
+                                         "does not exist.")
+                              .arg(overridden));
+        return programBeside(overridden);
+    }
+    for (const QString& launcher : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
+        const QString path = QStandardPaths::findExecutable(launcher);
+        if (!path.isEmpty()) return programBeside(path);
+    }
+    if (QFileInfo(kInstalledProgram).isFile()) return kInstalledProgram;
+    throw Failure(FailureNumber::kCannotCreateObject,
+                  QStringLiteral("No office program was found: install LibreOffice or name "
+                                 "its soffice.bin in LARKSPAN_SOFFICE."));
+}
+
+void OfficeProcess::start() {
+    program_ = findProgram();
+    const qint64 pid = QCoreApplication::applicationPid();
+    const int number = ++officeCounter;
+    if (profileFolder_.isEmpty()) {
+        const QString folder = profilesFolder();
+        removeLeftoversOfEndedLarkspans(folder);
+        profileFolder_ = QStringLiteral("%1/office-%2-%3").arg(folder).arg(pid).arg(number);
+        if (!QDir().mkpath(profileFolder_))
+            throw Failure(FailureNumber::kPathNotFound,
+                          QStringLiteral("The office profile folder %1 could not be made.")
+                              .arg(profileFolder_));
+    }
+    // The random part keeps a stale pipe of an earlier process with the same id apart.
+    pipeName_ = QStringLiteral("larkspan-%1-%2-%3")
+                    .arg(pid)
+                    .arg(number)
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    launch();
+}
+
+void OfficeProcess::startAgain() {
+    launch();
+}
+
+void OfficeProcess::launch() {
+    kill();
+    errorTail_.clear();
+    process_ = std::make_unique<QProcess>();
+    process_->setProgram(program_);
+    process_->setArguments({
+        QStringLiteral("--headless"),
+        QStringLiteral("--invisible"),
+        QStringLiteral("--norestore"),
+        QStringLiteral("--nologo"),
+        QStringLiteral("--nodefault"),
+        QStringLiteral("--nolockcheck"),
+        QStringLiteral("-env:UserInstallation=") +
+            QUrl::fromLocalFile(profileFolder_).toString(QUrl::FullyEncoded),
+        QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName_),
+    });
+    // Our own UNO set-up must not steer the office's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("URE_BOOTSTRAP"));
+    process_->setProcessEnvironment(environment);
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process_.get(), &QProcess::readyReadStandardError, process_.get(), [this] {
+        errorTail_ += process_->readAllStandardError();
+        if (errorTail_.size() > kErrorTailBytes) errorTail_ = errorTail_.right(kErrorTailBytes);
+    });
+    // The office dies with the thread that started it, even when Larkspan is killed.
+    const pid_t parent = ::getpid();
+    process_->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+    });
+    process_->start();
+    if (!process_->waitForStarted())
+        throw Failure(FailureNumber::kCannotCreateObject,
+                      QStringLiteral("The office program %1 could not be started: %2")
+                          .arg(program_, process_->errorString()));
+}
+
+bool OfficeProcess::isRunning() const {
+    if (!process_ || process_->state() == QProcess::NotRunning) return false;
+    // Notices an end that the event loop has not delivered yet.
+    return !process_->waitForFinished(0);
+}
+
+bool OfficeProcess::endedAskingForRestart() const {
+    constexpr int kRestartRequested = 81;
+    return process_ && process_->state() == QProcess::NotRunning &&
+           process_->exitStatus() == QProcess::NormalExit &&
+           process_->exitCode() == kRestartRequested;
+}
+
+QString OfficeProcess::endDescription() const {
+    if (!process_) return {};
+    QString description = process_->exitStatus() == QProcess::CrashExit
+                              ? QStringLiteral("The office program %1 crashed.").arg(program_)
+                              : QStringLiteral("The office program %1 ended with exit code %2.")
+                                    .arg(program_)
+                                    .arg(process_->exitCode());
+    const QString output =
+        QString::fromLocal8Bit(errorTail_ + process_->readAllStandardError()).trimmed();
+    if (!output.isEmpty()) description += u' ' + output;
+    return description;
+}
+
+void OfficeProcess::kill() {
+    if (!process_) return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(kKillWaitMs);
+    }
+    if (process_->state() == QProcess::NotRunning) removePipeOfEndedOffice(pipeName_);
+}
+
+void OfficeProcess::removeProfile() {
+    if (profileFolder_.isEmpty() || isRunning()) return;
+    QDir(profileFolder_).removeRecursively();
+    profileFolder_.clear();
+}
+
+qint64 OfficeProcess::processId() const {
+    return process_ ? process_->processId() : 0;
+}
+
+}  // namespace larkspan

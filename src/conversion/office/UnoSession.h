@@ -1,0 +1,65 @@
+#pragma once
+
+#include "conversion/OfficeAutomation.h"
+#include "platform/Failure.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace larkspan {
+
+// An office failure that may mean the connection itself is gone (the office
+// ended): only the office process can tell.
+class BridgeFailure : public Failure {
+public:
+    using Failure::Failure;
+};
+
+// One connection to one office, and the operations the conversion makes on the
+// office's objects. Office errors come out as Failure with the office's own
+// message. The operations may run on any thread.
+class UnoSession {
+public:
+    // Readies this process for UNO; call it on the main thread before the first
+    // connection (it may set the environment).
+    static void prepare();
+    // Connects to the office listening on the pipe, trying again while the office
+    // starts up and `keepTrying` answers true.
+    static std::shared_ptr<UnoSession> connect(const QString& pipeName,
+                                               const std::function<bool()>& keepTrying);
+    // Whether the object lives in an office (of this session or an ended one).
+    static bool isOfficeObject(const OfficeRef& object);
+
+    ~UnoSession();
+    UnoSession(const UnoSession&) = delete;
+    UnoSession& operator=(const UnoSession&) = delete;
+
+    OfficeRef serviceManager() const;
+    bool owns(const OfficeRef& object) const;
+
+    OfficeRef createInstance(const OfficeRef& serviceManager, const QString& serviceName);
+    OfficeRef loadComponentFromURL(const OfficeRef& desktop, const QString& url,
+                                   const QString& targetFrame, int searchFlags,
+                                   const PropertyList& loadProperties);
+    OfficeRef getCurrentController(const OfficeRef& document);
+    OfficeRef getFrame(const OfficeRef& controller);
+    void executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
+                         const QString& command, const QString& targetFrame, int searchFlags,
+                         const PropertyList& arguments);
+    void close(const OfficeRef& document, bool deliverOwnership);
+    bool hasOpenDocuments();
+    // Asks the office to end; false when it refused. A connection that drops
+    // meanwhile is the expected answer.
+    bool terminate();
+
+    struct Private;
+    explicit UnoSession(std::unique_ptr<Private> d);
+
+private:
+    std::unique_ptr<Private> d_;
+};
+
+}  // namespace larkspan

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+class QTreeWidget;
+
+namespace larkspan {
+
+class Dialogs;
+class WindowPointer;
+
+// What the folder intakes leave out of a listed folder: names starting with "~"
+// (the office's lock and backup files) and files whose attributes are exactly
+// hidden + archive (dot-files here). FolderFileIsAddable throws Failure when the
+// file's attributes cannot be read.
+bool FolderNameIsSkipped(const QString& name);
+bool FolderFileIsAddable(const QString& path);
+
+// The scan yields as it goes, but adding the files of a large tree would hold the
+// window still for a long while: this yields once a short slice of time has passed.
+class RepaintPacer {
+public:
+    RepaintPacer() { sinceYield_.start(); }
+    void tick();
+
+private:
+    QElapsedTimer sinceYield_;
+};
+
+// "Add All Writer File(s) In Folder": every file with one extension in a chosen
+// folder and the folders below it.
+class AddAllInFolder {
+public:
+    struct Controls {
+        QTreeWidget* listView1;
+    };
+
+    AddAllInFolder(Controls controls, Dialogs& dialogs, WindowPointer& window);
+
+    void PushButton6_Click();
+
+private:
+    Controls c_;
+    Dialogs& dialogs_;
+    WindowPointer& window_;
+};
+
+}  // namespace larkspan

@@ -1,0 +1,259 @@
+#include "FolderScan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "platform/EventLoop.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "platform/StepTrap.h"
+
+namespace larkspan {
+namespace {
+
+const QString kScanIdentity = QStringLiteral("Vantrel2021/08/31.AddFolder.GetSubDirectories2016");
+// The scan's own numbered statements: the deeper levels, then each folder merged.
+constexpr int kStepDeeperLevels = 100;
+constexpr int kStepMerge = 102;
+
+// Paths and names this long were unusable where the program's rules come from.
+constexpr qsizetype kMaxPath = 260;
+constexpr int kHiddenSystemFolder = Attribute::kDirectory | Attribute::kSystem | Attribute::kHidden;
+constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attribute::kAlias;
+constexpr int kPathFileAccessError = 75;
+// Names are collected in steps of this many places.
+constexpr qsizetype kNameGrowth = 50;
+constexpr qsizetype kFirstNamePlaces = 100;
+
+Failure fileSystemFailure(int error, const QString& path) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return Failure(FailureNumber::kPermissionDenied,
+                           QStringLiteral("Permission denied: ") + path);
+        case ENOENT:
+        case ENOTDIR:
+            return Failure(FailureNumber::kPathNotFound, QStringLiteral("Path not found: ") + path);
+        default:
+            return Failure(kPathFileAccessError, QStringLiteral("Path/File access error: ") + path +
+                                                     QStringLiteral(" (") +
+                                                     QString::fromLocal8Bit(std::strerror(error)) +
+                                                     u')');
+    }
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+DirHandle openFolder(const QString& folder) {
+    DirHandle dir(::opendir(QFile::encodeName(folder).constData()));
+    if (!dir) throw fileSystemFailure(errno, folder);
+    return dir;
+}
+
+enum class EntryKind { kFolder, kFile, kOther };
+
+// Every entry name but "." and "..", with what it is (a link counts as what it
+// leads to; a dangling one as other).
+template <typename Each>
+void readEntries(const QString& folder, Each each) {
+    DirHandle dir = openFolder(folder);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) throw fileSystemFailure(errno, folder);
+            return;
+        }
+        const char* raw = entry->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
+        EntryKind kind = entry->d_type == DT_DIR   ? EntryKind::kFolder
+                         : entry->d_type == DT_REG ? EntryKind::kFile
+                                                   : EntryKind::kOther;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // Looked at from the open folder: no walk along the whole path again.
+            struct stat info {};
+            if (::fstatat(::dirfd(dir.get()), raw, &info, 0) == 0)
+                kind = S_ISDIR(info.st_mode)   ? EntryKind::kFolder
+                       : S_ISREG(info.st_mode) ? EntryKind::kFile
+                                               : EntryKind::kOther;
+        }
+        each(QFile::decodeName(raw), kind);
+    }
+}
+
+// Directory listings come in no useful order here; the users expect name order.
+void sortNames(QStringList::iterator begin, QStringList::iterator end) {
+    std::sort(begin, end, [](const QString& a, const QString& b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+bool isRootFolder(const QString& folder) {
+    return QDir::cleanPath(folder) == QLatin1String("/");
+}
+
+// Hidden system folders (dot-folders here) and links to them are not entered.
+bool mayEnter(const QString& folder, int attributes) {
+    return isRootFolder(folder) ||
+           (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
+}
+
+// A folder's identity whatever the path that leads to it.
+using RealFolder = std::pair<dev_t, ino_t>;
+
+RealFolder realFolder(const QString& folder) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        throw fileSystemFailure(errno, folder);
+    return {info.st_dev, info.st_ino};
+}
+
+struct Scan {
+    Dialogs& dialogs;
+    const SubFolderLister& lister;
+    // Real folders listed so far in this scan.
+    std::set<RealFolder> entered;
+};
+
+void scanLevel(Scan& scan, QStringList& folders, bool recurse) {
+    QStringList subFolders;
+    // Folders that cannot be read leave the list while it is walked.
+    const QStringList examined = folders;
+    for (const QString& folder : examined) {
+        if (!IsFolder(folder)) continue;
+        if (folder.size() >= kMaxPath) continue;
+        YieldToEventLoop();
+        try {
+            if (!mayEnter(folder, FileAttributes(folder))) continue;
+            if (!scan.entered.insert(realFolder(folder)).second) {
+                // A link back up the tree, or a second way to a folder already listed.
+                folders.removeOne(folder);
+                continue;
+            }
+            scan.lister(folder, [&](const QString& name) {
+                YieldToEventLoop();
+                if (name.size() < kMaxPath && !NameHasBadChars(name) &&
+                    name != QLatin1String(".") && name != QLatin1String(".."))
+                    subFolders << folder + name + u'/';
+            });
+        } catch (const Failure& failure) {
+            if (failure.number() == FailureNumber::kPermissionDenied ||
+                failure.number() == FailureNumber::kPathNotFound)
+                folders.removeOne(folder);
+            // Any other failure ends this folder; it keeps its place and what it gave.
+        }
+    }
+
+    StepTrap trap(scan.dialogs, kScanIdentity);
+    if (recurse && !subFolders.isEmpty())
+        trap.step(kStepDeeperLevels, [&] { scanLevel(scan, subFolders, true); });
+    for (const QString& subFolder : subFolders) {
+        trap.step(kStepMerge, [&] {
+            if (!IsFolder(subFolder)) return;
+            YieldToEventLoop();
+            if (mayEnter(subFolder, FileAttributes(subFolder))) folders << subFolder;
+        });
+    }
+}
+
+// Wildcards of the desktop the users come from: "*" and "?", letter case ignored,
+// and a trailing ".*" that also matches names without a dot.
+class NamePattern {
+public:
+    explicit NamePattern(const QString& pattern) : pattern_(pattern.toCaseFolded()) {
+        if (pattern_.endsWith(QLatin1String(".*"))) withoutDotStar_ = pattern_.chopped(2);
+    }
+
+    bool matches(const QString& name) const {
+        const QString folded = name.toCaseFolded();
+        return globMatch(pattern_, folded) ||
+               (!withoutDotStar_.isNull() && globMatch(withoutDotStar_, folded));
+    }
+
+private:
+    static bool globMatch(QStringView pattern, QStringView text) {
+        qsizetype p = 0, t = 0, starP = -1, starT = 0;
+        while (t < text.size()) {
+            if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+                ++p;
+                ++t;
+            } else if (p < pattern.size() && pattern[p] == u'*') {
+                starP = p++;
+                starT = t;
+            } else if (starP >= 0) {
+                p = starP + 1;
+                t = ++starT;
+            } else {
+                return false;
+            }
+        }
+        while (p < pattern.size() && pattern[p] == u'*') ++p;
+        return p == pattern.size();
+    }
+
+    QString pattern_;
+    QString withoutDotStar_;
+};
+
+}  // namespace
+
+void ListSubFolders(const QString& folder, const std::function<void(const QString& name)>& each) {
+    QStringList names;
+    readEntries(folder, [&](const QString& name, EntryKind kind) {
+        if (kind == EntryKind::kFolder) names << name;
+    });
+    sortNames(names.begin(), names.end());
+    for (const QString& name : names) each(name);
+}
+
+void GetSubDirectories2016(Dialogs& dialogs, QStringList& folders, bool recurse,
+                           const SubFolderLister& lister) {
+    Scan scan{dialogs, lister, {}};
+    scanLevel(scan, folders, recurse);
+}
+
+QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
+    QString prefix = folder;
+    if (!prefix.endsWith(u'/')) prefix += u'/';
+    const NamePattern matcher(pattern);
+    QStringList names;
+    names.reserve(kFirstNamePlaces + 1);
+    names << QString();
+    readEntries(prefix, [&](const QString& name, EntryKind kind) {
+        // A file is what FileExistsOnDisk answers true for: an existing regular file.
+        if (kind != EntryKind::kFile || !matcher.matches(name)) return;
+        if (names.size() == names.capacity()) names.reserve(names.size() + kNameGrowth);
+        names << name;
+    });
+    sortNames(names.begin() + 1, names.end());
+    return names;
+}
+
+bool NameHasBadChars(const QString& name) {
+    for (const QChar c : name) {
+        const char16_t code = c.unicode();
+        if (code < 32 || (code >= 127 && code <= 159) || code == u'?') return true;
+    }
+    return false;
+}
+
+bool FileExistsOnDisk(const QString& path) {
+    if (path.isEmpty()) return false;
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace larkspan

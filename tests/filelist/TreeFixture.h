@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "support/TestEnvironment.h"
+
+// Readable failure messages for paths.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace larkspan::test {
+
+// A folder tree in a temporary folder, named by paths relative to its root.
+class Tree {
+public:
+    QString root() const { return dir_.path(); }
+    QString path(const QString& relative) const { return dir_.path() + u'/' + relative; }
+
+    void folders(const QStringList& relatives) const {
+        for (const QString& relative : relatives) QDir().mkpath(path(relative));
+    }
+    void files(const QStringList& relatives) const {
+        for (const QString& relative : relatives) writeFile(path(relative));
+    }
+    bool link(const QString& target, const QString& relative) const {
+        return QFile::link(target, path(relative));
+    }
+    // Paths under the root as relative names ("" for the root itself); others unchanged.
+    QStringList relative(const QStringList& paths) const {
+        QStringList names;
+        for (const QString& p : paths)
+            names << (p.startsWith(root() + u'/') ? p.mid(root().size() + 1) : p);
+        return names;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace larkspan::test

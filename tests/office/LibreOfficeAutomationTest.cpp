@@ -1,0 +1,504 @@
+#include "OfficeTestSupport.h"
+#include "conversion/office/LibreOfficeAutomation.h"
+#include "platform/Failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace larkspan {
+namespace {
+
+using namespace std::chrono_literals;
+using officetest::catdocText;
+using officetest::commandLineOf;
+using officetest::convertLikeTheWindow;
+using officetest::isWord97File;
+using officetest::killChild;
+using officetest::makeDocument;
+using officetest::processesWithArgument;
+using officetest::ScopedEnvironment;
+using officetest::sharedOffice;
+using officetest::workFolder;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const QString kWriter = QStringLiteral("writer8");
+const QString kDesktop = QStringLiteral("com.sun.star.frame.Desktop");
+constexpr int kObjectVariableNotSet = 91;
+constexpr int kOfficeUnavailable = 462;
+
+// Runs the statement and returns the Failure it threw; a test failure when none.
+Failure failureOf(const std::function<void()>& statement) {
+    try {
+        statement();
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no Failure was thrown";
+    return Failure(0, QString());
+}
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+QString sourcePath(const QString& name) {
+    return workFolder() + u'/' + name;
+}
+
+QString fileUrl(const QString& path) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+// The document the recovery tests convert; made once.
+QString plainSource() {
+    static const QString path = [] {
+        const QString p = sourcePath(QStringLiteral("plain source.odt"));
+        makeDocument(sharedOffice(), p, QStringLiteral("plain marker"), kWriter);
+        return p;
+    }();
+    return path;
+}
+
+void expectConversionWorks(OfficeAutomation& office) {
+    const QString output = sourcePath(QStringLiteral("recovered.doc"));
+    QFile::remove(output);
+    convertLikeTheWindow(office, plainSource(), kWriter, output);
+    EXPECT_TRUE(isWord97File(output));
+}
+
+OfficeRef loadPlainSource(OfficeAutomation& office) {
+    const OfficeRef desktop =
+        office.createInstance(office.createObject(kOfficeServiceManager), kDesktop);
+    return office.loadComponentFromURL(desktop, fileUrl(plainSource()), QStringLiteral("_blank"), 0,
+                                       {{QStringLiteral("FilterName"), kWriter}});
+}
+
+// Lets a stopped office go on when a test ends early; harmless once it is dead.
+class ResumeAtExit {
+public:
+    explicit ResumeAtExit(qint64 pid) : pid_(static_cast<pid_t>(pid)) {}
+    ~ResumeAtExit() { ::kill(pid_, SIGCONT); }
+
+private:
+    pid_t pid_;
+};
+
+// ---------------------------------------------------------------- conversion
+
+struct ConversionCase {
+    const char* name;
+    QString fileName;
+    QString filter;
+};
+
+class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, TheWindowRouteWritesAWord97FileWithTheSourceText) {
+    const ConversionCase& row = GetParam();
+    const QString source = sourcePath(row.fileName);
+    const QString marker = QStringLiteral("Larkspan marker %1").arg(QString::fromLatin1(row.name));
+    makeDocument(sharedOffice(), source, marker, row.filter);
+    const QString output = sourcePath(row.fileName + QStringLiteral(".doc"));
+
+    convertLikeTheWindow(sharedOffice(), source, row.filter, output);
+
+    EXPECT_TRUE(isWord97File(output));
+    EXPECT_THAT(text(catdocText(output)), HasSubstr(text(marker)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ConversionTest,
+    ::testing::Values(ConversionCase{"plain_document", QStringLiteral("plain.odt"), kWriter},
+                      ConversionCase{
+                          "name_with_spaces_hash_percent_dots_and_accents",
+                          QStringLiteral("name with spaces #1 100% v1.2.final Åsa Ölund ü.odt"),
+                          kWriter},
+                      ConversionCase{"template", QStringLiteral("letter.ott"),
+                                     QStringLiteral("writer8_template")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConversionFailureTest, SavingWhereNoFileCanBeMadeFails) {
+    OfficeAutomation& office = sharedOffice();
+    const OfficeRef serviceManager = office.createObject(kOfficeServiceManager);
+    const OfficeRef document = loadPlainSource(office);
+    const OfficeRef dispatcher =
+        office.createInstance(serviceManager, QStringLiteral("com.sun.star.frame.DispatchHelper"));
+    const OfficeRef frame = office.getFrame(office.getCurrentController(document));
+    // A file stands where the output's folder should be.
+    const QString output = plainSource() + QStringLiteral("/out.doc");
+
+    const Failure failure = failureOf([&] {
+        office.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(), 0,
+                               {{QStringLiteral("URL"), fileUrl(output)},
+                                {QStringLiteral("FilterName"), QStringLiteral("MS Word 97")}});
+    });
+    office.close(document, true);
+
+    EXPECT_EQ(failure.number(), FailureNumber::kAutomationError);
+    EXPECT_EQ(text(failure.description()), "The office could not carry out .uno:SaveAs.");
+}
+
+// ---------------------------------------------------------------- load failures
+
+struct LoadFailureCase {
+    const char* name;
+    QString fileName;
+    // The source's bytes; null for the password-protected document the office makes.
+    QByteArray bytes;
+    const char* expected;
+};
+
+class LoadFailureTest : public ::testing::TestWithParam<LoadFailureCase> {};
+
+TEST_P(LoadFailureTest, FailsAtLoadWithoutADialog) {
+    const LoadFailureCase& row = GetParam();
+    const QString source = sourcePath(row.fileName);
+    LibreOfficeAutomation& office = sharedOffice();
+    if (row.bytes.isNull()) {
+        makeDocument(office, source, QStringLiteral("secret"), kWriter,
+                     {{QStringLiteral("Password"), QStringLiteral("larkspan")}});
+    } else {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.bytes);
+    }
+    const OfficeRef desktop =
+        office.createInstance(office.createObject(kOfficeServiceManager), kDesktop);
+
+    const Failure failure = failureOf([&] {
+        office.loadComponentFromURL(desktop, fileUrl(source), QStringLiteral("_blank"), 0,
+                                    {{QStringLiteral("FilterName"), kWriter}});
+    });
+
+    EXPECT_EQ(failure.number(), FailureNumber::kAutomationError);
+    EXPECT_THAT(text(failure.description()), HasSubstr(row.expected));
+    EXPECT_TRUE(office.isOfficeRunning());
+}
+
+QByteArray randomBytes() {
+    QRandomGenerator generator(4711);
+    QByteArray bytes(4096, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, LoadFailureTest,
+    ::testing::Values(LoadFailureCase{"random_bytes", QStringLiteral("corrupt.odt"), randomBytes(),
+                                      "could not load"},
+                      LoadFailureCase{"empty_file", QStringLiteral("empty.odt"), QByteArray(""),
+                                      "is empty"},
+                      LoadFailureCase{"password_protected", QStringLiteral("password.odt"),
+                                      QByteArray(), "password.odt is password-protected"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- objects
+
+class ForeignObject : public OfficeObject {};
+
+struct InvalidCallCase {
+    const char* name;
+    std::function<void(OfficeAutomation&)> call;
+    int number;
+};
+
+class InvalidCallTest : public ::testing::TestWithParam<InvalidCallCase> {};
+
+TEST_P(InvalidCallTest, FailsWithoutStartingAnOffice) {
+    LibreOfficeAutomation office;
+
+    const Failure failure = failureOf([&] { GetParam().call(office); });
+
+    EXPECT_EQ(failure.number(), GetParam().number) << text(failure.description());
+    EXPECT_FALSE(office.isOfficeRunning());
+}
+
+const OfficeRef kForeign = std::make_shared<ForeignObject>();
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, InvalidCallTest,
+    ::testing::Values(
+        InvalidCallCase{
+            "unknown_program",
+            [](OfficeAutomation& o) { o.createObject(QStringLiteral("Excel.Application")); },
+            FailureNumber::kCannotCreateObject},
+        InvalidCallCase{"createInstance_on_nothing",
+                        [](OfficeAutomation& o) { o.createInstance(nullptr, kDesktop); },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"createInstance_on_a_foreign_object",
+                        [](OfficeAutomation& o) { o.createInstance(kForeign, kDesktop); },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"load_on_nothing",
+                        [](OfficeAutomation& o) {
+                            o.loadComponentFromURL(nullptr, QStringLiteral("file:///a.odt"),
+                                                   QStringLiteral("_blank"), 0, {});
+                        },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"controller_of_a_foreign_object",
+                        [](OfficeAutomation& o) { o.getCurrentController(kForeign); },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"frame_of_nothing", [](OfficeAutomation& o) { o.getFrame(nullptr); },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"dispatch_on_nothing",
+                        [](OfficeAutomation& o) {
+                            o.executeDispatch(nullptr, kForeign, QStringLiteral(".uno:SaveAs"),
+                                              QString(), 0, {});
+                        },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"close_nothing", [](OfficeAutomation& o) { o.close(nullptr, true); },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"struct_from_a_foreign_object",
+                        [](OfficeAutomation& o) {
+                            o.getStruct(kForeign,
+                                        QStringLiteral("com.sun.star.beans.PropertyValue"));
+                        },
+                        kObjectVariableNotSet},
+        InvalidCallCase{"quit_nothing", [](OfficeAutomation& o) { o.quit(nullptr); },
+                        kObjectVariableNotSet}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StructTest, OnlyPropertyValueIsKnown) {
+    OfficeAutomation& office = sharedOffice();
+    const OfficeRef serviceManager = office.createObject(kOfficeServiceManager);
+
+    const PropertyValue value =
+        office.getStruct(serviceManager, QStringLiteral("com.sun.star.beans.PropertyValue"));
+    EXPECT_TRUE(value.name.isEmpty());
+    EXPECT_FALSE(value.value.isValid());
+
+    EXPECT_EQ(failureOf([&] {
+                  office.getStruct(serviceManager, QStringLiteral("com.sun.star.awt.Point"));
+              }).number(),
+              FailureNumber::kAutomationError);
+}
+
+// ---------------------------------------------------------------- office process
+
+TEST(OfficeRecoveryTest, AnOfficeKilledBetweenFilesIsReplacedAtTheNextCreateObject) {
+    LibreOfficeAutomation& office = sharedOffice();
+    expectConversionWorks(office);
+    const qint64 killed = office.officeProcessId();
+    ASSERT_NE(killed, 0);
+
+    killChild(killed);
+
+    office.createObject(kOfficeServiceManager);
+    EXPECT_NE(office.officeProcessId(), killed);
+    EXPECT_NE(office.officeProcessId(), 0);
+    expectConversionWorks(office);
+}
+
+TEST(OfficeRecoveryTest, AnOfficeKilledDuringACallFailsThatCallOnly) {
+    LibreOfficeAutomation& office = sharedOffice();
+    const OfficeRef desktop =
+        office.createInstance(office.createObject(kOfficeServiceManager), kDesktop);
+    const qint64 killed = office.officeProcessId();
+    ResumeAtExit resume(killed);
+    // Stopped, the office cannot finish the call before it is killed.
+    ::kill(static_cast<pid_t>(killed), SIGSTOP);
+    QTimer::singleShot(0, [killed] { ::kill(static_cast<pid_t>(killed), SIGKILL); });
+
+    const Failure failure = failureOf([&] {
+        office.loadComponentFromURL(desktop, fileUrl(plainSource()), QStringLiteral("_blank"), 0,
+                                    {{QStringLiteral("FilterName"), kWriter}});
+    });
+
+    EXPECT_EQ(failure.number(), kOfficeUnavailable);
+    EXPECT_THAT(text(failure.description()), StartsWith("The office ended unexpectedly"));
+    EXPECT_FALSE(office.isOfficeRunning());
+    EXPECT_EQ(failureOf([&] { office.createInstance(desktop, kDesktop); }).number(),
+              kOfficeUnavailable);
+    expectConversionWorks(office);
+    EXPECT_NE(office.officeProcessId(), killed);
+}
+
+TEST(OfficeRecoveryTest, AnOfficeThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
+    LibreOfficeAutomation& office = sharedOffice();
+    const OfficeRef document = loadPlainSource(office);
+    const qint64 hung = office.officeProcessId();
+    ResumeAtExit resume(hung);
+    office.setCallTimeLimit(3s);
+    ::kill(static_cast<pid_t>(hung), SIGSTOP);
+
+    const Failure failure = failureOf([&] { office.getCurrentController(document); });
+    office.setCallTimeLimit(LibreOfficeAutomation::kCallTimeLimit);
+
+    EXPECT_EQ(failure.number(), kOfficeUnavailable);
+    EXPECT_EQ(text(failure.description()),
+              "The office did not answer within 3 seconds and was ended.");
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(hung)));
+    EXPECT_FALSE(office.isOfficeRunning());
+    expectConversionWorks(office);
+}
+
+TEST(OfficeRecoveryTest, AnOldOfficeIsReplacedOnceNoDocumentIsOpen) {
+    LibreOfficeAutomation& office = sharedOffice();
+    office.setDocumentsPerOffice(1);
+    const OfficeRef document = loadPlainSource(office);
+    const qint64 old = office.officeProcessId();
+
+    office.createObject(kOfficeServiceManager);
+    EXPECT_EQ(office.officeProcessId(), old) << "replaced while a document was open";
+
+    office.close(document, true);
+    office.createObject(kOfficeServiceManager);
+    office.setDocumentsPerOffice(LibreOfficeAutomation::kDocumentsPerOffice);
+    EXPECT_NE(office.officeProcessId(), old);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(old)));
+    expectConversionWorks(office);
+}
+
+// The pipe and the profile folder of a running office, from its command line.
+struct OfficeTraces {
+    QString pipe;
+    QString profile;
+};
+
+OfficeTraces tracesOf(qint64 pid) {
+    const QString commandLine = commandLineOf(pid);
+    static const QRegularExpression pipe(QStringLiteral("pipe,name=([^; ]+)"));
+    static const QRegularExpression profile(QStringLiteral("-env:UserInstallation=(\\S+)"));
+    return {pipe.match(commandLine).captured(1),
+            QUrl(profile.match(commandLine).captured(1)).toLocalFile()};
+}
+
+TEST(OfficeEndTest, ShutdownAndTheDestructorLeaveNoOfficeAndNoProfile) {
+    OfficeTraces first;
+    OfficeTraces second;
+    {
+        LibreOfficeAutomation office;
+        office.createObject(kOfficeServiceManager);
+        first = tracesOf(office.officeProcessId());
+        ASSERT_FALSE(first.pipe.isEmpty());
+        ASSERT_TRUE(QFileInfo(first.profile).isDir()) << text(first.profile);
+
+        office.shutdown();
+        EXPECT_THAT(processesWithArgument(first.pipe), IsEmpty());
+        EXPECT_FALSE(QFileInfo::exists(first.profile));
+        EXPECT_FALSE(office.isOfficeRunning());
+        office.shutdown();
+
+        office.createObject(kOfficeServiceManager);
+        second = tracesOf(office.officeProcessId());
+        ASSERT_FALSE(second.pipe.isEmpty());
+        EXPECT_NE(second.pipe, first.pipe);
+    }
+    EXPECT_THAT(processesWithArgument(second.pipe), IsEmpty());
+    EXPECT_FALSE(QFileInfo::exists(second.profile));
+}
+
+// Waits for any process to end, ours or not.
+bool endsWithin(qint64 pid, std::chrono::milliseconds limit) {
+    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (descriptor < 0) return true;  // already gone
+    pollfd waiting{descriptor, POLLIN, 0};
+    const bool ended = ::poll(&waiting, 1, static_cast<int>(limit.count())) == 1;
+    ::close(descriptor);
+    return ended;
+}
+
+TEST(OfficeEndTest, TheOfficeDiesWithAKilledLarkspanWhoseLeftoversTheNextOneRemoves) {
+    QProcess larkspan;
+    larkspan.start(QStringLiteral(LARKSPAN_OFFICE_TEST_HELPER), {QStringLiteral("office")});
+    ASSERT_TRUE(larkspan.waitForReadyRead(60000)) << larkspan.readAllStandardError().toStdString();
+    const qint64 pid = larkspan.readLine().trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    const OfficeTraces traces = tracesOf(pid);
+    const QString pipeFile = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(traces.pipe);
+    ASSERT_TRUE(QFileInfo(traces.profile).isDir());
+    ASSERT_TRUE(QFileInfo::exists(pipeFile));
+
+    larkspan.kill();
+    larkspan.waitForFinished();
+
+    // Generous: the signal is already on its way when Larkspan's end is reported.
+    EXPECT_TRUE(endsWithin(pid, 30s));
+    EXPECT_TRUE(QFileInfo(traces.profile).isDir());
+    LibreOfficeAutomation next;
+    next.createObject(kOfficeServiceManager);
+    EXPECT_FALSE(QFileInfo::exists(traces.profile)) << "an abandoned profile was kept";
+    EXPECT_FALSE(QFileInfo::exists(pipeFile)) << "an abandoned pipe was kept";
+}
+
+struct ProgramCase {
+    const char* name;
+    // The program to start, made in the folder when it is a script.
+    std::function<QByteArray(const QString& folder)> program;
+    // Empty when the office starts.
+    const char* failure;
+    std::chrono::milliseconds timeLimit = LibreOfficeAutomation::kCallTimeLimit;
+};
+
+QByteArray script(const QString& folder, const QByteArray& body) {
+    const QString path = folder + QStringLiteral("/office.sh");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write("#!/bin/sh\n" + body);
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return path.toLocal8Bit();
+}
+
+class OfficeProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(OfficeProgramTest, CreatingTheServiceManagerStartsTheNamedProgram) {
+    QTemporaryDir folder;
+    ScopedEnvironment program("LARKSPAN_SOFFICE", GetParam().program(folder.path()));
+    LibreOfficeAutomation office;
+    office.setCallTimeLimit(GetParam().timeLimit);
+
+    if (*GetParam().failure == 0) {
+        office.createObject(kOfficeServiceManager);
+        EXPECT_TRUE(office.isOfficeRunning());
+        return;
+    }
+    const Failure failure = failureOf([&] { office.createObject(kOfficeServiceManager); });
+    EXPECT_EQ(failure.number(), FailureNumber::kCannotCreateObject);
+    EXPECT_THAT(text(failure.description()), HasSubstr(GetParam().failure));
+    EXPECT_FALSE(office.isOfficeRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, OfficeProgramTest,
+    ::testing::Values(ProgramCase{"no_such_file",
+                                  [](const QString&) { return QByteArray("/nonexistent/soffice"); },
+                                  "/nonexistent/soffice named by LARKSPAN_SOFFICE does not exist"},
+                      ProgramCase{"program_that_ends_at_once",
+                                  [](const QString&) { return QByteArray("/bin/false"); },
+                                  "ended with exit code 1"},
+                      ProgramCase{"office_that_never_answers",
+                    [](const QString& folder) { return script(folder, "exec sleep 600\n"); },
+                    "The office did not answer within 2 seconds and was ended.", 2s},
+        ProgramCase{"office_always_asking_to_be_started_again",
+                                  [](const QString& folder) { return script(folder, "exit 81\n"); },
+                                  "ended with exit code 81"},
+                      ProgramCase{
+                          "office_asking_once_to_be_started_again",
+                          [](const QString& folder) {
+                              return script(
+                                  folder,
+                                  "[ -e \"$0.started\" ] || { touch \"$0.started\"; exit 81; }\n"
+                                  "exec " LARKSPAN_LIBREOFFICE_PROGRAM_DIR "/soffice.bin \"$@\"\n");
+                          },
+                          ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace larkspan

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "conversion/OfficeAutomation.h"
+#include "conversion/office/LibreOfficeAutomation.h"
+
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace larkspan::officetest {
+
+// One office shared by the tests that do not end it on purpose: each start costs
+// seconds. It is ended after the last test.
+LibreOfficeAutomation& sharedOffice();
+void endSharedOffice();
+
+// A folder that lives as long as the test program.
+QString workFolder();
+
+// Writes a flat Writer document holding `text` and has the office save it at
+// `path` with the output filter and any further save arguments.
+void makeDocument(OfficeAutomation& office, const QString& path, const QString& text,
+                  const QString& filterName, const PropertyList& saveArguments = {});
+
+// The window's route: load with the input filter, then ".uno:SaveAs" as Word 97
+// through the dispatch helper, then close.
+void convertLikeTheWindow(OfficeAutomation& office, const QString& source,
+                          const QString& inputFilter, const QString& output);
+
+// An OLE2 compound file with a WordDocument stream.
+::testing::AssertionResult isWord97File(const QString& path);
+// The text catdoc reads from a Word file.
+QString catdocText(const QString& path);
+
+// Processes whose command line contains `text`.
+QList<qint64> processesWithArgument(const QString& text);
+// The command line of a process, its arguments joined by spaces.
+QString commandLineOf(qint64 pid);
+// Kills a child process of this program and returns once it is dead.
+void killChild(qint64 pid);
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+
+private:
+    const char* name_;
+    bool wasSet_;
+    QByteArray oldValue_;
+};
+
+}  // namespace larkspan::officetest
