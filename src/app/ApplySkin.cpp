@@ -34,7 +34,8 @@ bool takesFaceColour(const QWidget* control) {
 
 void paint(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
+    // Option buttons fill with their Button role, frames and the window with Window.
+    palette.setColor(widget->backgroundRole(), colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

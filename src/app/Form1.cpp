@@ -73,7 +73,8 @@ W* place(QWidget* container, const char* name, int left, int top, int width, int
 
 void paintWhite(QWidget* widget) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, kDesignBackground);
+    // Buttons fill with their Button role, everything else with Window.
+    palette.setColor(widget->backgroundRole(), kDesignBackground);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

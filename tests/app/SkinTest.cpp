@@ -14,8 +14,9 @@ namespace {
 
 const QString kShippedSkin = QStringLiteral(LARKSPAN_SOURCE_DIR "/resources/x/o.cjs");
 
+// What the widget fills its background with.
 QColor background(const QWidget* widget) {
-    return widget->palette().color(QPalette::Window);
+    return widget->palette().color(widget->backgroundRole());
 }
 
 TEST(Skin, TheSkinFileDecidesTheWindowsLook) {

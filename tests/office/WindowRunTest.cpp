@@ -1,0 +1,192 @@
+// The window's conversion run against a real LibreOffice: real documents, awkward
+// names, broken sources and a crashing office.
+#include "OfficeTestSupport.h"
+#include "app/Form1.h"
+#include "app/PresenceCheck.h"
+#include "conversion/OutputFile.h"
+#include "filelist/FileList.h"
+#include "filelist/FileListView.h"
+#include "support/TestEnvironment.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace larkspan {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A time-of-day clock that moves a second on at every reading, so the wait after
+// each save is short; it can run something at its next reading.
+class SteppingClock : public Clock {
+public:
+    double secondsSinceMidnight() override {
+        if (atNextReading) std::exchange(atNextReading, {})();
+        return now_ += 1.0;
+    }
+    std::function<void()> atNextReading;
+
+private:
+    double now_ = 1000.0;
+};
+
+struct Window {
+    test::ScopedSettings settings;
+    QTemporaryDir home;
+    test::FakeDialogs dialogs;
+    SteppingClock clock;
+    test::FakeRandom random;
+    int endedWith = -1;
+    std::unique_ptr<Form1> form;
+
+    explicit Window(OfficeAutomation& office) {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        form = std::make_unique<Form1>(Form1Services{dialogs, office, clock, random,
+                                                     QStringLiteral(LARKSPAN_PROGRAM_DIR),
+                                                     [this](int code) { endedWith = code; }});
+    }
+
+    std::vector<int> reportedSteps() const {
+        std::vector<int> steps;
+        for (const auto& report : dialogs.errorReports()) {
+            const qsizetype at = report.prompt.indexOf(QStringLiteral(" at line "));
+            steps.push_back(report.prompt.mid(at + 9).section(u'\r', 0, 0).toInt());
+        }
+        return steps;
+    }
+};
+
+QString markerOf(const QString& name) { return QStringLiteral("Larkspan marker for ") + name; }
+
+class WindowRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out = folder.filePath(QStringLiteral("out/"));
+        QDir().mkpath(out);
+    }
+
+    QString makeSource(const QString& name) {
+        const QString path = folder.filePath(name);
+        officetest::makeDocument(officetest::sharedOffice(), path, markerOf(name),
+                                 QStringLiteral("writer8"));
+        return path;
+    }
+
+    QTemporaryDir folder;
+    QString out;
+};
+
+TEST_F(WindowRunTest, ConvertsDocumentsWithAwkwardNamesAndReportsBrokenOnes) {
+    const QStringList good{QStringLiteral("plain.odt"), QStringLiteral("a b #1 100%.odt"),
+                           QStringLiteral("report.final.v2.odt"),
+                           QStringLiteral("Übersicht Åsa ölund.odt")};
+    Window w(officetest::sharedOffice());
+    w.form->Form_Load();
+    ASSERT_TRUE(w.dialogs.messages.empty()) << w.dialogs.prompts().join("|").toStdString();
+    w.form->Text1->setText(out);
+
+    AddListEntry(w.form->ListView1, makeSource(good[0]));
+    AddListEntry(w.form->ListView1, makeSource(good[1]));
+    const QString corrupt = folder.filePath(QStringLiteral("corrupt.odt"));
+    test::writeFile(corrupt, QByteArray(4000, '\x5a'));
+    AddListEntry(w.form->ListView1, corrupt);
+    const QString empty = folder.filePath(QStringLiteral("empty.odt"));
+    test::writeFile(empty, QByteArray());
+    AddListEntry(w.form->ListView1, empty);
+    AddListEntry(w.form->ListView1, makeSource(good[2]));
+    AddListEntry(w.form->ListView1, makeSource(good[3]));
+    // A shipped sample with a table and a picture.
+    const QString sample =
+        QStringLiteral(LARKSPAN_PROGRAM_DIR) + QStringLiteral("/Samples/Sample 2 - Table and image.odt");
+    AddListEntry(w.form->ListView1, sample);
+
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+
+    // Each broken source fails at its load and at the steps that need the document.
+    EXPECT_EQ(w.reportedSteps(), (std::vector<int>{146, 150, 152, 160, 168, 146, 150, 152, 160, 168}));
+    EXPECT_THAT(w.dialogs.errorReports()[0].prompt.toStdString(), HasSubstr("corrupt.odt"));
+    EXPECT_THAT(w.dialogs.errorReports()[5].prompt.toStdString(), HasSubstr("empty"));
+    EXPECT_EQ(w.dialogs.prompts().last(),
+              QStringLiteral("Done.\r\n\r\n2 of 7 files could not be converted; the messages before "
+                             "this one say why."));
+    for (const QString& name : good) {
+        const QString doc = out + QFileInfo(name).completeBaseName() + QStringLiteral(".doc");
+        EXPECT_TRUE(officetest::isWord97File(doc)) << doc.toStdString();
+        EXPECT_THAT(officetest::catdocText(doc).toStdString(), HasSubstr(markerOf(name).toStdString()));
+    }
+    const QString sampleDoc = out + QStringLiteral("Sample 2 - Table and image.doc");
+    EXPECT_THAT(officetest::catdocText(sampleDoc).toStdString(),
+                HasSubstr("Larkspan sample: table and image"));
+    // Outputs only: no temporary or partial files, no output for a broken source.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+TEST_F(WindowRunTest, BesideTheSourceInAFolderWithADot) {
+    QDir().mkpath(folder.filePath(QStringLiteral("my.dir")));
+    const QString source = makeSource(QStringLiteral("my.dir/readme"));
+    Window w(officetest::sharedOffice());
+    w.form->Form_Load();
+    QTest::mouseClick(w.form->Option2, Qt::LeftButton);
+    AddListEntry(w.form->ListView1, source);
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.prompts().last(), QStringLiteral("Done."));
+    EXPECT_TRUE(officetest::isWord97File(folder.filePath(QStringLiteral("my.dir/readme.doc"))));
+}
+
+TEST_F(WindowRunTest, AnOfficeThatDiesMidRunCostsOnlyTheCurrentFile) {
+    LibreOfficeAutomation office;
+    const QString a = makeSource(QStringLiteral("a.odt"));
+    const QString b = makeSource(QStringLiteral("b.odt"));
+    Window w(office);
+    w.form->Form_Load();
+    w.form->Text1->setText(out);
+    AddListEntry(w.form->ListView1, a);
+    AddListEntry(w.form->ListView1, b);
+    // The office dies while the run waits after the first save.
+    qint64 killed = 0;
+    w.clock.atNextReading = [&] {
+        killed = office.officeProcessId();
+        officetest::killChild(killed);
+    };
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+
+    ASSERT_NE(killed, 0);
+    EXPECT_EQ(w.reportedSteps(), std::vector<int>{168});
+    EXPECT_FALSE(QFile::exists(out + "a.doc"));
+    EXPECT_TRUE(officetest::isWord97File(out + "b.doc"));
+    EXPECT_NE(office.officeProcessId(), killed);
+
+    // Closing the window ends the office with it.
+    const qint64 second = office.officeProcessId();
+    w.form->close();
+    EXPECT_EQ(w.endedWith, 0);
+    EXPECT_TRUE(officetest::processesWithArgument(QString::number(second)).isEmpty() ||
+                !office.isOfficeRunning());
+    EXPECT_FALSE(office.isOfficeRunning());
+    EXPECT_TRUE(officetest::processesWithArgument(QStringLiteral("larkspan-") +
+                                                  QString::number(QCoreApplication::applicationPid()) +
+                                                  QStringLiteral("-"))
+                    .isEmpty());
+}
+
+TEST(WindowPresenceTest, AMissingOfficeProgramEndsTheProgramWithItsMessage) {
+    officetest::ScopedEnvironment missing("LARKSPAN_SOFFICE", "/nonexistent/soffice");
+    LibreOfficeAutomation office;
+    Window w(office);
+    w.form->Form_Load();
+    ASSERT_EQ(w.dialogs.messages.size(), 1u);
+    EXPECT_EQ(w.dialogs.messages[0].prompt, OfficeMissingPrompt());
+    EXPECT_EQ(w.endedWith, 0);
+    EXPECT_FALSE(office.isOfficeRunning());
+}
+
+}  // namespace
+}  // namespace larkspan
