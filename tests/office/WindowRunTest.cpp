@@ -165,16 +165,14 @@ TEST_F(WindowRunTest, AnOfficeThatDiesMidRunCostsOnlyTheCurrentFile) {
     EXPECT_NE(office.officeProcessId(), killed);
 
     // Closing the window ends the office with it.
-    const qint64 second = office.officeProcessId();
+    const QString pipe = officetest::commandLineOf(office.officeProcessId())
+                             .section(QStringLiteral("--accept=pipe,name="), 1)
+                             .section(u';', 0, 0);
+    ASSERT_FALSE(pipe.isEmpty());
     w.form->close();
     EXPECT_EQ(w.endedWith, 0);
-    EXPECT_TRUE(officetest::processesWithArgument(QString::number(second)).isEmpty() ||
-                !office.isOfficeRunning());
     EXPECT_FALSE(office.isOfficeRunning());
-    EXPECT_TRUE(officetest::processesWithArgument(QStringLiteral("larkspan-") +
-                                                  QString::number(QCoreApplication::applicationPid()) +
-                                                  QStringLiteral("-"))
-                    .isEmpty());
+    EXPECT_TRUE(officetest::processesWithArgument(pipe).isEmpty());
 }
 
 TEST(WindowPresenceTest, AMissingOfficeProgramEndsTheProgramWithItsMessage) {
