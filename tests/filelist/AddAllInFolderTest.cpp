@@ -12,13 +12,9 @@
 namespace larkspan {
 namespace {
 
+using test::entries;
 using test::Tree;
 
-QStringList entries(const Form1& form) {
-    QStringList texts;
-    for (int i = 1; i <= ListCount(form.ListView1); ++i) texts << ListEntryText(form.ListView1, i);
-    return texts;
-}
 
 // Answers the extension prompt and the folder picker, then clicks the button.
 void addAll(test::Form1Harness& h, const QString& extension, const QString& folder) {

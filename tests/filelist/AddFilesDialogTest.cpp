@@ -20,13 +20,9 @@
 namespace larkspan {
 namespace {
 
+using test::entries;
 using test::Tree;
 
-QStringList entries(const Form1& form) {
-    QStringList texts;
-    for (int i = 1; i <= ListCount(form.ListView1); ++i) texts << ListEntryText(form.ListView1, i);
-    return texts;
-}
 
 QString nulJoined(const QStringList& parts) {
     return parts.join(QChar(u'\0'));

@@ -13,13 +13,9 @@
 namespace larkspan {
 namespace {
 
+using test::entries;
 using test::Tree;
 
-QStringList entries(const Form1& form) {
-    QStringList texts;
-    for (int i = 1; i <= ListCount(form.ListView1); ++i) texts << ListEntryText(form.ListView1, i);
-    return texts;
-}
 
 std::unique_ptr<QMimeData> localFiles(const QStringList& paths) {
     auto data = std::make_unique<QMimeData>();

@@ -5,6 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "OfficeTestSupport.h"
+
+namespace {
+
+// Ends the shared office while the application object still exists.
+class SharedOfficeEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { larkspan::officetest::endSharedOffice(); }
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("LANG")) qputenv("LANG", "C.UTF-8");
@@ -28,5 +40,6 @@ int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QApplication app(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new SharedOfficeEnvironment);
     return RUN_ALL_TESTS();
 }
