@@ -70,6 +70,21 @@ TEST(Startup, UnreadableOptionsAreReportedAndStartupGoesOn) {
     EXPECT_TRUE(form.Frame4->isEnabled());
 }
 
+TEST(Startup, AnUnreadableSettingsFileIsReportedAtEachReadingStep) {
+    test::Form1Harness h;
+    // A folder where the settings file belongs cannot be read, even by root.
+    ASSERT_TRUE(QDir().mkpath(h.settings.filePath()));
+    Form1& form = h.load();
+    std::vector<QString> lines;
+    for (const auto& report : h.dialogs.errorReports())
+        lines.push_back(report.prompt.section(QStringLiteral(" at line "), 1).left(3));
+    // The sample record is read and then written at 108; the options at 136 to 140.
+    EXPECT_EQ(lines, (std::vector<QString>{"108", "108", "136", "138", "140"}));
+    EXPECT_TRUE(form.Option1->isChecked());
+    EXPECT_TRUE(form.Frame4->isEnabled());
+    EXPECT_EQ(h.endedWith, -1);
+}
+
 TEST(Startup, HandCursorIsOptionalButMustBeAPicture) {
     {
         test::Form1Harness h;
