@@ -22,21 +22,10 @@ const QString kExtensionPrompt = QStringLiteral(
     "files, etc.)");
 const QString kFolderPrompt = QStringLiteral("Please select folder:");
 const QString kDefaultExtension = QStringLiteral("odt");
-constexpr int kDotFile = Attribute::kHidden | Attribute::kArchive;
 // Short enough that the window still feels live.
 constexpr qint64 kRepaintSliceMs = 40;
 
 }  // namespace
-
-bool FolderNameIsSkipped(const QString& name) {
-    return name.startsWith(u'~');
-}
-
-bool FolderFileIsAddable(const QString& path) {
-    // Only a dot-name can carry the hidden bit, so other names need no second look.
-    return FileExistsOnDisk(path) &&
-           (!ExtractFileName(path).startsWith(u'.') || FileAttributes(path) != kDotFile);
-}
 
 void RepaintPacer::tick() {
     if (!sinceYield_.hasExpired(kRepaintSliceMs)) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderIntake.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -9,13 +11,6 @@ namespace larkspan {
 
 class Dialogs;
 class WindowPointer;
-
-// What the folder intakes leave out of a listed folder: names starting with "~"
-// (the office's lock and backup files) and files whose attributes are exactly
-// hidden + archive (dot-files here). FolderFileIsAddable throws Failure when the
-// file's attributes cannot be read.
-bool FolderNameIsSkipped(const QString& name);
-bool FolderFileIsAddable(const QString& path);
 
 // The scan yields as it goes, but adding the files of a large tree would hold the
 // window still for a long while: this yields once a short slice of time has passed.

@@ -242,6 +242,10 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
     return names;
 }
 
+bool NameMatchesPattern(const QString& name, const QString& pattern) {
+    return NamePattern(pattern).matches(name);
+}
+
 bool NameHasBadChars(const QString& name) {
     for (const QChar c : name) {
         const char16_t code = c.unicode();

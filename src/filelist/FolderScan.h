@@ -31,6 +31,9 @@ void GetSubDirectories2016(Dialogs& dialogs, QStringList& folders, bool recurse 
 // names the result is {""}. Throws Failure when the folder cannot be listed.
 QStringList ListFolderFiles(const QString& folder, const QString& pattern);
 
+// Whether a file name matches a pattern the way ListFolderFiles matches it.
+bool NameMatchesPattern(const QString& name, const QString& pattern);
+
 // True for codes below 32, 127 to 159, and "?".
 bool NameHasBadChars(const QString& name);
 

@@ -172,7 +172,8 @@ void OfficeProcess::launch() {
     });
     // The office dies with the thread that started it, even when Larkspan is killed.
     const pid_t parent = ::getpid();
-    process_->setChildProcessModifier([parent] {
+    process_->setChildProcessModifier([parent, ownGroup = ownProcessGroup_] {
+        if (ownGroup) ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(1);
     });

@@ -39,6 +39,10 @@ public:
     void kill();
     void removeProfile();
 
+    // An office in a process group of its own does not get the terminal's Ctrl-C:
+    // its owner ends it when it stops.
+    void setOwnProcessGroup(bool own) { ownProcessGroup_ = own; }
+
     QString pipeName() const { return pipeName_; }
     qint64 processId() const;
 
@@ -50,6 +54,7 @@ private:
     QString profileFolder_;
     QString pipeName_;
     QByteArray errorTail_;
+    bool ownProcessGroup_ = false;
 };
 
 }  // namespace larkspan

@@ -9,6 +9,8 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/DispatchResultEvent.hpp>
 #include <com/sun/star/frame/DispatchResultState.hpp>
@@ -19,6 +21,7 @@
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
@@ -329,6 +332,13 @@ struct UnoSession::Private {
     OfficeRef wrap(const Reference<XInterface>& object) const {
         return std::make_shared<UnoObject>(id, object);
     }
+
+    // Made once per connection: creating the desktop is a round trip per file.
+    Reference<css::frame::XComponentLoader> loader() {
+        if (!desktop.is()) desktop = css::frame::Desktop::create(context);
+        return Reference<css::frame::XComponentLoader>(desktop, UNO_QUERY_THROW);
+    }
+    Reference<css::frame::XDesktop2> desktop;
 };
 
 void UnoSession::prepare() {
@@ -477,6 +487,81 @@ void UnoSession::close(const OfficeRef& document, bool deliverOwnership) {
     guarded([&] {
         const Reference<css::util::XCloseable> closeable(objectOf(document), UNO_QUERY_THROW);
         closeable->close(deliverOwnership);
+    });
+}
+
+void UnoSession::convertHidden(const QString& sourceUrl, const QString& inputFilter,
+                               const QString& targetUrl, const QString& outputFilter) {
+    guarded([&] {
+        auto property = [](const char* name, const Any& value) {
+            css::beans::PropertyValue p;
+            p.Name = OUString::createFromAscii(name);
+            p.Value = value;
+            return p;
+        };
+        // Read-only leaves no lock file beside the source; macros and links stay
+        // untouched in a batch nobody watches.
+        std::vector<css::beans::PropertyValue> loadArguments{
+            property("Hidden", Any(true)),
+            property("ReadOnly", Any(true)),
+            property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+            property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
+            d_->handlerArgument(),
+        };
+        if (!inputFilter.isEmpty())
+            loadArguments.push_back(property("FilterName", Any(toOUString(inputFilter))));
+
+        d_->handler->take();
+        Reference<css::lang::XComponent> document;
+        try {
+            document = d_->loader()->loadComponentFromURL(toOUString(sourceUrl), "_blank", 0,
+                                                           toSequence(loadArguments));
+        } catch (const css::uno::Exception& error) {
+            const Refusal refusal = d_->handler->take();
+            if (refusal.password) throw passwordFailure(sourceUrl);
+            if (refusal.question.isEmpty()) throw;
+            throw Failure(FailureNumber::kAutomationError,
+                          withRefusal(caughtMessage(error), refusal));
+        }
+        Refusal refusal = d_->handler->take();
+        if (refusal.password) throw passwordFailure(sourceUrl);
+        if (!document.is())
+            throw Failure(FailureNumber::kAutomationError,
+                          withRefusal(QStringLiteral("The office could not load %1.")
+                                          .arg(shownName(sourceUrl)),
+                                      refusal));
+
+        // The document is closed whatever the store did: a pooled office must not
+        // collect open documents.
+        struct Closer {
+            Reference<css::lang::XComponent> document;
+            ~Closer() {
+                try {
+                    const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+                    if (closeable.is())
+                        closeable->close(true);
+                    else
+                        document->dispose();
+                } catch (const css::uno::Exception&) {
+                    // Closing a document of an office that went is moot.
+                }
+            }
+        } closer{document};
+
+        const std::vector<css::beans::PropertyValue> storeArguments{
+            property("FilterName", Any(toOUString(outputFilter))),
+            property("Overwrite", Any(true)),
+            d_->handlerArgument(),
+        };
+        const Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
+        try {
+            storable->storeToURL(toOUString(targetUrl), toSequence(storeArguments));
+        } catch (const css::uno::Exception& error) {
+            refusal = d_->handler->take();
+            if (refusal.question.isEmpty()) throw;
+            throw Failure(FailureNumber::kAutomationError,
+                          withRefusal(caughtMessage(error), refusal));
+        }
     });
 }
 

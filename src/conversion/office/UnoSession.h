@@ -50,6 +50,11 @@ public:
                          const QString& command, const QString& targetFrame, int searchFlags,
                          const PropertyList& arguments);
     void close(const OfficeRef& document, bool deliverOwnership);
+    // The command line tool's route: loads the document read-only without a view,
+    // with the input filter when one is given (detection otherwise), stores a copy
+    // at targetUrl with the output filter and closes it.
+    void convertHidden(const QString& sourceUrl, const QString& inputFilter,
+                       const QString& targetUrl, const QString& outputFilter);
     bool hasOpenDocuments();
     // Asks the office to end; false when it refused. A connection that drops
     // meanwhile is the expected answer.

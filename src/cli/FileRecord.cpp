@@ -1,0 +1,44 @@
+#include "FileRecord.h"
+
+namespace larkspan::cli {
+
+QString StatusName(FileStatus status) {
+    switch (status) {
+        case FileStatus::kConverted:
+            return QStringLiteral("converted");
+        case FileStatus::kFailed:
+            return QStringLiteral("failed");
+        case FileStatus::kSkipped:
+            return QStringLiteral("skipped");
+        case FileStatus::kInterrupted:
+            return QStringLiteral("interrupted");
+        case FileStatus::kPending:
+            break;
+    }
+    return QStringLiteral("pending");
+}
+
+BatchCounts CountRecords(const FileRecords& records) {
+    BatchCounts counts;
+    counts.total = static_cast<int>(records.size());
+    for (const FileRecord& record : records) {
+        switch (record.status) {
+            case FileStatus::kConverted:
+                ++counts.converted;
+                break;
+            case FileStatus::kFailed:
+                ++counts.failed;
+                break;
+            case FileStatus::kSkipped:
+                ++counts.skipped;
+                break;
+            case FileStatus::kInterrupted:
+            case FileStatus::kPending:
+                ++counts.interrupted;
+                break;
+        }
+    }
+    return counts;
+}
+
+}  // namespace larkspan::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace larkspan::cli {
+
+enum class FileStatus { kPending, kConverted, kFailed, kSkipped, kInterrupted };
+
+// One source of the batch and what became of it.
+struct FileRecord {
+    QString source;
+    // Empty when the source gave no output name (it does not exist).
+    QString output;
+    FileStatus status = FileStatus::kPending;
+    // Time spent on this file by an office, the check and the rename.
+    double seconds = 0;
+    // The office's own message, or why the file was not handed to an office.
+    QString error;
+};
+
+using FileRecords = std::vector<FileRecord>;
+
+// "converted", "failed", "skipped", "interrupted", "pending".
+QString StatusName(FileStatus status);
+
+struct BatchCounts {
+    int total = 0;
+    int converted = 0;
+    int failed = 0;
+    int skipped = 0;
+    int interrupted = 0;
+};
+BatchCounts CountRecords(const FileRecords& records);
+
+}  // namespace larkspan::cli

@@ -1,0 +1,166 @@
+#include "OfficePool.h"
+
+#include "conversion/OutputFile.h"
+#include "conversion/OutputNames.h"
+#include "conversion/office/FastConverter.h"
+#include "conversion/office/OfficeCall.h"
+#include "platform/Failure.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace larkspan::cli {
+namespace {
+
+// How long offices that were asked to end are given before they are killed.
+constexpr auto kEndGrace = std::chrono::seconds(5);
+
+// A record an office is working on.
+struct Work {
+    std::size_t record = 0;
+    std::unique_ptr<OutputFile> output;
+    QDateTime started;
+    QElapsedTimer clock;
+};
+
+struct Slot {
+    std::unique_ptr<FastConverter> office;
+    std::optional<Work> work;
+};
+
+QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
+    return a.deadline() <= b.deadline() ? a : b;
+}
+
+}  // namespace
+
+OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit)
+    : jobs_(jobs), timeLimit_(timeLimit) {}
+
+void OfficePool::run(FileRecords& records, const Hooks& hooks) {
+    std::deque<std::size_t> queue;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].status == FileStatus::kPending) queue.push_back(i);
+    if (queue.empty()) return;
+
+    auto stopRequested = [&] { return hooks.stopRequested && hooks.stopRequested(); };
+    // Offices are started from this thread: an office dies with the thread that started it.
+    std::vector<Slot> offices(static_cast<std::size_t>(std::min<qsizetype>(jobs_, queue.size())));
+    for (Slot& slot : offices) {
+        slot.office = std::make_unique<FastConverter>(timeLimit_);
+        slot.office->setDocumentsPerOffice(kDocumentsPerOffice);
+        slot.office->start();
+    }
+
+    auto finish = [&](Slot& slot, const FastConverter::Outcome& outcome) {
+        FileRecord& record = records[slot.work->record];
+        if (outcome.converted) {
+            try {
+                slot.work->output->commit(slot.work->started);
+                record.status = FileStatus::kConverted;
+            } catch (const Failure& failure) {
+                record.status = FileStatus::kFailed;
+                record.error = failure.description();
+            }
+        } else {
+            record.status = FileStatus::kFailed;
+            record.error = outcome.error;
+        }
+        record.seconds = static_cast<double>(slot.work->clock.nsecsElapsed()) / 1e9;
+        slot.work.reset();
+        if (hooks.fileEnded) hooks.fileEnded(record);
+    };
+
+    auto dispatch = [&](Slot& slot) {
+        const std::size_t index = queue.front();
+        queue.pop_front();
+        const FileRecord& record = records[index];
+        Work work;
+        work.record = index;
+        work.clock.start();
+        work.started = QDateTime::currentDateTime();
+        work.output = std::make_unique<OutputFile>(record.output);
+        slot.office->convert(record.source, work.output->temporary(), WriterInputFilter(record.source));
+        slot.work = std::move(work);
+    };
+
+    auto anyNews = [&] {
+        return stopRequested() || std::any_of(offices.begin(), offices.end(), [](const Slot& slot) {
+                   return slot.office->hasNews();
+               });
+    };
+
+    bool stopped = false;
+    for (;;) {
+        if (stopRequested()) {
+            stopped = true;
+            break;
+        }
+        for (Slot& slot : offices)
+            if (const auto outcome = slot.office->poll(); outcome && slot.work) finish(slot, *outcome);
+        for (Slot& slot : offices)
+            if (!queue.empty() && slot.office->isReady()) dispatch(slot);
+
+        const bool working = std::any_of(offices.begin(), offices.end(),
+                                         [](const Slot& slot) { return slot.work.has_value(); });
+        if (queue.empty() && !working) break;
+        const auto failed = std::find_if_not(offices.begin(), offices.end(), [](const Slot& slot) {
+            return slot.office->hasFailed();
+        });
+        if (failed == offices.end()) {
+            // No office could be started: nothing left can be converted.
+            const QString why = QStringLiteral("No office could be started: %1")
+                                    .arg(offices.front().office->failure());
+            for (const std::size_t index : queue) {
+                records[index].status = FileStatus::kFailed;
+                records[index].error = why;
+                if (hooks.fileEnded) hooks.fileEnded(records[index]);
+            }
+            queue.clear();
+            break;
+        }
+
+        QDeadlineTimer wakeUp(kTickInterval);
+        for (const Slot& slot : offices) wakeUp = earliest(wakeUp, slot.office->deadline());
+        waitExcludingUserInput(anyNews, wakeUp);
+        if (hooks.tick) hooks.tick();
+    }
+
+    if (stopped) {
+        // Ctrl-C means now: the offices are ended at once, their documents dropped.
+        for (Slot& slot : offices) {
+            slot.office->kill();
+            if (slot.work) {
+                FileRecord& record = records[slot.work->record];
+                record.status = FileStatus::kInterrupted;
+                record.error = QStringLiteral("The batch was stopped while this file was converted.");
+                record.seconds = static_cast<double>(slot.work->clock.nsecsElapsed()) / 1e9;
+                slot.work.reset();
+            }
+        }
+        for (const std::size_t index : queue) {
+            records[index].status = FileStatus::kInterrupted;
+            records[index].error = QStringLiteral("The batch was stopped before this file.");
+        }
+    } else {
+        for (Slot& slot : offices) slot.office->beginEnd();
+        waitExcludingUserInput(
+            [&] {
+                return stopRequested() ||
+                       std::none_of(offices.begin(), offices.end(),
+                                    [](const Slot& slot) { return slot.office->isOfficeRunning(); });
+            },
+            QDeadlineTimer(kEndGrace));
+        for (Slot& slot : offices) slot.office->kill();
+    }
+    offices.clear();
+    // Calls abandoned on hung offices end once their office is gone.
+    OfficeCall::waitForAllCalls(QDeadlineTimer(kEndGrace));
+}
+
+}  // namespace larkspan::cli

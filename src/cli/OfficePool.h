@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FileRecord.h"
+
+#include <chrono>
+#include <functional>
+
+namespace larkspan::cli {
+
+// Converts the pending records of a batch with several offices side by side, each
+// a FastConverter of its own. Every output is written under a temporary name, then
+// checked and put in place as in the window's run. Use it from the main thread.
+class OfficePool {
+public:
+    struct Hooks {
+        // A record has ended (converted or failed).
+        std::function<void(const FileRecord&)> fileEnded;
+        // Answers true once the batch must stop; checked whenever the pool wakes.
+        std::function<bool()> stopRequested;
+        // Runs at least every kTickInterval while the pool works.
+        std::function<void()> tick;
+    };
+
+    static constexpr std::chrono::milliseconds kTickInterval{250};
+    // Documents an office converts before it is replaced. Hidden loads build no
+    // frames or views, so an office grows slower than the window's (measured here:
+    // about 15 % slower after a thousand documents, while each replacement costs a
+    // start of about a second).
+    static constexpr int kDocumentsPerOffice = 500;
+
+    OfficePool(int jobs, std::chrono::milliseconds timeLimit);
+
+    // Works through the pending records; returns when all have ended or a stop was
+    // asked for. After a stop the records left are marked interrupted. Every office
+    // has ended when it returns.
+    void run(FileRecords& records, const Hooks& hooks);
+
+private:
+    int jobs_;
+    std::chrono::milliseconds timeLimit_;
+};
+
+}  // namespace larkspan::cli

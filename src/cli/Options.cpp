@@ -1,0 +1,125 @@
+#include "Options.h"
+
+#include "conversion/office/LibreOfficeAutomation.h"
+
+#include <QCommandLineParser>
+#include <QThread>
+
+#include <cmath>
+
+namespace larkspan::cli {
+namespace {
+
+const QStringList kDefaultExtensions{QStringLiteral("odt"), QStringLiteral("ott"),
+                                     QStringLiteral("sxw"), QStringLiteral("stw")};
+
+QStringList parseExtensions(const QString& list) {
+    QStringList extensions;
+    for (QString extension : list.split(u',', Qt::SkipEmptyParts)) {
+        extension = extension.trimmed().toLower();
+        // "*.odt", ".odt" and "odt" all mean the same.
+        if (extension.startsWith(QLatin1String("*.")) && extension.size() > 2) extension.remove(0, 2);
+        if (extension.startsWith(u'.')) extension.remove(0, 1);
+        if (extension.isEmpty() || extension.contains(u'/'))
+            throw UsageError(QStringLiteral("--ext: \"%1\" is no file extension").arg(list));
+        if (!extensions.contains(extension)) extensions << extension;
+    }
+    if (extensions.isEmpty()) throw UsageError(QStringLiteral("--ext needs at least one extension"));
+    return extensions;
+}
+
+int parseJobs(const QString& text) {
+    bool ok = false;
+    const int jobs = text.toInt(&ok);
+    if (!ok || jobs < 1) throw UsageError(QStringLiteral("--jobs: \"%1\" is no whole number above 0").arg(text));
+    return jobs;
+}
+
+std::chrono::milliseconds parseTimeout(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600)
+        throw UsageError(QStringLiteral("--timeout: \"%1\" is no number of seconds above 0").arg(text));
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+ExistingOutputs parseExisting(const QString& text) {
+    if (text == QLatin1String("overwrite")) return ExistingOutputs::kOverwrite;
+    if (text == QLatin1String("skip")) return ExistingOutputs::kSkip;
+    if (text == QLatin1String("fail")) return ExistingOutputs::kFail;
+    throw UsageError(QStringLiteral("--existing: \"%1\" is none of overwrite, skip, fail").arg(text));
+}
+
+}  // namespace
+
+Options ParseOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption out(QStringList{QStringLiteral("o"), QStringLiteral("out")}, QString(), QStringLiteral("DIR"));
+    const QCommandLineOption ext(QStringLiteral("ext"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption filesFrom(QStringLiteral("files-from"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption existing(QStringLiteral("existing"), QString(), QStringLiteral("MODE"));
+    const QCommandLineOption jobs(QStringList{QStringLiteral("j"), QStringLiteral("jobs")}, QString(), QStringLiteral("N"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, report});
+    if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
+        throw UsageError(parser.errorText());
+
+    Options options;
+    options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
+    options.paths = parser.positionalArguments();
+    options.filesFrom = parser.value(filesFrom);
+    options.outFolder = parser.value(out);
+    if (parser.isSet(out) && options.outFolder.isEmpty())
+        throw UsageError(QStringLiteral("--out needs a folder"));
+    if (parser.isSet(filesFrom) && options.filesFrom.isEmpty())
+        throw UsageError(QStringLiteral("--files-from needs a file, or - for standard input"));
+    if (parser.isSet(report) && parser.value(report).isEmpty())
+        throw UsageError(QStringLiteral("--report needs a file"));
+    options.extensions = parser.isSet(ext) ? parseExtensions(parser.value(ext)) : kDefaultExtensions;
+    options.existing = parser.isSet(existing) ? parseExisting(parser.value(existing))
+                                              : ExistingOutputs::kOverwrite;
+    options.jobs = parser.isSet(jobs) ? parseJobs(parser.value(jobs))
+                                      : std::max(1, QThread::idealThreadCount());
+    options.timeout = parser.isSet(timeout)
+                          ? parseTimeout(parser.value(timeout))
+                          : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                LibreOfficeAutomation::kCallTimeLimit);
+    options.reportFile = parser.value(report);
+    if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
+        throw UsageError(QStringLiteral("no file or folder to convert"));
+    return options;
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "Usage: larkspan-convert [options] PATH...\n"
+        "Converts OpenDocument Writer files into Word 97 .doc files with headless\n"
+        "LibreOffice offices of its own. A PATH that is a file is converted; a folder\n"
+        "is searched, with the folders below it, for files of the --ext extensions.\n"
+        "\n"
+        "Options:\n"
+        "  -o, --out DIR          write every output into DIR (default: beside each source)\n"
+        "      --ext LIST         extensions searched for in folders, comma-separated\n"
+        "                         (default: odt,ott,sxw,stw; * for every file)\n"
+        "      --files-from FILE  also read paths from FILE, one a line; - reads standard input\n"
+        "      --existing MODE    for an output that exists before the batch starts:\n"
+        "                         overwrite (default), skip, or fail\n"
+        "  -j, --jobs N           offices working side by side (default: number of cores)\n"
+        "      --timeout SECONDS  time limit per file; past it the office is ended and\n"
+        "                         started again (default: 180)\n"
+        "      --report FILE      write a JSON report with one record per source\n"
+        "  -h, --help             show this help\n"
+        "      --version          show the version\n"
+        "\n"
+        "Two sources with the same output name never overwrite each other: the later one\n"
+        "is written as \"name (2).doc\".\n"
+        "\n"
+        "Exit status: 0 all files converted (or skipped), 1 some failed, 2 bad usage,\n"
+        "128 + signal number when stopped by SIGINT, SIGTERM or SIGHUP.\n");
+}
+
+}  // namespace larkspan::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace larkspan::cli {
+
+// What to do with an output that exists before the batch starts.
+enum class ExistingOutputs { kOverwrite, kSkip, kFail };
+
+struct Options {
+    QStringList paths;
+    // A file of paths, one a line; "-" for standard input; empty for none.
+    QString filesFrom;
+    // Empty: each output beside its source.
+    QString outFolder;
+    // Lower case, without a dot; "*" for every file.
+    QStringList extensions;
+    ExistingOutputs existing = ExistingOutputs::kOverwrite;
+    int jobs = 1;
+    std::chrono::milliseconds timeout{0};
+    QString reportFile;
+    bool help = false;
+    bool version = false;
+};
+
+// Bad usage: the message says what was wrong.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Parses the arguments after the program name. Throws UsageError.
+Options ParseOptions(const QStringList& arguments);
+
+// The --help text.
+QString UsageText();
+
+}  // namespace larkspan::cli

@@ -1,0 +1,131 @@
+#include "ProgressReporter.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cmath>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace larkspan::cli {
+namespace {
+
+constexpr qint64 kRedrawMs = 100;
+constexpr int kDefaultWidth = 80;
+constexpr int kWidestBar = 40;
+constexpr int kNarrowestBar = 10;
+
+int terminalWidth(std::FILE* stream) {
+    winsize size{};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return kDefaultWidth;
+}
+
+QString secondsText(double seconds) {
+    return QString::number(seconds, 'f', seconds < 10 ? 2 : 1);
+}
+
+}  // namespace
+
+QString ClockText(double seconds) {
+    const qint64 whole = std::llround(std::max(0.0, seconds));
+    const qint64 hours = whole / 3600;
+    const qint64 minutes = whole / 60 % 60;
+    const qint64 rest = whole % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QChar(u'0')).arg(rest, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QChar(u'0'));
+}
+
+bool ProgressReporter::isTerminal(std::FILE* stream) {
+    return ::isatty(::fileno(stream)) == 1 && qgetenv("TERM") != "dumb";
+}
+
+ProgressReporter::ProgressReporter(std::FILE* out, bool terminal, int total)
+    : out_(out), terminal_(terminal), total_(total) {
+    clock_.start();
+    sinceDraw_.start();
+}
+
+double ProgressReporter::elapsedSeconds() const {
+    return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+}
+
+void ProgressReporter::fileEnded(const FileRecord& record) {
+    ++done_;
+    if (record.status == FileStatus::kFailed) ++failed_;
+    const QString counter = QStringLiteral("[%1/%2]").arg(done_, static_cast<int>(QString::number(total_).size())).arg(total_);
+    switch (record.status) {
+        case FileStatus::kConverted:
+            if (!terminal_)
+                writeLine(QStringLiteral("%1 converted %2 -> %3 (%4 s)")
+                              .arg(counter, record.source, record.output, secondsText(record.seconds)));
+            break;
+        case FileStatus::kSkipped:
+            if (!terminal_)
+                writeLine(QStringLiteral("%1 skipped %2: %3 exists").arg(counter, record.source, record.output));
+            break;
+        default:
+            // Failures get a line of their own on a terminal too: the bar forgets them.
+            writeLine(QStringLiteral("%1 %2 %3: %4")
+                          .arg(counter, StatusName(record.status), record.source, record.error));
+            break;
+    }
+    if (terminal_) drawBar();
+}
+
+void ProgressReporter::tick() {
+    if (terminal_ && sinceDraw_.hasExpired(kRedrawMs)) drawBar();
+}
+
+void ProgressReporter::drawBar() {
+    const double elapsed = elapsedSeconds();
+    const double rate = elapsed > 0 ? done_ / elapsed : 0;
+    QString tail = QStringLiteral(" %1/%2").arg(done_).arg(total_);
+    if (failed_ > 0) tail += QStringLiteral(", %1 failed").arg(failed_);
+    if (done_ > 0) {
+        tail += QStringLiteral(", %1 files/s").arg(rate, 0, 'f', 1);
+        if (done_ < total_) tail += QStringLiteral(", %1 left").arg(ClockText((total_ - done_) / rate));
+    }
+    const int room = terminalWidth(out_) - 3 - static_cast<int>(tail.size());
+    const int width = std::clamp(room, kNarrowestBar, kWidestBar);
+    const int filled = total_ > 0 ? width * done_ / total_ : width;
+    const QString bar = u'[' + QString(filled, u'#') + QString(width - filled, u'.') + u']';
+    const QByteArray line = "\r" + (bar + tail).toUtf8() + "\x1b[K";
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out_);
+    std::fflush(out_);
+    barShown_ = true;
+    sinceDraw_.restart();
+}
+
+void ProgressReporter::clearBar() {
+    if (!barShown_) return;
+    std::fputs("\r\x1b[K", out_);
+    barShown_ = false;
+}
+
+void ProgressReporter::writeLine(const QString& line) {
+    clearBar();
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out_);
+    std::fflush(out_);
+}
+
+void ProgressReporter::finish(const FileRecords& records, bool interrupted) {
+    const BatchCounts counts = CountRecords(records);
+    const double elapsed = elapsedSeconds();
+    QString summary = interrupted ? QStringLiteral("Stopped: converted %1 of %2 files in %3 s")
+                                  : QStringLiteral("Converted %1 of %2 files in %3 s");
+    summary = summary.arg(counts.converted).arg(counts.total).arg(secondsText(elapsed));
+    if (counts.converted > 0 && elapsed > 0)
+        summary += QStringLiteral(" (%1 files/s)").arg(counts.converted / elapsed, 0, 'f', 1);
+    QStringList rest;
+    if (counts.failed > 0) rest << QStringLiteral("%1 failed").arg(counts.failed);
+    if (counts.skipped > 0) rest << QStringLiteral("%1 skipped").arg(counts.skipped);
+    if (counts.interrupted > 0) rest << QStringLiteral("%1 not converted").arg(counts.interrupted);
+    if (!rest.isEmpty()) summary += QStringLiteral("; ") + rest.join(QStringLiteral(", "));
+    writeLine(summary + u'.');
+}
+
+}  // namespace larkspan::cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace larkspan {
+class Dialogs;
+}
+
+namespace larkspan::cli {
+
+// A source of the batch: its absolute path, and why it cannot be converted when
+// that is known before any office sees it.
+struct CollectedSource {
+    QString path;
+    QString problem;
+};
+
+// Gathers the batch's sources from the paths of the command line. A file is taken
+// as it is; a folder is scanned like the window's "Add All" intake (breadth first,
+// the same skips) for the given extensions. A source met twice is taken once.
+class SourceCollector {
+public:
+    SourceCollector(Dialogs& dialogs, const QStringList& extensions);
+
+    // Answers how many sources the path gave.
+    int add(const QString& path);
+
+    const std::vector<CollectedSource>& sources() const { return sources_; }
+
+private:
+    void take(const QString& path, const QString& problem = {});
+
+    Dialogs& dialogs_;
+    QStringList patterns_;
+    QSet<QString> seen_;
+    std::vector<CollectedSource> sources_;
+};
+
+// The path made absolute against the current folder, "." and ".." resolved by name.
+QString AbsolutePath(const QString& path);
+
+}  // namespace larkspan::cli

@@ -1,0 +1,12 @@
+// larkspan-convert: Larkspan's conversion for shells and scripts.
+#include "cli/ConvertCommand.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("larkspan-convert"));
+    return larkspan::cli::RunConvertCommand(QCoreApplication::arguments().mid(1), stdout, stderr);
+}
