@@ -5,15 +5,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Ends the shared office while the application object still exists.
-class SharedOfficeEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { larkspan::officetest::endSharedOffice(); }
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,6 +14,6 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
-    ::testing::AddGlobalTestEnvironment(new SharedOfficeEnvironment);
+    ::testing::AddGlobalTestEnvironment(new larkspan::officetest::SharedOfficeEnvironment);
     return RUN_ALL_TESTS();
 }

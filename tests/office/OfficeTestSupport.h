@@ -15,6 +15,13 @@ namespace larkspan::officetest {
 LibreOfficeAutomation& sharedOffice();
 void endSharedOffice();
 
+// Ends the shared office after the last test, while the application object
+// still exists.
+class SharedOfficeEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { endSharedOffice(); }
+};
+
 // A folder that lives as long as the test program.
 QString workFolder();
 

@@ -7,15 +7,6 @@
 
 #include "OfficeTestSupport.h"
 
-namespace {
-
-// Ends the shared office while the application object still exists.
-class SharedOfficeEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { larkspan::officetest::endSharedOffice(); }
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -40,6 +31,6 @@ int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QApplication app(argc, argv);
-    ::testing::AddGlobalTestEnvironment(new SharedOfficeEnvironment);
+    ::testing::AddGlobalTestEnvironment(new larkspan::officetest::SharedOfficeEnvironment);
     return RUN_ALL_TESTS();
 }
