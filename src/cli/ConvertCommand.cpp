@@ -89,7 +89,8 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     SourceCollector collector(dialogs, options.extensions);
     for (const QString& path : std::as_const(paths)) {
         if (stop.stopRequested()) break;
-        if (collector.add(path) == 0)
+        // A folder may hold nothing to convert, or only what is hidden from the intake.
+        if (collector.add(path) == 0 && IsFolder(AbsolutePath(path)))
             write(err, QStringLiteral("larkspan-convert: no files to convert in %1\n").arg(AbsolutePath(path)));
     }
 

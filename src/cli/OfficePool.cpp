@@ -5,9 +5,13 @@
 #include "conversion/office/FastConverter.h"
 #include "conversion/office/OfficeCall.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <deque>
@@ -26,12 +30,27 @@ struct Work {
     std::unique_ptr<OutputFile> output;
     QDateTime started;
     QElapsedTimer clock;
+    qint64 officeProcessId = 0;
 };
 
 struct Slot {
     std::unique_ptr<FastConverter> office;
     std::optional<Work> work;
 };
+
+// An office that ends in the middle of a save leaves, beside the file it wrote,
+// its lock file and its own temporary file ("lu" + its process id + ".tmp").
+void removeOfficeLeftovers(const Work& work) {
+    const QString temporary = work.output->temporary();
+    const QString folder = ExtractFolder(temporary);
+    QFile::remove(folder + QStringLiteral(".~lock.") + ExtractFileName(temporary) + u'#');
+    if (work.officeProcessId <= 0) return;
+    const QStringList pattern{QStringLiteral("lu%1*.tmp").arg(work.officeProcessId)};
+    for (const QFileInfo& file : QDir(folder).entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
+        // File times may be rounded down to the second.
+        if (file.lastModified().addSecs(1) >= work.started) QFile::remove(file.filePath());
+    }
+}
 
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
@@ -70,6 +89,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         } else {
             record.status = FileStatus::kFailed;
             record.error = outcome.error;
+            if (outcome.officeEnded) removeOfficeLeftovers(*slot.work);
         }
         record.seconds = static_cast<double>(slot.work->clock.nsecsElapsed()) / 1e9;
         slot.work.reset();
@@ -85,6 +105,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         work.clock.start();
         work.started = QDateTime::currentDateTime();
         work.output = std::make_unique<OutputFile>(record.output);
+        work.officeProcessId = slot.office->officeProcessId();
         slot.office->convert(record.source, work.output->temporary(), WriterInputFilter(record.source));
         slot.work = std::move(work);
     };
@@ -140,6 +161,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
                 record.status = FileStatus::kInterrupted;
                 record.error = QStringLiteral("The batch was stopped while this file was converted.");
                 record.seconds = static_cast<double>(slot.work->clock.nsecsElapsed()) / 1e9;
+                removeOfficeLeftovers(*slot.work);
                 slot.work.reset();
             }
         }

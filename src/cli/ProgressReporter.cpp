@@ -53,7 +53,7 @@ double ProgressReporter::elapsedSeconds() const {
 }
 
 void ProgressReporter::fileEnded(const FileRecord& record) {
-    ++done_;
+    if (done_++ == 0) firstEnded_ = elapsedSeconds();
     if (record.status == FileStatus::kFailed) ++failed_;
     const QString counter = QStringLiteral("[%1/%2]").arg(done_, static_cast<int>(QString::number(total_).size())).arg(total_);
     switch (record.status) {
@@ -72,7 +72,7 @@ void ProgressReporter::fileEnded(const FileRecord& record) {
                           .arg(counter, StatusName(record.status), record.source, record.error));
             break;
     }
-    if (terminal_) drawBar();
+    if (terminal_ && (!barShown_ || done_ == total_ || sinceDraw_.hasExpired(kRedrawMs))) drawBar();
 }
 
 void ProgressReporter::tick() {
@@ -80,11 +80,12 @@ void ProgressReporter::tick() {
 }
 
 void ProgressReporter::drawBar() {
-    const double elapsed = elapsedSeconds();
-    const double rate = elapsed > 0 ? done_ / elapsed : 0;
+    // Measured from the first file on: the offices' start says nothing of the rate.
+    const double working = elapsedSeconds() - firstEnded_;
+    const double rate = done_ > 1 && working > 0 ? (done_ - 1) / working : 0;
     QString tail = QStringLiteral(" %1/%2").arg(done_).arg(total_);
     if (failed_ > 0) tail += QStringLiteral(", %1 failed").arg(failed_);
-    if (done_ > 0) {
+    if (rate > 0) {
         tail += QStringLiteral(", %1 files/s").arg(rate, 0, 'f', 1);
         if (done_ < total_) tail += QStringLiteral(", %1 left").arg(ClockText((total_ - done_) / rate));
     }

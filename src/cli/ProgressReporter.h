@@ -35,6 +35,7 @@ private:
     int total_;
     int done_ = 0;
     int failed_ = 0;
+    double firstEnded_ = 0;
     QElapsedTimer clock_;
     QElapsedTimer sinceDraw_;
     bool barShown_ = false;

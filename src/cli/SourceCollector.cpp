@@ -24,7 +24,7 @@ SourceCollector::SourceCollector(Dialogs& dialogs, const QStringList& extensions
 
 int SourceCollector::add(const QString& path) {
     const QString absolute = AbsolutePath(path);
-    const std::size_t before = sources_.size();
+    int found = 0;
     if (IsFolder(absolute)) {
         const QString top = absolute.endsWith(u'/') ? absolute : absolute + u'/';
         QStringList folders{top};
@@ -35,19 +35,23 @@ int SourceCollector::add(const QString& path) {
         }
         for (const QString& folder : std::as_const(folders)) {
             try {
-                for (const QString& file : FolderFilesToTake(folder, patterns_)) take(file);
+                for (const QString& file : FolderFilesToTake(folder, patterns_)) {
+                    take(file);
+                    ++found;
+                }
             } catch (const Failure&) {
                 // A folder that went or closed during the scan gives nothing, as in the window.
             }
         }
     } else if (FileExistsOnDisk(absolute)) {
         take(absolute);
+        ++found;
     } else if (QFileInfo::exists(absolute)) {
         take(absolute, QStringLiteral("It is neither a regular file nor a folder."));
     } else {
         take(absolute, QStringLiteral("No such file or folder."));
     }
-    return static_cast<int>(sources_.size() - before);
+    return found;
 }
 
 void SourceCollector::take(const QString& path, const QString& problem) {

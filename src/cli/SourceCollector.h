@@ -26,7 +26,7 @@ class SourceCollector {
 public:
     SourceCollector(Dialogs& dialogs, const QStringList& extensions);
 
-    // Answers how many sources the path gave.
+    // Answers how many files the path named or held, those taken before included.
     int add(const QString& path);
 
     const std::vector<CollectedSource>& sources() const { return sources_; }

@@ -47,6 +47,7 @@ FastConverter::FastConverter(std::chrono::milliseconds timeLimit)
       documentsPerOffice_(LibreOfficeAutomation::kDocumentsPerOffice),
       process_(std::make_unique<OfficeProcess>()) {
     process_->setOwnProcessGroup(true);
+    process_->setTemporaryFolderInProfile(true);
 }
 
 FastConverter::~FastConverter() {
@@ -206,7 +207,7 @@ FastConverter::Outcome FastConverter::conversionEnded() {
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
         return officeEnded(error ? describe(error) : QString());
     }
-    const Outcome outcome{false, notAnsweredDescription()};
+    const Outcome outcome{false, notAnsweredDescription(), true};
     restart();
     return outcome;
 }
@@ -215,9 +216,11 @@ FastConverter::Outcome FastConverter::officeEnded(const QString& seen) {
     const QString ending = process_->endDescription();
     restart();
     if (seen.isEmpty())
-        return {false, QStringLiteral("The office ended unexpectedly. %1").arg(ending).trimmed()};
-    return {false, QStringLiteral("The office ended unexpectedly: %1%2")
-                       .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral("."))};
+        return {false, QStringLiteral("The office ended unexpectedly. %1").arg(ending).trimmed(), true};
+    return {false,
+            QStringLiteral("The office ended unexpectedly: %1%2")
+                .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")),
+            true};
 }
 
 QString FastConverter::notAnsweredDescription() const {

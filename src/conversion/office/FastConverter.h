@@ -28,6 +28,9 @@ public:
         bool converted = false;
         // The office's own message when the document was not converted.
         QString error;
+        // The office ended during the conversion (crashed, or was ended past the
+        // time limit): it may have left its lock and temporary files behind.
+        bool officeEnded = false;
     };
 
     // An office that takes longer than this to start counts as failing.

@@ -164,6 +164,11 @@ void OfficeProcess::launch() {
     // Our own UNO set-up must not steer the office's.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("URE_BOOTSTRAP"));
+    if (temporaryInProfile_) {
+        const QString temporary = profileFolder_ + QStringLiteral("/tmp");
+        QDir().mkpath(temporary);
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+    }
     process_->setProcessEnvironment(environment);
     process_->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process_.get(), &QProcess::readyReadStandardError, process_.get(), [this] {

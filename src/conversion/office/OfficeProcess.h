@@ -42,6 +42,9 @@ public:
     // An office in a process group of its own does not get the terminal's Ctrl-C:
     // its owner ends it when it stops.
     void setOwnProcessGroup(bool own) { ownProcessGroup_ = own; }
+    // The office's temporary files go into its profile folder, so an office that
+    // is killed leaves none behind once the profile is removed.
+    void setTemporaryFolderInProfile(bool inProfile) { temporaryInProfile_ = inProfile; }
 
     QString pipeName() const { return pipeName_; }
     qint64 processId() const;
@@ -55,6 +58,7 @@ private:
     QString pipeName_;
     QByteArray errorTail_;
     bool ownProcessGroup_ = false;
+    bool temporaryInProfile_ = false;
 };
 
 }  // namespace larkspan

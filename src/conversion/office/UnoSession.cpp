@@ -60,8 +60,9 @@ using rtl::OUString;
 
 namespace {
 
-// Pause between two attempts to reach an office that is starting.
-constexpr auto kConnectRetryPause = std::chrono::milliseconds(100);
+// Pause between two attempts to reach an office that is starting; short, because
+// a batch waits for it (a failed attempt costs next to nothing).
+constexpr auto kConnectRetryPause = std::chrono::milliseconds(20);
 // The office's error codes carry this bit when they are only warnings.
 constexpr sal_uInt32 kErrorCodeWarningBit = 0x80000000u;
 const char* const kOfficeContextName = "StarOffice.ComponentContext";

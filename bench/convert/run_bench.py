@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Times larkspan-convert against the usual tools on one generated set.
+
+Usage: run_bench.py BUILD_FOLDER [--small N] [--large N] [--rounds R] [--unoconv-files N]
+
+Makes N small one-page documents and N documents of about a hundred pages
+(make_set.py), then converts each set to .doc with:
+  limit        the bare load + store loop on one warm office (bench/larkspan_convert_limit;
+               its office start is not timed)
+  jobs 1/2     larkspan-convert --jobs 1 and --jobs 2 (everything timed: office starts,
+               checks, renames, the end of the offices)
+  soffice      one `soffice --headless --convert-to doc` call for the whole set, with a
+               private profile made before timing
+  unoconv      unoconv (Debian's package) once per file, as a black box, with a private
+               HOME made before timing
+Prints the wall time, documents per second and the ratio to the limit's rate for each;
+the fast ones are run R times (interleaved) and the median is shown. Build the programs
+first: ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+# unoconv needs the system's Python with the office's uno module.
+SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+
+
+def run_timed(command, env, capture_lines=False):
+    """Wall seconds of a command; with capture_lines also when each output line came."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True)
+    stamps = []
+    lines = []
+    for line in process.stdout:
+        if capture_lines:
+            stamps.append(time.monotonic() - start)
+            lines.append(line)
+    process.wait()
+    wall = time.monotonic() - start
+    if process.returncode != 0:
+        raise RuntimeError(f"{command[0]} ended with {process.returncode}")
+    return wall, stamps, lines
+
+
+def count_docs(folder):
+    return len(list(Path(folder).glob("*.doc")))
+
+
+def fresh(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    Path(folder).mkdir(parents=True)
+    return folder
+
+
+class Bench:
+    def __init__(self, build, work):
+        self.convert = str(build / "bin" / "larkspan-convert")
+        self.limit = str(build / "bench" / "larkspan_convert_limit")
+        self.work = work
+        self.env = dict(os.environ, XDG_CACHE_HOME=str(work / "cache"))
+        self.unoconv_env = dict(self.env, PATH=SYSTEM_PATH, HOME=str(work / "unoconv-home"))
+        self.soffice_profile = (work / "soffice-profile").as_uri()
+
+    def run_limit(self, folder):
+        wall, _, lines = run_timed([self.limit, str(folder)], self.env, capture_lines=True)
+        text = "".join(lines)
+        match = re.search(r"limit: (\d+) documents in ([0-9.]+) s", text)
+        if not match:
+            raise RuntimeError("the limit program printed no time: " + text)
+        return float(match.group(2)), None
+
+    def run_convert(self, folder, jobs):
+        out = fresh(self.work / f"out-jobs{jobs}")
+        wall, stamps, lines = run_timed([self.convert, "--jobs", str(jobs), "--out", str(out), str(folder)],
+                                        self.env, capture_lines=True)
+        files = [s for s, line in zip(stamps, lines) if " converted " in line]
+        if count_docs(out) != len(list(Path(folder).glob("*.odt"))):
+            raise RuntimeError(f"larkspan-convert --jobs {jobs} did not convert every file")
+        # The rate once the offices are up: from the first file done to the last.
+        steady = (len(files) - 1) / (files[-1] - files[0]) if len(files) > 2 and files[-1] > files[0] else None
+        return wall, steady
+
+    def warm_soffice(self, sample):
+        out = fresh(self.work / "out-soffice")
+        run_timed(["soffice", "--headless", "--norestore", f"-env:UserInstallation={self.soffice_profile}",
+                   "--convert-to", "doc", "--outdir", str(out), str(sample)], self.env)
+
+    def run_soffice(self, folder):
+        out = fresh(self.work / "out-soffice")
+        sources = sorted(str(p) for p in Path(folder).glob("*.odt"))
+        wall, _, _ = run_timed(["soffice", "--headless", "--norestore",
+                                f"-env:UserInstallation={self.soffice_profile}",
+                                "--convert-to", "doc", "--outdir", str(out)] + sources, self.env)
+        if count_docs(out) != len(sources):
+            raise RuntimeError("soffice --convert-to did not convert every file")
+        return wall, None
+
+    def unoconv_one(self, source, out):
+        # Given a folder, unoconv 0.7 names the output ".doc" when the name has a space.
+        run_timed(["unoconv", f"--pipe=larkspan-bench-{os.getpid()}", "-f", "doc", "-o",
+                   str(Path(out) / (Path(source).stem + ".doc")), str(source)], self.unoconv_env)
+
+    def run_unoconv(self, folder, limit_files):
+        out = fresh(self.work / "out-unoconv")
+        sources = sorted(Path(folder).glob("*.odt"))
+        timed = sources[:limit_files] if limit_files else sources
+        start = time.monotonic()
+        for source in timed:
+            self.unoconv_one(source, out)
+        wall = time.monotonic() - start
+        if count_docs(out) != len(timed):
+            raise RuntimeError("unoconv did not convert every file")
+        # Per file it costs the same every time: a sample stands for the whole set.
+        return wall * len(sources) / len(timed), len(timed)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", type=Path)
+    parser.add_argument("--small", type=int, default=200)
+    parser.add_argument("--large", type=int, default=10)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--unoconv-files", type=int, default=0,
+                        help="time unoconv on this many files of each set and scale up (0: all)")
+    args = parser.parse_args(argv)
+    if shutil.which("unoconv") is None:
+        print("unoconv is not installed (apt-get install --no-install-recommends unoconv)", file=sys.stderr)
+        return 2
+
+    work = Path(tempfile.mkdtemp(prefix="larkspan-convert-bench."))
+    try:
+        subprocess.run([sys.executable, str(HERE / "make_set.py"), str(work / "set"), str(args.small),
+                        str(args.large)], check=True)
+        bench = Bench(args.build.resolve(), work)
+        sample = next((work / "set" / "small").glob("*.odt"))
+        bench.warm_soffice(sample)
+        bench.unoconv_one(sample, fresh(work / "out-unoconv"))
+
+        rows = []
+        for name in ("small", "large"):
+            folder = work / "set" / name
+            files = len(list(folder.glob("*.odt")))
+            tools = {"limit (warm loop)": bench.run_limit,
+                     "larkspan-convert --jobs 1": lambda f: bench.run_convert(f, 1),
+                     "larkspan-convert --jobs 2": lambda f: bench.run_convert(f, 2),
+                     "soffice --convert-to (one call)": bench.run_soffice}
+            walls = {tool: [] for tool in tools}
+            steadies = {tool: [] for tool in tools}
+            for _ in range(args.rounds):
+                for tool, run in tools.items():
+                    wall, steady = run(folder)
+                    walls[tool].append(wall)
+                    if steady:
+                        steadies[tool].append(steady)
+            results = {tool: (statistics.median(w), statistics.median(steadies[tool]) if steadies[tool] else None, "")
+                       for tool, w in walls.items()}
+            wall, timed = bench.run_unoconv(folder, args.unoconv_files)
+            note = "" if timed == files else f"scaled from {timed} files"
+            results["unoconv (per file)"] = (wall, None, note)
+            limit_rate = files / results["limit (warm loop)"][0]
+            for tool, (wall, steady, note) in results.items():
+                rows.append((name, files, tool, wall, files / wall, files / wall / limit_rate,
+                             steady / limit_rate if steady else None, note))
+
+        print(f"\n{'set':<6} {'files':>5}  {'tool':<32} {'wall s':>8} {'docs/s':>7} {'x limit':>8} "
+              f"{'x limit after start':>20}")
+        for name, files, tool, wall, rate, ratio, steady, note in rows:
+            steady_text = f"{steady:.2f}" if steady else ""
+            print(f"{name:<6} {files:>5}  {tool:<32} {wall:>8.2f} {rate:>7.1f} {ratio:>8.2f} {steady_text:>20}"
+                  + (f"  ({note})" if note else ""))
+        small = {tool: wall for name, _, tool, wall, *_ in rows if name == "small"}
+        jobs2 = small["larkspan-convert --jobs 2"]
+        limit = small["limit (warm loop)"]
+        print(f"\nsmall set: --jobs 2 is {small['soffice --convert-to (one call)'] / jobs2:.2f} times as fast "
+              f"as one soffice --convert-to call (target 1.7)")
+        print(f"small set: --jobs 2 takes {jobs2 / (limit / 2):.2f} times the time of twice the limit "
+              f"(target at most 1.15)")
+        print(f"(median of {args.rounds} rounds; the limit's own office start is not timed, "
+              f"larkspan-convert's offices' starts are)")
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

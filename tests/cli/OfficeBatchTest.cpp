@@ -1,0 +1,218 @@
+// larkspan-convert against real offices. Each run starts offices of its own, so
+// the cases are few and each checks much.
+#include "CliTestSupport.h"
+#include "OfficeTestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <signal.h>
+
+namespace larkspan {
+namespace {
+
+using clitest::CommandRun;
+using clitest::runConvert;
+using clitest::Tree;
+using officetest::catdocText;
+using officetest::isWord97File;
+using officetest::processesWithArgument;
+
+const QString kSampleText = QStringLiteral("Larkspan sample: headings and lists");
+
+QString officeMark(qint64 commandPid) {
+    return QStringLiteral("name=larkspan-%1-").arg(commandPid);
+}
+
+// Profiles left in the cache folder by the command's offices.
+QStringList profilesLeft(const Tree& tree) {
+    return QDir(tree.path("cache/larkspan")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+std::map<QString, QJsonObject> recordsBySource(const QJsonObject& report) {
+    std::map<QString, QJsonObject> records;
+    for (const QJsonValue& value : report["files"].toArray())
+        records[value.toObject()["source"].toString()] = value.toObject();
+    return records;
+}
+
+// larkspan-convert running while the test reads its lines as they come.
+class LiveRun {
+public:
+    LiveRun(const QStringList& arguments, const QString& cache) {
+        process_.setEnvironment(clitest::convertEnvironment(cache));
+        process_.start(QStringLiteral(LARKSPAN_CONVERT), arguments);
+        EXPECT_TRUE(process_.waitForStarted());
+    }
+    ~LiveRun() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    qint64 pid() const { return process_.processId(); }
+
+    // Waits until `count` files have been converted; false when the run ended first.
+    bool waitForConverted(int count) {
+        while (out_.count(QStringLiteral(" converted ")) < count) {
+            if (!process_.waitForReadyRead(kWaitMs)) return false;
+            out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        }
+        return true;
+    }
+
+    int finish() {
+        EXPECT_TRUE(process_.waitForFinished(kWaitMs));
+        out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    const QString& out() const { return out_; }
+
+private:
+    static constexpr int kWaitMs = 120000;
+    QProcess process_;
+    QString out_;
+};
+
+TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
+    Tree tree;
+    const QString spaced = tree.sample("in/a b#1 %.odt");
+    const QString a = tree.sample("in/a.odt");
+    const QString aTemplate = tree.sample("in/a.ott", Tree::kTemplateSample);
+    const QString corrupt = tree.write("in/corrupt.odt", "this is no zip package");
+    const QString empty = tree.write("in/empty.odt", "");
+    const QString kept = tree.sample("in/übersicht.odt");
+    const QString nested = tree.sample("in/sub/report.final.odt");
+    tree.sample("in/~lock.odt");
+    tree.write("in/notes.txt", "not a Writer file");
+    tree.write("out/übersicht.doc", "precious");
+
+    const CommandRun run = runConvert({"--jobs", "2", "--out", tree.path("out"), "--existing", "skip",
+                                "--report", tree.path("report.json"), tree.path("in")},
+                               tree.path("cache"));
+
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("Converted 4 of 7 files in " + run.out.section(" files in ", -1)));
+    EXPECT_TRUE(run.out.endsWith("; 2 failed, 1 skipped.\n")) << run.out.toStdString();
+
+    const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
+    EXPECT_EQ(report["converted"].toInt(), 4);
+    EXPECT_EQ(report["failed"].toInt(), 2);
+    const auto records = recordsBySource(report);
+    const std::map<QString, std::pair<QString, QString>> expected{
+        {spaced, {"converted", "out/a b#1 %.doc"}},   {a, {"converted", "out/a.doc"}},
+        {aTemplate, {"converted", "out/a (2).doc"}},  {corrupt, {"failed", "out/corrupt.doc"}},
+        {empty, {"failed", "out/empty.doc"}},         {kept, {"skipped", "out/übersicht.doc"}},
+        {nested, {"converted", "out/report.final.doc"}}};
+    ASSERT_EQ(records.size(), expected.size());
+    for (const auto& [source, outcome] : expected) {
+        const QJsonObject record = records.at(source);
+        EXPECT_EQ(record["status"].toString(), outcome.first) << source.toStdString();
+        EXPECT_EQ(record["output"].toString(), tree.path(outcome.second));
+        if (outcome.first == "converted") {
+            EXPECT_TRUE(record["error"].isNull());
+            EXPECT_GT(record["seconds"].toDouble(), 0);
+            EXPECT_TRUE(isWord97File(record["output"].toString()));
+            EXPECT_TRUE(catdocText(record["output"].toString()).contains(
+                outcome.second == "out/a (2).doc" ? QStringLiteral("Larkspan") : kSampleText));
+        }
+    }
+    // The office's own message, not a made-up one.
+    EXPECT_TRUE(records.at(corrupt)["error"].toString().startsWith("The office could not load " + corrupt))
+        << records.at(corrupt)["error"].toString().toStdString();
+    EXPECT_EQ(records.at(empty)["error"].toString(), "The document " + empty + " is empty.");
+    EXPECT_TRUE(run.out.contains("failed " + corrupt + ": The office could not load"));
+
+    EXPECT_EQ(tree.read("out/übersicht.doc"), "precious");
+    // Only finished outputs: no temporary, lock or office file is left.
+    EXPECT_EQ(tree.names("out"), (QStringList{"a (2).doc", "a b#1 %.doc", "a.doc", "report.final.doc",
+                                              "übersicht.doc"}));
+    EXPECT_EQ(tree.names("in").size(), 8);  // the sources are untouched, no lock files beside them
+    EXPECT_TRUE(profilesLeft(tree).isEmpty()) << profilesLeft(tree).join(' ').toStdString();
+}
+
+// Kills the office after the first file: at most the file it had cost, and a
+// fresh office converts the rest.
+TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
+    Tree tree;
+    constexpr int kFiles = 16;
+    for (int i = 1; i <= kFiles; ++i) tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    tree.write("in/doc 16.doc", "old output");
+
+    LiveRun run({"--jobs", "1", "--report", tree.path("report.json"), tree.path("in")}, tree.path("cache"));
+    ASSERT_TRUE(run.waitForConverted(1)) << run.out().toStdString();
+    const QList<qint64> offices = processesWithArgument(officeMark(run.pid()));
+    ASSERT_EQ(offices.size(), 1);
+    ::kill(static_cast<pid_t>(offices.first()), SIGKILL);
+    const int exitCode = run.finish();
+
+    const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
+    const int failed = report["failed"].toInt();
+    EXPECT_LE(failed, 1);
+    EXPECT_EQ(report["converted"].toInt(), kFiles - failed);
+    EXPECT_EQ(exitCode, failed == 0 ? 0 : 1);
+    for (const QJsonValue& value : report["files"].toArray()) {
+        const QJsonObject record = value.toObject();
+        if (record["status"] == "failed")
+            EXPECT_TRUE(record["error"].toString().startsWith("The office ended unexpectedly"))
+                << record["error"].toString().toStdString();
+        else
+            EXPECT_TRUE(isWord97File(record["output"].toString()));
+    }
+    // The default for an existing output is to replace it.
+    EXPECT_TRUE(isWord97File(tree.path("in/doc 16.doc")));
+    EXPECT_EQ(tree.names("in").filter(".doc").size(), kFiles - failed);
+    EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
+    EXPECT_TRUE(profilesLeft(tree).isEmpty());
+}
+
+TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
+    Tree tree;
+    constexpr int kFiles = 60;
+    for (int i = 1; i <= kFiles; ++i) tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    QDir().mkpath(tree.path("out"));
+
+    LiveRun run({"--jobs", "2", "--out", tree.path("out"), "--report", tree.path("report.json"),
+                 tree.path("in")},
+                tree.path("cache"));
+    ASSERT_TRUE(run.waitForConverted(3)) << run.out().toStdString();
+    ASSERT_FALSE(processesWithArgument(officeMark(run.pid())).isEmpty());
+    ::kill(static_cast<pid_t>(run.pid()), SIGINT);
+    EXPECT_EQ(run.finish(), 128 + SIGINT);
+
+    EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
+    EXPECT_TRUE(profilesLeft(tree).isEmpty());
+    EXPECT_TRUE(run.out().section('\n', -2).startsWith("Stopped: converted ")) << run.out().toStdString();
+
+    const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
+    EXPECT_TRUE(report["interrupted"].toBool());
+    const int converted = report["converted"].toInt();
+    EXPECT_GE(converted, 3);
+    EXPECT_EQ(report["not_converted"].toInt(), kFiles - converted);
+    EXPECT_EQ(report["failed"].toInt(), 0);
+    QStringList outputs;
+    for (const QJsonValue& value : report["files"].toArray()) {
+        const QJsonObject record = value.toObject();
+        if (record["status"] == "converted") {
+            EXPECT_TRUE(isWord97File(record["output"].toString()));
+            outputs << QFileInfo(record["output"].toString()).fileName();
+        } else {
+            EXPECT_EQ(record["status"], "interrupted");
+        }
+    }
+    // What was not finished left nothing: no partial output, temporary or lock file.
+    outputs.sort();
+    EXPECT_EQ(tree.names("out"), outputs);
+}
+
+}  // namespace
+}  // namespace larkspan
