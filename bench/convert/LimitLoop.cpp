@@ -3,20 +3,19 @@
 // Usage: larkspan_convert_limit FOLDER
 // Converts every .odt of FOLDER into a temporary folder after a warm-up, and
 // prints "office start: <seconds> s" and "limit: <documents> documents in <seconds> s".
-#include "conversion/office/OfficeCall.h"
-#include "conversion/office/OfficeProcess.h"
-#include "conversion/office/UnoSession.h"
-#include "platform/Failure.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <atomic>
 #include <cstdio>
+
+#include "conversion/office/OfficeCall.h"
+#include "conversion/office/OfficeProcess.h"
+#include "conversion/office/UnoSession.h"
+#include "platform/Failure.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ int main(int argc, char* argv[]) {
         const QString word = QStringLiteral("MS Word 97");
         auto convert = [&](const QString& name) {
             (*session)->convertHidden(fileUrl(folder.filePath(name)), writer,
-                                   fileUrl(out.filePath(name + QStringLiteral(".doc"))), word);
+                                      fileUrl(out.filePath(name + QStringLiteral(".doc"))), word);
         };
         for (int i = 0; i < kWarmUpDocuments; ++i) convert(names[i % names.size()]);
 
@@ -80,12 +79,14 @@ int main(int argc, char* argv[]) {
         clock.start();
         for (const QString& name : names) convert(name);
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        std::printf("limit: %lld documents in %.3f s\n", static_cast<long long>(names.size()), seconds);
+        std::printf("limit: %lld documents in %.3f s\n", static_cast<long long>(names.size()),
+                    seconds);
         (*session)->terminate();
         session->reset();
         return 0;
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "failure %d: %s\n", failure.number(), qPrintable(failure.description()));
+        std::fprintf(stderr, "failure %d: %s\n", failure.number(),
+                     qPrintable(failure.description()));
         return 1;
     }
 }

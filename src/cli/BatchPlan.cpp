@@ -1,8 +1,8 @@
 #include "BatchPlan.h"
 
-#include "conversion/OutputNames.h"
-
 #include <QFileInfo>
+
+#include "conversion/OutputNames.h"
 
 namespace larkspan::cli {
 
@@ -22,7 +22,8 @@ FileRecords PlanBatch(const std::vector<CollectedSource>& sources, const QString
             continue;
         }
         // A skipped source keeps its claim, so a batch run again names alike.
-        record.output = claims.claim(source.path, OutputPathFor(source.path, intoFolder, outFolder));
+        record.output =
+            claims.claim(source.path, OutputPathFor(source.path, intoFolder, outFolder));
         if (existing != ExistingOutputs::kOverwrite && QFileInfo::exists(record.output)) {
             if (existing == ExistingOutputs::kSkip) {
                 record.status = FileStatus::kSkipped;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Dialogs.h"
-
 #include <cstdio>
+
+#include "platform/Dialogs.h"
 
 namespace larkspan::cli {
 
@@ -13,7 +13,8 @@ public:
     explicit ConsoleDialogs(std::FILE* out) : out_(out) {}
 
     int messageBox(const QString& prompt, int style, const QString& title = {}) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
     QString openFileDialog(const OpenFileRequest& request) override;
     QString browseForFolder(const QString& title, const QString& initialFolder) override;
     void openInDesktop(const QString& target) override;

@@ -1,13 +1,12 @@
 #include "JsonReport.h"
 
-#include "platform/Failure.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-
 #include <cmath>
+
+#include "platform/Failure.h"
 
 namespace larkspan::cli {
 namespace {
@@ -51,8 +50,9 @@ QByteArray JsonReport(const FileRecords& records, bool interrupted, double secon
 void WriteJsonReport(const QString& path, const QByteArray& report) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(report) != report.size() || !file.commit())
-        throw Failure(FailureNumber::kPathNotFound,
-                      QStringLiteral("The report %1 cannot be written: %2").arg(path, file.errorString()));
+        throw Failure(
+            FailureNumber::kPathNotFound,
+            QStringLiteral("The report %1 cannot be written: %2").arg(path, file.errorString()));
 }
 
 }  // namespace larkspan::cli

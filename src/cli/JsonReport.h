@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileRecord.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "FileRecord.h"
 
 namespace larkspan::cli {
 

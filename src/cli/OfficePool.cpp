@@ -1,22 +1,21 @@
 #include "OfficePool.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+
 #include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
 #include "conversion/office/FastConverter.h"
 #include "conversion/office/OfficeCall.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-
-#include <algorithm>
-#include <deque>
-#include <memory>
-#include <optional>
 
 namespace larkspan::cli {
 namespace {
@@ -106,7 +105,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         work.started = QDateTime::currentDateTime();
         work.output = std::make_unique<OutputFile>(record.output);
         work.officeProcessId = slot.office->officeProcessId();
-        slot.office->convert(record.source, work.output->temporary(), WriterInputFilter(record.source));
+        slot.office->convert(record.source, work.output->temporary(),
+                             WriterInputFilter(record.source));
         slot.work = std::move(work);
     };
 
@@ -123,7 +123,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
             break;
         }
         for (Slot& slot : offices)
-            if (const auto outcome = slot.office->poll(); outcome && slot.work) finish(slot, *outcome);
+            if (const auto outcome = slot.office->poll(); outcome && slot.work)
+                finish(slot, *outcome);
         for (Slot& slot : offices)
             if (!queue.empty() && slot.office->isReady()) dispatch(slot);
 
@@ -159,7 +160,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
             if (slot.work) {
                 FileRecord& record = records[slot.work->record];
                 record.status = FileStatus::kInterrupted;
-                record.error = QStringLiteral("The batch was stopped while this file was converted.");
+                record.error =
+                    QStringLiteral("The batch was stopped while this file was converted.");
                 record.seconds = static_cast<double>(slot.work->clock.nsecsElapsed()) / 1e9;
                 removeOfficeLeftovers(*slot.work);
                 slot.work.reset();
@@ -174,8 +176,9 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         waitExcludingUserInput(
             [&] {
                 return stopRequested() ||
-                       std::none_of(offices.begin(), offices.end(),
-                                    [](const Slot& slot) { return slot.office->isOfficeRunning(); });
+                       std::none_of(offices.begin(), offices.end(), [](const Slot& slot) {
+                           return slot.office->isOfficeRunning();
+                       });
             },
             QDeadlineTimer(kEndGrace));
         for (Slot& slot : offices) slot.office->kill();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileRecord.h"
-
 #include <chrono>
 #include <functional>
+
+#include "FileRecord.h"
 
 namespace larkspan::cli {
 

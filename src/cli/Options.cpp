@@ -1,11 +1,10 @@
 #include "Options.h"
 
-#include "conversion/office/LibreOfficeAutomation.h"
-
 #include <QCommandLineParser>
 #include <QThread>
-
 #include <cmath>
+
+#include "conversion/office/LibreOfficeAutomation.h"
 
 namespace larkspan::cli {
 namespace {
@@ -18,20 +17,23 @@ QStringList parseExtensions(const QString& list) {
     for (QString extension : list.split(u',', Qt::SkipEmptyParts)) {
         extension = extension.trimmed().toLower();
         // "*.odt", ".odt" and "odt" all mean the same.
-        if (extension.startsWith(QLatin1String("*.")) && extension.size() > 2) extension.remove(0, 2);
+        if (extension.startsWith(QLatin1String("*.")) && extension.size() > 2)
+            extension.remove(0, 2);
         if (extension.startsWith(u'.')) extension.remove(0, 1);
         if (extension.isEmpty() || extension.contains(u'/'))
             throw UsageError(QStringLiteral("--ext: \"%1\" is no file extension").arg(list));
         if (!extensions.contains(extension)) extensions << extension;
     }
-    if (extensions.isEmpty()) throw UsageError(QStringLiteral("--ext needs at least one extension"));
+    if (extensions.isEmpty())
+        throw UsageError(QStringLiteral("--ext needs at least one extension"));
     return extensions;
 }
 
 int parseJobs(const QString& text) {
     bool ok = false;
     const int jobs = text.toInt(&ok);
-    if (!ok || jobs < 1) throw UsageError(QStringLiteral("--jobs: \"%1\" is no whole number above 0").arg(text));
+    if (!ok || jobs < 1)
+        throw UsageError(QStringLiteral("--jobs: \"%1\" is no whole number above 0").arg(text));
     return jobs;
 }
 
@@ -39,7 +41,8 @@ std::chrono::milliseconds parseTimeout(const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600)
-        throw UsageError(QStringLiteral("--timeout: \"%1\" is no number of seconds above 0").arg(text));
+        throw UsageError(
+            QStringLiteral("--timeout: \"%1\" is no number of seconds above 0").arg(text));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
@@ -47,7 +50,8 @@ ExistingOutputs parseExisting(const QString& text) {
     if (text == QLatin1String("overwrite")) return ExistingOutputs::kOverwrite;
     if (text == QLatin1String("skip")) return ExistingOutputs::kSkip;
     if (text == QLatin1String("fail")) return ExistingOutputs::kFail;
-    throw UsageError(QStringLiteral("--existing: \"%1\" is none of overwrite, skip, fail").arg(text));
+    throw UsageError(
+        QStringLiteral("--existing: \"%1\" is none of overwrite, skip, fail").arg(text));
 }
 
 }  // namespace
@@ -56,12 +60,17 @@ Options ParseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption out(QStringList{QStringLiteral("o"), QStringLiteral("out")}, QString(), QStringLiteral("DIR"));
+    const QCommandLineOption out(QStringList{QStringLiteral("o"), QStringLiteral("out")}, QString(),
+                                 QStringLiteral("DIR"));
     const QCommandLineOption ext(QStringLiteral("ext"), QString(), QStringLiteral("LIST"));
-    const QCommandLineOption filesFrom(QStringLiteral("files-from"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption existing(QStringLiteral("existing"), QString(), QStringLiteral("MODE"));
-    const QCommandLineOption jobs(QStringList{QStringLiteral("j"), QStringLiteral("jobs")}, QString(), QStringLiteral("N"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption filesFrom(QStringLiteral("files-from"), QString(),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption existing(QStringLiteral("existing"), QString(),
+                                      QStringLiteral("MODE"));
+    const QCommandLineOption jobs(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                                  QString(), QStringLiteral("N"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
+                                     QStringLiteral("SECONDS"));
     const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
     parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, report});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
@@ -79,15 +88,15 @@ Options ParseOptions(const QStringList& arguments) {
         throw UsageError(QStringLiteral("--files-from needs a file, or - for standard input"));
     if (parser.isSet(report) && parser.value(report).isEmpty())
         throw UsageError(QStringLiteral("--report needs a file"));
-    options.extensions = parser.isSet(ext) ? parseExtensions(parser.value(ext)) : kDefaultExtensions;
+    options.extensions =
+        parser.isSet(ext) ? parseExtensions(parser.value(ext)) : kDefaultExtensions;
     options.existing = parser.isSet(existing) ? parseExisting(parser.value(existing))
                                               : ExistingOutputs::kOverwrite;
     options.jobs = parser.isSet(jobs) ? parseJobs(parser.value(jobs))
                                       : std::max(1, QThread::idealThreadCount());
-    options.timeout = parser.isSet(timeout)
-                          ? parseTimeout(parser.value(timeout))
-                          : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                LibreOfficeAutomation::kCallTimeLimit);
+    options.timeout = parser.isSet(timeout) ? parseTimeout(parser.value(timeout))
+                                            : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  LibreOfficeAutomation::kCallTimeLimit);
     options.reportFile = parser.value(report);
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));

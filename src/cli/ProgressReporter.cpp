@@ -1,12 +1,11 @@
 #include "ProgressReporter.h"
 
-#include <QByteArray>
-#include <QStringList>
-
-#include <cmath>
-
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <QByteArray>
+#include <QStringList>
+#include <cmath>
 
 namespace larkspan::cli {
 namespace {
@@ -34,7 +33,10 @@ QString ClockText(double seconds) {
     const qint64 minutes = whole / 60 % 60;
     const qint64 rest = whole % 60;
     if (hours > 0)
-        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QChar(u'0')).arg(rest, 2, 10, QChar(u'0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QChar(u'0'))
+            .arg(rest, 2, 10, QChar(u'0'));
     return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QChar(u'0'));
 }
 
@@ -55,16 +57,20 @@ double ProgressReporter::elapsedSeconds() const {
 void ProgressReporter::fileEnded(const FileRecord& record) {
     if (done_++ == 0) firstEnded_ = elapsedSeconds();
     if (record.status == FileStatus::kFailed) ++failed_;
-    const QString counter = QStringLiteral("[%1/%2]").arg(done_, static_cast<int>(QString::number(total_).size())).arg(total_);
+    const QString counter = QStringLiteral("[%1/%2]")
+                                .arg(done_, static_cast<int>(QString::number(total_).size()))
+                                .arg(total_);
     switch (record.status) {
         case FileStatus::kConverted:
             if (!terminal_)
-                writeLine(QStringLiteral("%1 converted %2 -> %3 (%4 s)")
-                              .arg(counter, record.source, record.output, secondsText(record.seconds)));
+                writeLine(
+                    QStringLiteral("%1 converted %2 -> %3 (%4 s)")
+                        .arg(counter, record.source, record.output, secondsText(record.seconds)));
             break;
         case FileStatus::kSkipped:
             if (!terminal_)
-                writeLine(QStringLiteral("%1 skipped %2: %3 exists").arg(counter, record.source, record.output));
+                writeLine(QStringLiteral("%1 skipped %2: %3 exists")
+                              .arg(counter, record.source, record.output));
             break;
         default:
             // Failures get a line of their own on a terminal too: the bar forgets them.
@@ -87,7 +93,8 @@ void ProgressReporter::drawBar() {
     if (failed_ > 0) tail += QStringLiteral(", %1 failed").arg(failed_);
     if (rate > 0) {
         tail += QStringLiteral(", %1 files/s").arg(rate, 0, 'f', 1);
-        if (done_ < total_) tail += QStringLiteral(", %1 left").arg(ClockText((total_ - done_) / rate));
+        if (done_ < total_)
+            tail += QStringLiteral(", %1 left").arg(ClockText((total_ - done_) / rate));
     }
     const int room = terminalWidth(out_) - 3 - static_cast<int>(tail.size());
     const int width = std::clamp(room, kNarrowestBar, kWidestBar);

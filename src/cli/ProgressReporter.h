@@ -1,10 +1,9 @@
 #pragma once
 
-#include "FileRecord.h"
-
 #include <QElapsedTimer>
-
 #include <cstdio>
+
+#include "FileRecord.h"
 
 namespace larkspan::cli {
 

@@ -1,12 +1,12 @@
 #include "SourceCollector.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "filelist/FolderIntake.h"
 #include "filelist/FolderScan.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace larkspan::cli {
 

@@ -1,12 +1,11 @@
 #include "StopSignals.h"
 
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <csignal>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 
 namespace larkspan::cli {
 namespace {
@@ -34,7 +33,8 @@ void onStopSignal(int number) {
 
 StopSignals::StopSignals() {
     receivedSignal = 0;
-    if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+    if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
     if (wakePipe[0] >= 0) {
         notifier_ = std::make_unique<QSocketNotifier>(wakePipe[0], QSocketNotifier::Read);
         connect(notifier_.get(), &QSocketNotifier::activated, this, [] {

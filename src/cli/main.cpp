@@ -1,9 +1,8 @@
 // larkspan-convert: Larkspan's conversion for shells and scripts.
-#include "cli/ConvertCommand.h"
-
 #include <QCoreApplication>
-
 #include <cstdio>
+
+#include "cli/ConvertCommand.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

@@ -1,10 +1,10 @@
 #include "FolderIntake.h"
 
+#include <algorithm>
+
 #include "FolderScan.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
-
-#include <algorithm>
 
 namespace larkspan {
 namespace {
@@ -28,7 +28,8 @@ QStringList FolderFilesToTake(const QString& folder, const QStringList& patterns
     const QString listed = folder.endsWith(u'/') ? folder.chopped(1) : folder;
     // One listing whatever the number of patterns, so the names stay in one order.
     const bool onePattern = patterns.size() == 1;
-    const QStringList names = ListFolderFiles(listed, onePattern ? patterns[0] : QStringLiteral("*"));
+    const QStringList names =
+        ListFolderFiles(listed, onePattern ? patterns[0] : QStringLiteral("*"));
     QStringList paths;
     for (qsizetype i = 1; i < names.size(); ++i) {
         if (pace) pace();

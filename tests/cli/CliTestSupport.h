@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <ostream>
 
 // Readable failure messages for paths.
@@ -23,7 +22,8 @@ struct CommandRun {
 
 // Runs larkspan-convert with its office profiles in `cache`; `input` goes to its
 // standard input.
-CommandRun runConvert(const QStringList& arguments, const QString& cache, const QByteArray& input = {});
+CommandRun runConvert(const QStringList& arguments, const QString& cache,
+                      const QByteArray& input = {});
 QStringList convertEnvironment(const QString& cache);
 
 // A folder tree in a temporary folder, named by paths relative to its root.
@@ -39,7 +39,8 @@ public:
     // The file names in a folder of the tree, dot-files included.
     QStringList names(const QString& folder) const;
 
-    static inline const QString kHeadingsSample = QStringLiteral("Sample 1 - Headings and lists.odt");
+    static inline const QString kHeadingsSample =
+        QStringLiteral("Sample 1 - Headings and lists.odt");
     static inline const QString kTemplateSample = QStringLiteral("Sample 5 - Letter template.ott");
 
 private:

@@ -1,13 +1,13 @@
 // The larkspan-convert program run as a user runs it, for what needs no office:
 // usage errors, help, and batches whose every file is settled before an office
 // would start.
-#include "CliTestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <gtest/gtest.h>
+#include "CliTestSupport.h"
 
 namespace larkspan {
 namespace {
@@ -48,9 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--fast", "ROOT"}, "Unknown option 'fast'"},
         UsageCase{"NoJobs", {"--jobs", "0", "ROOT"}, "--jobs: \"0\""},
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
-        UsageCase{"UnknownExistingMode", {"--existing", "rename", "ROOT"}, "--existing: \"rename\""},
-        UsageCase{"MissingOutputFolder", {"--out", "ROOT/nowhere", "ROOT"}, "ROOT/nowhere does not exist"},
-        UsageCase{"MissingPathList", {"--files-from", "ROOT/list.txt"}, "--files-from: ROOT/list.txt cannot be read"},
+        UsageCase{
+            "UnknownExistingMode", {"--existing", "rename", "ROOT"}, "--existing: \"rename\""},
+        UsageCase{"MissingOutputFolder",
+                  {"--out", "ROOT/nowhere", "ROOT"},
+                  "ROOT/nowhere does not exist"},
+        UsageCase{"MissingPathList",
+                  {"--files-from", "ROOT/list.txt"},
+                  "--files-from: ROOT/list.txt cannot be read"},
         UsageCase{"ValueMissing", {"ROOT", "--report"}, "Missing value after '--report'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
@@ -77,8 +82,8 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
     tree.write("out/b.doc", "old b");
     const QString list = QStringLiteral("%1\r\n\n%2\n%3\n").arg(a, b, tree.path("in/gone.odt"));
     const CommandRun run = runConvert({"--out", tree.path("out"), "--existing", "skip", "--report",
-                                tree.path("report.json"), "--files-from", "-"},
-                               tree.path("cache"), list.toUtf8());
+                                       tree.path("report.json"), "--files-from", "-"},
+                                      tree.path("cache"), list.toUtf8());
 
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("[1/3] skipped %1: %2 exists\n"
@@ -117,8 +122,9 @@ TEST(Command, ExistingFailFailsThoseFilesAndKeepsTheirOutputs) {
     tree.write("in/a.doc", "old");
     const CommandRun run = runConvert({"--existing", "fail", a}, tree.path("cache"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("[1/1] failed %1: The output %2 existed before the batch started.\n")
-                                       .arg(a, tree.path("in/a.doc"))))
+    EXPECT_TRUE(run.out.startsWith(
+        QStringLiteral("[1/1] failed %1: The output %2 existed before the batch started.\n")
+            .arg(a, tree.path("in/a.doc"))))
         << run.out.toStdString();
     EXPECT_EQ(tree.read("in/a.doc"), "old");
 }

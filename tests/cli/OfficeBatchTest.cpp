@@ -1,19 +1,17 @@
 // larkspan-convert against real offices. Each run starts offices of its own, so
 // the cases are few and each checks much.
-#include "CliTestSupport.h"
-#include "OfficeTestSupport.h"
+#include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <map>
 
-#include <signal.h>
+#include "CliTestSupport.h"
+#include "OfficeTestSupport.h"
 
 namespace larkspan {
 namespace {
@@ -96,9 +94,10 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
     tree.write("in/notes.txt", "not a Writer file");
     tree.write("out/übersicht.doc", "precious");
 
-    const CommandRun run = runConvert({"--jobs", "2", "--out", tree.path("out"), "--existing", "skip",
-                                "--report", tree.path("report.json"), tree.path("in")},
-                               tree.path("cache"));
+    const CommandRun run =
+        runConvert({"--jobs", "2", "--out", tree.path("out"), "--existing", "skip", "--report",
+                    tree.path("report.json"), tree.path("in")},
+                   tree.path("cache"));
 
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.endsWith("Converted 4 of 7 files in " + run.out.section(" files in ", -1)));
@@ -109,9 +108,9 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
     EXPECT_EQ(report["failed"].toInt(), 2);
     const auto records = recordsBySource(report);
     const std::map<QString, std::pair<QString, QString>> expected{
-        {spaced, {"converted", "out/a b#1 %.doc"}},   {a, {"converted", "out/a.doc"}},
-        {aTemplate, {"converted", "out/a (2).doc"}},  {corrupt, {"failed", "out/corrupt.doc"}},
-        {empty, {"failed", "out/empty.doc"}},         {kept, {"skipped", "out/übersicht.doc"}},
+        {spaced, {"converted", "out/a b#1 %.doc"}},     {a, {"converted", "out/a.doc"}},
+        {aTemplate, {"converted", "out/a (2).doc"}},    {corrupt, {"failed", "out/corrupt.doc"}},
+        {empty, {"failed", "out/empty.doc"}},           {kept, {"skipped", "out/übersicht.doc"}},
         {nested, {"converted", "out/report.final.doc"}}};
     ASSERT_EQ(records.size(), expected.size());
     for (const auto& [source, outcome] : expected) {
@@ -122,20 +121,22 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
             EXPECT_TRUE(record["error"].isNull());
             EXPECT_GT(record["seconds"].toDouble(), 0);
             EXPECT_TRUE(isWord97File(record["output"].toString()));
-            EXPECT_TRUE(catdocText(record["output"].toString()).contains(
-                outcome.second == "out/a (2).doc" ? QStringLiteral("Larkspan") : kSampleText));
+            EXPECT_TRUE(catdocText(record["output"].toString())
+                            .contains(outcome.second == "out/a (2).doc" ? QStringLiteral("Larkspan")
+                                                                        : kSampleText));
         }
     }
     // The office's own message, not a made-up one.
-    EXPECT_TRUE(records.at(corrupt)["error"].toString().startsWith("The office could not load " + corrupt))
+    EXPECT_TRUE(
+        records.at(corrupt)["error"].toString().startsWith("The office could not load " + corrupt))
         << records.at(corrupt)["error"].toString().toStdString();
     EXPECT_EQ(records.at(empty)["error"].toString(), "The document " + empty + " is empty.");
     EXPECT_TRUE(run.out.contains("failed " + corrupt + ": The office could not load"));
 
     EXPECT_EQ(tree.read("out/übersicht.doc"), "precious");
     // Only finished outputs: no temporary, lock or office file is left.
-    EXPECT_EQ(tree.names("out"), (QStringList{"a (2).doc", "a b#1 %.doc", "a.doc", "report.final.doc",
-                                              "übersicht.doc"}));
+    EXPECT_EQ(tree.names("out"), (QStringList{"a (2).doc", "a b#1 %.doc", "a.doc",
+                                              "report.final.doc", "übersicht.doc"}));
     EXPECT_EQ(tree.names("in").size(), 8);  // the sources are untouched, no lock files beside them
     EXPECT_TRUE(profilesLeft(tree).isEmpty()) << profilesLeft(tree).join(' ').toStdString();
 }
@@ -145,10 +146,12 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
 TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     Tree tree;
     constexpr int kFiles = 16;
-    for (int i = 1; i <= kFiles; ++i) tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    for (int i = 1; i <= kFiles; ++i)
+        tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
     tree.write("in/doc 16.doc", "old output");
 
-    LiveRun run({"--jobs", "1", "--report", tree.path("report.json"), tree.path("in")}, tree.path("cache"));
+    LiveRun run({"--jobs", "1", "--report", tree.path("report.json"), tree.path("in")},
+                tree.path("cache"));
     ASSERT_TRUE(run.waitForConverted(1)) << run.out().toStdString();
     const QList<qint64> offices = processesWithArgument(officeMark(run.pid()));
     ASSERT_EQ(offices.size(), 1);
@@ -178,7 +181,8 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
 TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
     Tree tree;
     constexpr int kFiles = 60;
-    for (int i = 1; i <= kFiles; ++i) tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    for (int i = 1; i <= kFiles; ++i)
+        tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
     QDir().mkpath(tree.path("out"));
 
     LiveRun run({"--jobs", "2", "--out", tree.path("out"), "--report", tree.path("report.json"),
@@ -191,7 +195,8 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
 
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
-    EXPECT_TRUE(run.out().section('\n', -2).startsWith("Stopped: converted ")) << run.out().toStdString();
+    EXPECT_TRUE(run.out().section('\n', -2).startsWith("Stopped: converted "))
+        << run.out().toStdString();
 
     const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
     EXPECT_TRUE(report["interrupted"].toBool());

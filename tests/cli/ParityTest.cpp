@@ -1,23 +1,22 @@
 // larkspan-convert must name outputs and take folder files exactly as the window
 // does: each case runs through the window (fake office) and through the command's
 // own planning, and the two must agree.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+#include <map>
+
 #include "CliTestSupport.h"
 #include "app/Form1Harness.h"
 #include "cli/BatchPlan.h"
 #include "cli/SourceCollector.h"
 #include "conversion/OutputFile.h"
 #include "filelist/FileList.h"
-
-#include <QDirIterator>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QLineEdit>
-#include <QTest>
-#include <QUrl>
-
-#include <gtest/gtest.h>
-
-#include <map>
 
 namespace larkspan {
 namespace {
@@ -33,7 +32,8 @@ using OutputsBySource = std::map<QString, QString>;
 // of each output.
 OutputsBySource windowOutputs(const QString& root) {
     OutputsBySource outputs;
-    QDirIterator it(root, {QStringLiteral("*.doc")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, {QStringLiteral("*.doc")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString output = it.next();
         QFile file(output);
@@ -88,7 +88,8 @@ TEST_P(OutputNamingParity, TheCommandNamesEveryOutputAsTheWindowDoes) {
     ASSERT_EQ(window.size(), sources.size());
 
     OutputsBySource command;
-    for (const cli::FileRecord& record : cli::PlanBatch(collected, out, ExistingOutputs::kOverwrite)) {
+    for (const cli::FileRecord& record :
+         cli::PlanBatch(collected, out, ExistingOutputs::kOverwrite)) {
         EXPECT_EQ(record.status, FileStatus::kPending);
         command[record.source] = record.output;
     }
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OutputNamingParity,
     ::testing::Values(
         NamingCase{"SameStemIntoAFolder", {"a.odt", "a.ott", "x/a.sxw"}, true},
-        NamingCase{"SameNameFromSeveralFolders", {"x/report.odt", "y/report.odt", "z/report.stw"}, true},
+        NamingCase{
+            "SameNameFromSeveralFolders", {"x/report.odt", "y/report.odt", "z/report.stw"}, true},
         NamingCase{"BesideTheSourceWithClaimedNames", {"a.odt", "a.ott", "a (2).odt"}, false},
         NamingCase{"DotsAndNoExtension", {"my.dir/readme", "report.final.odt", ".profile"}, false},
         NamingCase{"AwkwardCharacters", {"a b#1 %.odt", "übersicht.ott", "REPORT.ODT"}, true}),
@@ -107,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SourceCollection, AFolderGivesWhatTheWindowsAddAllGives) {
     Tree tree;
-    for (const char* relative : {"top.odt", "notes.txt", "~lock.odt", ".hidden.odt", "A/a.odt",
-                                 "A/C/c.ODT", "A/.cache/x.odt", "B/b.odt", "B/b.ott", ".git/y.odt",
-                                 "B/~$draft.odt"})
+    for (const char* relative :
+         {"top.odt", "notes.txt", "~lock.odt", ".hidden.odt", "A/a.odt", "A/C/c.ODT",
+          "A/.cache/x.odt", "B/b.odt", "B/b.ott", ".git/y.odt", "B/~$draft.odt"})
         tree.write(QString::fromUtf8(relative));
 
     test::Form1Harness h;
@@ -126,8 +128,8 @@ TEST(SourceCollection, AFolderGivesWhatTheWindowsAddAllGives) {
     for (const CollectedSource& source : collector.sources()) command << source.path;
 
     EXPECT_EQ(command, window);
-    EXPECT_EQ(command, (QStringList{tree.path("top.odt"), tree.path("A/a.odt"), tree.path("B/b.odt"),
-                                    tree.path("A/C/c.ODT")}));
+    EXPECT_EQ(command, (QStringList{tree.path("top.odt"), tree.path("A/a.odt"),
+                                    tree.path("B/b.odt"), tree.path("A/C/c.ODT")}));
 }
 
 TEST(SourceCollection, TakesSeveralExtensionsEachSourceOnceAndNamesMissingPaths) {
@@ -147,8 +149,9 @@ TEST(SourceCollection, TakesSeveralExtensionsEachSourceOnceAndNamesMissingPaths)
         paths << source.path;
         problems << source.problem;
     }
-    EXPECT_EQ(paths, (QStringList{tree.path("a.ODT"), tree.path("b.ott"), tree.path("d.sxw"),
-                                  tree.path("sub/e.stw"), tree.path("c.txt"), tree.path("gone.odt")}));
+    EXPECT_EQ(paths,
+              (QStringList{tree.path("a.ODT"), tree.path("b.ott"), tree.path("d.sxw"),
+                           tree.path("sub/e.stw"), tree.path("c.txt"), tree.path("gone.odt")}));
     EXPECT_EQ(problems, (QStringList{"", "", "", "", "", "No such file or folder."}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -171,9 +174,8 @@ TEST_P(ExistingOutputModes, ApplyOnlyToOutputsThatExistBeforeTheBatch) {
     Tree tree;
     const QString out = tree.path(QStringLiteral("out"));
     tree.write(QStringLiteral("out/a.doc"), "old");
-    const std::vector<CollectedSource> sources{{tree.write("in/a.odt"), {}},
-                                               {tree.write("in/a.ott"), {}},
-                                               {tree.write("in/b.odt"), {}}};
+    const std::vector<CollectedSource> sources{
+        {tree.write("in/a.odt"), {}}, {tree.write("in/a.ott"), {}}, {tree.write("in/b.odt"), {}}};
     const cli::FileRecords records = cli::PlanBatch(sources, out, c.mode);
     ASSERT_EQ(records.size(), 3u);
     std::vector<FileStatus> statuses;
@@ -183,7 +185,8 @@ TEST_P(ExistingOutputModes, ApplyOnlyToOutputsThatExistBeforeTheBatch) {
     EXPECT_EQ(records[1].output, out + "/a (2).doc");
     EXPECT_EQ(records[2].output, out + "/b.doc");
     if (c.mode == ExistingOutputs::kFail)
-        EXPECT_EQ(records[0].error, "The output " + out + "/a.doc existed before the batch started.");
+        EXPECT_EQ(records[0].error,
+                  "The output " + out + "/a.doc existed before the batch started.");
     else
         EXPECT_EQ(records[0].error, "");
 }
@@ -191,13 +194,18 @@ TEST_P(ExistingOutputModes, ApplyOnlyToOutputsThatExistBeforeTheBatch) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, ExistingOutputModes,
     ::testing::Values(
-        ExistingCase{"Overwrite", ExistingOutputs::kOverwrite,
+        ExistingCase{"Overwrite",
+                     ExistingOutputs::kOverwrite,
                      {FileStatus::kPending, FileStatus::kPending, FileStatus::kPending}},
-        ExistingCase{"Skip", ExistingOutputs::kSkip,
+        ExistingCase{"Skip",
+                     ExistingOutputs::kSkip,
                      {FileStatus::kSkipped, FileStatus::kPending, FileStatus::kPending}},
-        ExistingCase{"Fail", ExistingOutputs::kFail,
+        ExistingCase{"Fail",
+                     ExistingOutputs::kFail,
                      {FileStatus::kFailed, FileStatus::kPending, FileStatus::kPending}}),
-    [](const ::testing::TestParamInfo<ExistingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ExistingCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace larkspan

@@ -1,13 +1,13 @@
 #include "FastConverter.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include "LibreOfficeAutomation.h"
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
 #include "UnoSession.h"
 #include "platform/Failure.h"
-
-#include <QFileInfo>
-#include <QUrl>
 
 namespace larkspan {
 namespace {
@@ -159,8 +159,9 @@ std::optional<FastConverter::Outcome> FastConverter::poll() {
                 }
                 startFailed(process_->endDescription());
             } else {
-                startFailed(QStringLiteral("The office did not start within %1 seconds and was ended.")
-                                .arg(secondsText(kStartTimeLimit)));
+                startFailed(
+                    QStringLiteral("The office did not start within %1 seconds and was ended.")
+                        .arg(secondsText(kStartTimeLimit)));
             }
             break;
         case State::kConverting:
@@ -216,7 +217,8 @@ FastConverter::Outcome FastConverter::officeEnded(const QString& seen) {
     const QString ending = process_->endDescription();
     restart();
     if (seen.isEmpty())
-        return {false, QStringLiteral("The office ended unexpectedly. %1").arg(ending).trimmed(), true};
+        return {false, QStringLiteral("The office ended unexpectedly. %1").arg(ending).trimmed(),
+                true};
     return {false,
             QStringLiteral("The office ended unexpectedly: %1%2")
                 .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")),
@@ -233,10 +235,12 @@ QDeadlineTimer FastConverter::deadline() const {
 }
 
 void FastConverter::beginEnd() {
+    if (abandoned_) *abandoned_ = true;
     if (session_ && process_->isRunning())
         call_ = OfficeCall::start([session = session_] { session->terminate(); });
+    else
+        process_->kill();  // still starting: nobody to ask
     session_.reset();
-    if (abandoned_) *abandoned_ = true;
     state_ = State::kIdle;
     deadline_ = QDeadlineTimer(kEndGrace);
 }

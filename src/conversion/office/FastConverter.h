@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
