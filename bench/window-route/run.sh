@@ -40,7 +40,7 @@ for set in small large; do
     soffice_ms=$(( $(now_ms) - start ))
 
     limit=$("$build/bench/larkspan_convert_limit" "$work/set/$set")
-    limit_s=$(sed -E 's/.* in ([0-9.]+) s.*/\1/' <<< "$limit")
+    limit_s=$(sed -nE 's/^limit: .* in ([0-9.]+) s.*/\1/p' <<< "$limit")
     limit_ms=$(awk -v s="$limit_s" 'BEGIN { printf "%.0f", s * 1000 }')
 
     printf '%-8s %6d %11s ms %19s ms %11s ms\n' "$set" "$files" "$run_ms" \
