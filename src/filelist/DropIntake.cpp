@@ -6,6 +6,7 @@
 
 #include "AddAllInFolder.h"
 #include "FileList.h"
+#include "FolderIntake.h"
 #include "FolderScan.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -56,25 +57,14 @@ void DropIntake::addFolderTree(const QString& folder) {
     GetSubDirectories2016(dialogs_, folders, true);
     RepaintPacer pacer;
     for (const QString& entry : std::as_const(folders)) {
-        const QString listed = entry.chopped(1);
-        QStringList names;
+        QStringList files;
         try {
-            names = ListFolderFiles(listed, QStringLiteral("*.*"));
+            files = FolderFilesToTake(entry, {QStringLiteral("*.*")}, [&] { pacer.tick(); });
         } catch (const Failure&) {
             // A folder that went or closed during the scan gives nothing; the drop goes on.
             continue;
         }
-        for (qsizetype i = 1; i < names.size(); ++i) {
-            pacer.tick();
-            if (FolderNameIsSkipped(names[i])) continue;
-            const QString path = listed + u'/' + names[i];
-            try {
-                if (FolderFileIsAddable(path))
-                    AddListEntry(c_.listView1, NormalizeBackslashes(path));
-            } catch (const Failure&) {
-                // A file that went after the listing is not added.
-            }
-        }
+        for (const QString& file : files) AddListEntry(c_.listView1, file);
     }
 }
 
