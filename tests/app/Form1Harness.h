@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListView.h"
 #include "support/TestEnvironment.h"
 
@@ -9,6 +10,13 @@
 #include <memory>
 
 namespace larkspan::test {
+
+// The list's entry texts, first to last.
+inline QStringList rows(const QTreeWidget* list) {
+    QStringList texts;
+    for (int i = 1; i <= ListCount(list); ++i) texts << ListEntryText(list, i);
+    return texts;
+}
 
 // A main window with fake prompts, office, clock and random, an empty program
 // folder and an empty settings store.

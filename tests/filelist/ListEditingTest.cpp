@@ -10,12 +10,8 @@
 namespace larkspan {
 namespace {
 
-// The list's rows as texts, top to bottom.
-QStringList rows(const QTreeWidget* list) {
-    QStringList texts;
-    for (int i = 1; i <= ListCount(list); ++i) texts << ListEntryText(list, i);
-    return texts;
-}
+using test::rows;
+
 
 class ListEditingTest : public ::testing::Test {
 protected:

@@ -12,15 +12,12 @@
 namespace larkspan {
 namespace {
 
+using test::rows;
+
 const QString kQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
 
-QStringList rows(const QTreeWidget* list) {
-    QStringList texts;
-    for (int i = 1; i <= ListCount(list); ++i) texts << ListEntryText(list, i);
-    return texts;
-}
 
 class SampleFilesTest : public ::testing::Test {
 protected:

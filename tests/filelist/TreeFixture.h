@@ -6,10 +6,8 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-#include "filelist/FileList.h"
+#include "app/Form1Harness.h"
 #include "support/TestEnvironment.h"
-
-#include <QTreeWidget>
 
 // Readable failure messages for paths.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -21,9 +19,7 @@ namespace larkspan::test {
 // The list's entry texts, first to last.
 template <typename Window>
 QStringList entries(const Window& form) {
-    QStringList texts;
-    for (int i = 1; i <= ListCount(form.ListView1); ++i) texts << ListEntryText(form.ListView1, i);
-    return texts;
+    return rows(form.ListView1);
 }
 
 // A folder tree in a temporary folder, named by paths relative to its root.
