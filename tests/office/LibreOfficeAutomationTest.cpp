@@ -1,5 +1,7 @@
 #include "OfficeTestSupport.h"
 #include "conversion/office/LibreOfficeAutomation.h"
+#include "conversion/office/OfficeProcess.h"
+#include "conversion/office/UnoSession.h"
 #include "platform/Failure.h"
 
 #include <QFile>
@@ -403,6 +405,26 @@ TEST(OfficeEndTest, ShutdownAndTheDestructorLeaveNoOfficeAndNoProfile) {
     }
     EXPECT_THAT(processesWithArgument(second.pipe), IsEmpty());
     EXPECT_FALSE(QFileInfo::exists(second.profile));
+}
+
+// A new profile would make the office start twice and run its graphics
+// self-tests, which then repeat at every start: most of the time a start takes.
+TEST(OfficeStartTest, ANewProfileStartsTheOfficeOnceWithoutItsSelfTests) {
+    UnoSession::prepare();
+    OfficeProcess office;
+    office.start();
+    std::shared_ptr<UnoSession> session;
+    try {
+        session = UnoSession::connect(office.pipeName(), [&] { return office.isRunning(); });
+    } catch (const Failure& failure) {
+        FAIL() << text(failure.description()) << " " << text(office.endDescription());
+    }
+    EXPECT_FALSE(office.endedAskingForRestart());
+    const QString profile = tracesOf(office.processId()).profile;
+    ASSERT_TRUE(QFileInfo(profile + QStringLiteral("/user")).isDir()) << text(profile);
+    EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/user/GraphicsRenderTests.log")));
+    session->terminate();
+    session.reset();
 }
 
 // Waits for any process to end, ours or not.

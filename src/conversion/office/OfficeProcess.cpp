@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -37,6 +39,73 @@ QString programBeside(const QString& path) {
     if (resolved.fileName() == kProgramName) return resolved.filePath();
     const QString beside = resolved.dir().filePath(kProgramName);
     return QFileInfo(beside).isFile() ? beside : resolved.filePath();
+}
+
+// What a new profile needs so that the office starts straight away: the office's
+// version and build, read from its own installation (empty when unknown).
+struct OfficeIdentity {
+    QString version;
+    QString build;
+};
+
+QString valueAfter(const QByteArray& text, const QByteArray& marker,
+                   const QRegularExpression& pattern) {
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0) return {};
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(text.mid(at, 200)));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+OfficeIdentity officeIdentity(const QString& program) {
+    static QMutex mutex;
+    static QHash<QString, OfficeIdentity> identities;
+    const QMutexLocker lock(&mutex);
+    const auto known = identities.constFind(program);
+    if (known != identities.cend()) return *known;
+    const QDir folder = QFileInfo(program).dir();
+    static const QRegularExpression version(
+        QStringLiteral(R"(^<prop oor:name="ooSetupVersion">\s*<value>([0-9][0-9.]*)</value>)"));
+    static const QRegularExpression build(QStringLiteral(R"(^\nbuildid=([^\r\n]+))"));
+    OfficeIdentity identity{
+        valueAfter(readAll(folder.filePath(QStringLiteral("../share/registry/main.xcd"))),
+                   R"(<prop oor:name="ooSetupVersion">)", version),
+        valueAfter(readAll(folder.filePath(QStringLiteral("versionrc"))), "\nbuildid=", build),
+    };
+    identities.insert(program, identity);
+    return identity;
+}
+
+void writeNewFile(const QString& path, const QString& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(text.toUtf8());
+}
+
+// A new profile makes the office start twice (its extension cache is new) and run
+// its graphics self-tests, which it repeats at every start until the profile
+// records the office's version, something a headless office never does. Together
+// that is most of a start. Unknown values are left out: the office then does both.
+void seedProfile(const QString& profileFolder, const QString& program) {
+    const OfficeIdentity identity = officeIdentity(program);
+    if (!identity.version.isEmpty())
+        writeNewFile(
+            profileFolder + QStringLiteral("/user/registrymodifications.xcu"),
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                "<item oor:path=\"/org.openoffice.Setup/Product\"><prop "
+                "oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>%1</value></prop>"
+                "</item>\n</oor:items>\n")
+                .arg(identity.version));
+    if (!identity.build.isEmpty())
+        writeNewFile(profileFolder + QStringLiteral("/user/extensions/buildid"), identity.build);
 }
 
 QString profilesFolder() {
@@ -132,6 +201,7 @@ void OfficeProcess::start() {
             throw Failure(FailureNumber::kPathNotFound,
                           QStringLiteral("The office profile folder %1 could not be made.")
                               .arg(profileFolder_));
+        seedProfile(profileFolder_, program_);
     }
     // The random part keeps a stale pipe of an earlier process with the same id apart.
     pipeName_ = QStringLiteral("larkspan-%1-%2-%3")
