@@ -10,7 +10,10 @@ Makes N small one-page documents and N documents of about a hundred pages
   jobs 1/2     larkspan-convert --jobs 1 and --jobs 2 (everything timed: office starts,
                checks, renames, the end of the offices)
   soffice      one `soffice --headless --convert-to doc` call for the whole set, with a
-               private profile made before timing
+               private profile made before timing by a headless run (such a profile never
+               records the office's version, so the office runs its graphics self-tests at
+               every start), and once more with a profile that has recorded it, as one that
+               was used on a desktop has
   unoconv      unoconv (Debian's package) once per file, as a black box, with a private
                HOME made before timing
 Prints the wall time, documents per second and the ratio to the limit's rate for each;
@@ -52,6 +55,18 @@ def run_timed(command, env, capture_lines=False):
     return wall, stamps, lines
 
 
+def record_version(profile):
+    """Records the office's version in a profile, as the office does after a desktop start."""
+    program = Path(shutil.which("soffice")).resolve().parent
+    configuration = (program / ".." / "share" / "registry" / "main.xcd").read_text(encoding="utf-8")
+    version = re.search(r'<prop oor:name="ooSetupVersion">\s*<value>([0-9.]+)</value>', configuration).group(1)
+    modifications = profile / "user" / "registrymodifications.xcu"
+    text = modifications.read_text(encoding="utf-8")
+    item = ('<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" '
+            f'oor:op="fuse"><value>{version}</value></prop></item>\n')
+    modifications.write_text(text.replace("</oor:items>", item + "</oor:items>"), encoding="utf-8")
+
+
 def count_docs(folder):
     return len(list(Path(folder).glob("*.doc")))
 
@@ -70,6 +85,7 @@ class Bench:
         self.env = dict(os.environ, XDG_CACHE_HOME=str(work / "cache"))
         self.unoconv_env = dict(self.env, PATH=SYSTEM_PATH, HOME=str(work / "unoconv-home"))
         self.soffice_profile = (work / "soffice-profile").as_uri()
+        self.recorded_profile = (work / "soffice-profile-recorded").as_uri()
 
     def run_limit(self, folder):
         wall, _, lines = run_timed([self.limit, str(folder)], self.env, capture_lines=True)
@@ -92,14 +108,16 @@ class Bench:
 
     def warm_soffice(self, sample):
         out = fresh(self.work / "out-soffice")
-        run_timed(["soffice", "--headless", "--norestore", f"-env:UserInstallation={self.soffice_profile}",
-                   "--convert-to", "doc", "--outdir", str(out), str(sample)], self.env)
+        for profile in (self.soffice_profile, self.recorded_profile):
+            run_timed(["soffice", "--headless", "--norestore", f"-env:UserInstallation={profile}",
+                       "--convert-to", "doc", "--outdir", str(out), str(sample)], self.env)
+        record_version(self.work / "soffice-profile-recorded")
 
-    def run_soffice(self, folder):
+    def run_soffice(self, folder, profile=None):
         out = fresh(self.work / "out-soffice")
         sources = sorted(str(p) for p in Path(folder).glob("*.odt"))
         wall, _, _ = run_timed(["soffice", "--headless", "--norestore",
-                                f"-env:UserInstallation={self.soffice_profile}",
+                                f"-env:UserInstallation={profile or self.soffice_profile}",
                                 "--convert-to", "doc", "--outdir", str(out)] + sources, self.env)
         if count_docs(out) != len(sources):
             raise RuntimeError("soffice --convert-to did not convert every file")
@@ -153,7 +171,8 @@ def main(argv):
             tools = {"limit (warm loop)": bench.run_limit,
                      "larkspan-convert --jobs 1": lambda f: bench.run_convert(f, 1),
                      "larkspan-convert --jobs 2": lambda f: bench.run_convert(f, 2),
-                     "soffice --convert-to (one call)": bench.run_soffice}
+                     "soffice --convert-to (one call)": bench.run_soffice,
+                     "  same, version recorded": lambda f: bench.run_soffice(f, bench.recorded_profile)}
             walls = {tool: [] for tool in tools}
             steadies = {tool: [] for tool in tools}
             for _ in range(args.rounds):
@@ -183,6 +202,8 @@ def main(argv):
         limit = small["limit (warm loop)"]
         print(f"\nsmall set: --jobs 2 is {small['soffice --convert-to (one call)'] / jobs2:.2f} times as fast "
               f"as one soffice --convert-to call (target 1.7)")
+        print(f"small set: --jobs 2 is {small['  same, version recorded'] / jobs2:.2f} times as fast "
+              f"as one soffice --convert-to call whose profile recorded the version")
         print(f"small set: --jobs 2 takes {jobs2 / (limit / 2):.2f} times the time of twice the limit "
               f"(target at most 1.15)")
         print(f"(median of {args.rounds} rounds; the limit's own office start is not timed, "
