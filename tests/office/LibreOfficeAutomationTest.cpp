@@ -39,6 +39,7 @@ using officetest::sharedOffice;
 using officetest::workFolder;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const QString kWriter = QStringLiteral("writer8");
@@ -407,24 +408,65 @@ TEST(OfficeEndTest, ShutdownAndTheDestructorLeaveNoOfficeAndNoProfile) {
     EXPECT_FALSE(QFileInfo::exists(second.profile));
 }
 
+// An office of the test's own, connected without LibreOfficeAutomation's
+// restarts, so that a start that asks for a second one fails.
+struct OwnOffice {
+    OfficeProcess process;
+    std::shared_ptr<UnoSession> session;
+
+    OwnOffice() {
+        UnoSession::prepare();
+        process.start();
+        try {
+            session = UnoSession::connect(process.pipeName(), [&] { return process.isRunning(); });
+        } catch (const Failure& failure) {
+            ADD_FAILURE() << text(failure.description()) << " " << text(process.endDescription());
+        }
+    }
+    ~OwnOffice() {
+        if (session) session->terminate();
+    }
+};
+
 // A new profile would make the office start twice and run its graphics
 // self-tests, which then repeat at every start: most of the time a start takes.
 TEST(OfficeStartTest, ANewProfileStartsTheOfficeOnceWithoutItsSelfTests) {
-    UnoSession::prepare();
-    OfficeProcess office;
-    office.start();
-    std::shared_ptr<UnoSession> session;
-    try {
-        session = UnoSession::connect(office.pipeName(), [&] { return office.isRunning(); });
-    } catch (const Failure& failure) {
-        FAIL() << text(failure.description()) << " " << text(office.endDescription());
-    }
-    EXPECT_FALSE(office.endedAskingForRestart());
-    const QString profile = tracesOf(office.processId()).profile;
+    OwnOffice office;
+    ASSERT_TRUE(office.session);
+    EXPECT_FALSE(office.process.endedAskingForRestart());
+    const QString profile = tracesOf(office.process.processId()).profile;
     ASSERT_TRUE(QFileInfo(profile + QStringLiteral("/user")).isDir()) << text(profile);
     EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/user/GraphicsRenderTests.log")));
-    session->terminate();
-    session.reset();
+}
+
+// The command line's route loads every document into one hidden frame.
+TEST(HiddenConversionTest, EachDocumentReachesItsOwnOutputAndNoneStaysOpen) {
+    OwnOffice office;
+    ASSERT_TRUE(office.session);
+    const QString first = sourcePath(QStringLiteral("hidden first.odt"));
+    const QString second = sourcePath(QStringLiteral("hidden second.odt"));
+    const QString corrupt = sourcePath(QStringLiteral("hidden corrupt.odt"));
+    makeDocument(sharedOffice(), first, QStringLiteral("first marker"), kWriter);
+    makeDocument(sharedOffice(), second, QStringLiteral("second marker"), kWriter);
+    QFile broken(corrupt);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no zip package");
+    broken.close();
+    const QString word = QStringLiteral("MS Word 97");
+    auto convert = [&](const QString& source) {
+        office.session->convertHidden(fileUrl(source), kWriter, fileUrl(source + ".doc"), word);
+    };
+
+    convert(first);
+    EXPECT_THROW(convert(corrupt), Failure);
+    convert(second);
+    convert(first);
+
+    EXPECT_THAT(text(catdocText(first + ".doc")), HasSubstr("first marker"));
+    EXPECT_THAT(text(catdocText(second + ".doc")), HasSubstr("second marker"));
+    EXPECT_THAT(text(catdocText(second + ".doc")), Not(HasSubstr("first marker")));
+    EXPECT_FALSE(QFileInfo::exists(corrupt + ".doc"));
+    EXPECT_FALSE(office.session->hasOpenDocuments());
 }
 
 // Waits for any process to end, ours or not.

@@ -86,24 +86,33 @@ void writeNewFile(const QString& path, const QString& text) {
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(text.toUtf8());
 }
 
+QString settingItem(const char* path, const char* name, const QString& value) {
+    return QStringLiteral("<item oor:path=\"%1\"><prop oor:name=\"%2\" oor:op=\"fuse\">"
+                          "<value>%3</value></prop></item>\n")
+        .arg(QLatin1String(path), QLatin1String(name), value);
+}
+
 // A new profile makes the office start twice (its extension cache is new) and run
 // its graphics self-tests, which it repeats at every start until the profile
 // records the office's version, something a headless office never does. Together
 // that is most of a start. Unknown values are left out: the office then does both.
+// Writer's word completion would also collect the words of every document loaded,
+// a fifth of the work on a long one, for suggestions nobody sees.
 void seedProfile(const QString& profileFolder, const QString& program) {
     const OfficeIdentity identity = officeIdentity(program);
+    QString items = settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
+                                "CollectWords", QStringLiteral("false")) +
+                    settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
+                                "Enable", QStringLiteral("false"));
     if (!identity.version.isEmpty())
-        writeNewFile(
-            profileFolder + QStringLiteral("/user/registrymodifications.xcu"),
-            QStringLiteral(
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-                "<item oor:path=\"/org.openoffice.Setup/Product\"><prop "
-                "oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>%1</value></prop>"
-                "</item>\n</oor:items>\n")
-                .arg(identity.version));
+        items += settingItem("/org.openoffice.Setup/Product", "ooSetupLastVersion",
+                             identity.version);
+    writeNewFile(profileFolder + QStringLiteral("/user/registrymodifications.xcu"),
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n") +
+                     items + QStringLiteral("</oor:items>\n"));
     if (!identity.build.isEmpty())
         writeNewFile(profileFolder + QStringLiteral("/user/extensions/buildid"), identity.build);
 }

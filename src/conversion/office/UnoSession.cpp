@@ -15,6 +15,7 @@
 #include <com/sun/star/frame/DispatchResultEvent.hpp>
 #include <com/sun/star/frame/DispatchResultState.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/theGlobalEventBroadcaster.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XDispatchHelper.hpp>
@@ -340,6 +341,21 @@ struct UnoSession::Private {
         return Reference<css::frame::XComponentLoader>(desktop, UNO_QUERY_THROW);
     }
     Reference<css::frame::XDesktop2> desktop;
+
+    // The hidden frame convertHidden loads into, kept empty between documents: a
+    // new frame for each document costs the office about as much as converting a
+    // small one.
+    Reference<css::frame::XFrame> conversionFrame;
+
+    void dropConversionFrame() {
+        const Reference<css::util::XCloseable> closeable(conversionFrame, UNO_QUERY);
+        conversionFrame.clear();
+        try {
+            if (closeable.is()) closeable->close(true);
+        } catch (const css::uno::Exception&) {
+            // A frame that cannot be closed is left to its office.
+        }
+    }
 };
 
 void UnoSession::prepare() {
@@ -515,9 +531,18 @@ void UnoSession::convertHidden(const QString& sourceUrl, const QString& inputFil
         d_->handler->take();
         Reference<css::lang::XComponent> document;
         try {
-            document = d_->loader()->loadComponentFromURL(toOUString(sourceUrl), "_blank", 0,
-                                                           toSequence(loadArguments));
+            if (d_->conversionFrame.is()) {
+                const Reference<css::frame::XComponentLoader> frame(d_->conversionFrame,
+                                                                    UNO_QUERY_THROW);
+                document = frame->loadComponentFromURL(toOUString(sourceUrl), "_self", 0,
+                                                       toSequence(loadArguments));
+            } else {
+                document = d_->loader()->loadComponentFromURL(toOUString(sourceUrl), "_blank", 0,
+                                                               toSequence(loadArguments));
+            }
         } catch (const css::uno::Exception& error) {
+            // Whatever a failed load left in the frame goes with it.
+            d_->dropConversionFrame();
             const Refusal refusal = d_->handler->take();
             if (refusal.password) throw passwordFailure(sourceUrl);
             if (refusal.question.isEmpty()) throw;
@@ -533,21 +558,33 @@ void UnoSession::convertHidden(const QString& sourceUrl, const QString& inputFil
                                       refusal));
 
         // The document is closed whatever the store did: a pooled office must not
-        // collect open documents.
+        // collect open documents. The frame is emptied first so that it survives.
         struct Closer {
+            Private& d;
             Reference<css::lang::XComponent> document;
             ~Closer() {
                 try {
+                    if (d.conversionFrame.is() &&
+                        !d.conversionFrame->setComponent(nullptr, nullptr))
+                        d.dropConversionFrame();
                     const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
                     if (closeable.is())
                         closeable->close(true);
                     else
                         document->dispose();
                 } catch (const css::uno::Exception&) {
-                    // Closing a document of an office that went is moot.
+                    // Closing a document of an office that went is moot; a frame
+                    // that would not let go of it is not used again.
+                    d.conversionFrame.clear();
                 }
             }
-        } closer{document};
+        } closer{*d_, document};
+        if (!d_->conversionFrame.is()) {
+            const Reference<css::frame::XModel> model(document, UNO_QUERY);
+            const Reference<css::frame::XController> controller =
+                model.is() ? model->getCurrentController() : nullptr;
+            if (controller.is()) d_->conversionFrame = controller->getFrame();
+        }
 
         const std::vector<css::beans::PropertyValue> storeArguments{
             property("FilterName", Any(toOUString(outputFilter))),
@@ -567,9 +604,11 @@ void UnoSession::convertHidden(const QString& sourceUrl, const QString& inputFil
 }
 
 bool UnoSession::hasOpenDocuments() {
+    // Every document the office has open, also one that no frame shows.
     return guarded([&] {
-        const Reference<css::frame::XDesktop2> desktop = css::frame::Desktop::create(d_->context);
-        return static_cast<bool>(desktop->getComponents()->createEnumeration()->hasMoreElements());
+        return static_cast<bool>(css::frame::theGlobalEventBroadcaster::get(d_->context)
+                                     ->createEnumeration()
+                                     ->hasMoreElements());
     });
 }
 
