@@ -71,15 +71,14 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     std::vector<Slot> offices(static_cast<std::size_t>(std::min<qsizetype>(jobs_, queue.size())));
     for (Slot& slot : offices) {
         slot.office = std::make_unique<FastConverter>(timeLimit_);
-        slot.office->setDocumentsPerOffice(kDocumentsPerOffice);
         slot.office->start();
     }
 
-    auto finish = [&](Slot& slot, const FastConverter::Outcome& outcome) {
-        FileRecord& record = records[slot.work->record];
+    auto finish = [&](Work& work, const FastConverter::Outcome& outcome) {
+        FileRecord& record = records[work.record];
         if (outcome.converted) {
             try {
-                slot.work->output->commit(slot.work->started);
+                work.output->commit(work.started);
                 record.status = FileStatus::kConverted;
             } catch (const Failure& failure) {
                 record.status = FileStatus::kFailed;
@@ -88,10 +87,9 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         } else {
             record.status = FileStatus::kFailed;
             record.error = outcome.error;
-            if (outcome.officeEnded) removeOfficeLeftovers(*slot.work);
+            if (outcome.officeEnded) removeOfficeLeftovers(work);
         }
-        record.seconds = static_cast<double>(slot.work->clock.nsecsElapsed()) / 1e9;
-        slot.work.reset();
+        record.seconds = static_cast<double>(work.clock.nsecsElapsed()) / 1e9;
         if (hooks.fileEnded) hooks.fileEnded(record);
     };
 
@@ -122,9 +120,15 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
             stopped = true;
             break;
         }
-        for (Slot& slot : offices)
-            if (const auto outcome = slot.office->poll(); outcome && slot.work)
-                finish(slot, *outcome);
+        for (Slot& slot : offices) {
+            const auto outcome = slot.office->poll();
+            if (!outcome || !slot.work) continue;
+            Work done = std::move(*slot.work);
+            slot.work.reset();
+            // The office gets its next document before this one's output is checked.
+            if (!queue.empty() && slot.office->isReady()) dispatch(slot);
+            finish(done, *outcome);
+        }
         for (Slot& slot : offices)
             if (!queue.empty() && slot.office->isReady()) dispatch(slot);
 

@@ -22,12 +22,6 @@ public:
     };
 
     static constexpr std::chrono::milliseconds kTickInterval{250};
-    // Documents an office converts before it is replaced. Hidden loads build no
-    // frames or views, so an office grows slower than the window's (measured here:
-    // about 15 % slower after a thousand documents, while each replacement costs a
-    // start of about a second).
-    static constexpr int kDocumentsPerOffice = 500;
-
     OfficePool(int jobs, std::chrono::milliseconds timeLimit);
 
     // Works through the pending records; returns when all have ended or a stop was

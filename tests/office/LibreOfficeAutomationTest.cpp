@@ -1,5 +1,7 @@
 #include "OfficeTestSupport.h"
+#include "conversion/office/FastConverter.h"
 #include "conversion/office/LibreOfficeAutomation.h"
+#include "conversion/office/OfficeCall.h"
 #include "conversion/office/OfficeProcess.h"
 #include "conversion/office/UnoSession.h"
 #include "platform/Failure.h"
@@ -467,6 +469,30 @@ TEST(HiddenConversionTest, EachDocumentReachesItsOwnOutputAndNoneStaysOpen) {
     EXPECT_THAT(text(catdocText(second + ".doc")), Not(HasSubstr("first marker")));
     EXPECT_FALSE(QFileInfo::exists(corrupt + ".doc"));
     EXPECT_FALSE(office.session->hasOpenDocuments());
+}
+
+TEST(FastConverterTest, AnOfficeIsReplacedAfterItsShareOfDocuments) {
+    FastConverter office(LibreOfficeAutomation::kCallTimeLimit);
+    office.setDocumentsPerOffice(2);
+    office.start();
+    auto next = [&] {
+        waitExcludingUserInput([&] { return office.hasNews(); }, QDeadlineTimer(60s));
+        return office.poll();
+    };
+    std::vector<qint64> offices;
+    for (int i = 0; i < 3; ++i) {
+        for (int wait = 0; wait < 20 && !office.isReady() && !office.hasFailed(); ++wait) next();
+        ASSERT_TRUE(office.isReady()) << text(office.failure());
+        offices.push_back(office.officeProcessId());
+        const QString target = sourcePath(QStringLiteral("replaced %1.doc").arg(i));
+        office.convert(plainSource(), target, kWriter);
+        std::optional<FastConverter::Outcome> outcome;
+        for (int wait = 0; wait < 20 && !outcome; ++wait) outcome = next();
+        ASSERT_TRUE(outcome && outcome->converted) << (outcome ? text(outcome->error) : "");
+        EXPECT_TRUE(isWord97File(target));
+    }
+    EXPECT_EQ(offices[0], offices[1]);
+    EXPECT_NE(offices[1], offices[2]);
 }
 
 // Waits for any process to end, ours or not.

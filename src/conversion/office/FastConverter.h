@@ -15,8 +15,8 @@ class OfficeProcess;
 class UnoSession;
 
 // One office of a pool, converting one document at a time by the fast route: the
-// document is loaded without a view, with its input filter, stored as Word 97 and
-// closed. It is driven from the main thread without blocking it: start() and
+// document is loaded hidden and read-only, with its input filter, stored as Word 97
+// and closed. It is driven from the main thread without blocking it: start() and
 // convert() begin the work on a thread of their own, poll() says how it went.
 // Like the window's office it has a private profile, a time limit per document,
 // and is started again after a crash, a hang or kDocumentsPerOffice documents.
@@ -46,8 +46,8 @@ public:
 
     // Starts the office; poll() notices when it is connected.
     void start();
-    // Connected and free for a document.
-    bool isReady() const { return state_ == State::kReady; }
+    // Connected and free for a document; an office due for replacement is not.
+    bool isReady() const { return state_ == State::kReady && loads_ < documentsPerOffice_; }
     bool isConverting() const { return state_ == State::kConverting; }
     // The office could not be started: failure() says why.
     bool hasFailed() const { return state_ == State::kFailed; }
