@@ -343,8 +343,8 @@ struct UnoSession::Private {
     Reference<css::frame::XDesktop2> desktop;
 
     // The hidden frame convertHidden loads into, kept empty between documents: a
-    // new frame for each document costs the office about as much as converting a
-    // small one.
+    // new frame and window for each document cost the office about a tenth of a
+    // small document's conversion.
     Reference<css::frame::XFrame> conversionFrame;
 
     void dropConversionFrame() {
