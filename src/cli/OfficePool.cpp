@@ -122,15 +122,12 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         }
         for (Slot& slot : offices) {
             const auto outcome = slot.office->poll();
-            if (!outcome || !slot.work) continue;
-            Work done = std::move(*slot.work);
-            slot.work.reset();
-            // The office gets its next document before this one's output is checked.
+            std::optional<Work> done;
+            if (outcome && slot.work) done.swap(slot.work);
+            // The office gets its next document before the last one's output is checked.
             if (!queue.empty() && slot.office->isReady()) dispatch(slot);
-            finish(done, *outcome);
+            if (done) finish(*done, *outcome);
         }
-        for (Slot& slot : offices)
-            if (!queue.empty() && slot.office->isReady()) dispatch(slot);
 
         const bool working = std::any_of(offices.begin(), offices.end(),
                                          [](const Slot& slot) { return slot.work.has_value(); });
