@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "conversion/FileSystemCheck.h"
 #include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
 #include "conversion/office/FastConverter.h"
@@ -57,8 +58,8 @@ QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
 
 }  // namespace
 
-OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit)
-    : jobs_(jobs), timeLimit_(timeLimit) {}
+OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit, const OutputFormat& format)
+    : jobs_(jobs), timeLimit_(timeLimit), format_(format) {}
 
 void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     std::deque<std::size_t> queue;
@@ -86,7 +87,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
             }
         } else {
             record.status = FileStatus::kFailed;
-            record.error = outcome.error;
+            record.error = ExplainOfficeFailure(record.source, record.output,
+                                                work.output->temporary(), outcome.error);
             if (outcome.officeEnded) removeOfficeLeftovers(work);
         }
         record.seconds = static_cast<double>(work.clock.nsecsElapsed()) / 1e9;
@@ -96,15 +98,23 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     auto dispatch = [&](Slot& slot) {
         const std::size_t index = queue.front();
         queue.pop_front();
-        const FileRecord& record = records[index];
+        FileRecord& record = records[index];
+        // What the file system can tell fails the file before an office is asked.
+        if (const QString problem = ProblemBeforeOffice(record.source, record.output);
+            !problem.isEmpty()) {
+            record.status = FileStatus::kFailed;
+            record.error = problem;
+            if (hooks.fileEnded) hooks.fileEnded(record);
+            return;
+        }
         Work work;
         work.record = index;
         work.clock.start();
         work.started = QDateTime::currentDateTime();
-        work.output = std::make_unique<OutputFile>(record.output);
+        work.output = std::make_unique<OutputFile>(record.output, format_);
         work.officeProcessId = slot.office->officeProcessId();
         slot.office->convert(record.source, work.output->temporary(),
-                             WriterInputFilter(record.source));
+                             WriterInputFilter(record.source), format_.filter);
         slot.work = std::move(work);
     };
 
@@ -125,7 +135,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
             std::optional<Work> done;
             if (outcome && slot.work) done.swap(slot.work);
             // The office gets its next document before the last one's output is checked.
-            if (!queue.empty() && slot.office->isReady()) dispatch(slot);
+            while (!queue.empty() && slot.office->isReady() && !slot.work) dispatch(slot);
             if (done) finish(*done, *outcome);
         }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "FileRecord.h"
+#include "conversion/OutputFormat.h"
 
 namespace larkspan::cli {
 
@@ -22,7 +23,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds kTickInterval{250};
-    OfficePool(int jobs, std::chrono::milliseconds timeLimit);
+    OfficePool(int jobs, std::chrono::milliseconds timeLimit,
+               const OutputFormat& format = Word97Format());
 
     // Works through the pending records; returns when all have ended or a stop was
     // asked for. After a stop the records left are marked interrupted. Every office
@@ -32,6 +34,7 @@ public:
 private:
     int jobs_;
     std::chrono::milliseconds timeLimit_;
+    const OutputFormat& format_;
 };
 
 }  // namespace larkspan::cli

@@ -1,5 +1,6 @@
 #include "ConversionRun.h"
 
+#include "FileSystemCheck.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
 #include "PropertyValues.h"
@@ -86,6 +87,7 @@ void ConversionRun::PushButton2_Click() {
                 desktop = office_.createInstance(serviceManager, QStringLiteral("com.sun.star.frame.Desktop"));
             });
             trap.step(146, [&] {
+                RequireSource(source);
                 PropertyList loadProperties;
                 if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
                     loadProperties.push_back({QStringLiteral("FilterName"), filter});
@@ -108,6 +110,7 @@ void ConversionRun::PushButton2_Click() {
                                                   QStringLiteral("MS Word 97"));
             });
             trap.step(160, [&] {
+                RequireWritableOutputFolder(output);
                 office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(), 0,
                                         PropertyList(properties.begin(), properties.end()));
             });

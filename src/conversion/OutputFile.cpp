@@ -17,13 +17,14 @@ namespace {
 
 const QByteArray kOle2Signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-QString temporaryNameFor(const QString& output) {
+QString temporaryNameFor(const QString& output, const QString& extension) {
     // Hidden, unique, and in the output's own folder so the final rename cannot
     // cross file systems.
     for (;;) {
-        const QString candidate = ExtractFolder(output) + QStringLiteral(".~larkspan-%1-%2.doc")
+        const QString candidate = ExtractFolder(output) + QStringLiteral(".~larkspan-%1-%2.%3")
                                                               .arg(QCoreApplication::applicationPid())
-                                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+                                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))
+                                                              .arg(extension);
         if (!QFileInfo::exists(candidate)) return candidate;
     }
 }
@@ -39,8 +40,8 @@ bool IsWord97File(const QString& path) {
     return file.readAll().contains(streamName);
 }
 
-OutputFile::OutputFile(QString output)
-    : output_(std::move(output)), temporary_(temporaryNameFor(output_)) {}
+OutputFile::OutputFile(QString output, const OutputFormat& format)
+    : output_(std::move(output)), format_(format), temporary_(temporaryNameFor(output_, format.extension)) {}
 
 OutputFile::~OutputFile() {
     if (!committed_) QFile::remove(temporary_);
@@ -55,9 +56,9 @@ void OutputFile::commit(const QDateTime& notBefore) {
     if (written.lastModified().addSecs(1) < notBefore)
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1 during this run").arg(output_));
-    if (!IsWord97File(temporary_))
+    if (!format_.check(temporary_))
         throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The office wrote %1, but not as a Word 97 document").arg(output_));
+                      QStringLiteral("The office wrote %1, but not as a %2 document").arg(output_, format_.description));
     if (std::rename(QFile::encodeName(temporary_).constData(),
                     QFile::encodeName(output_).constData()) != 0)
         throw Failure(errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "OutputFormat.h"
+
 namespace larkspan {
 
 // The office writes each output under a temporary name beside it; only a save
@@ -10,7 +12,7 @@ namespace larkspan {
 // never damages an existing file or leaves a partial one.
 class OutputFile {
 public:
-    explicit OutputFile(QString output);
+    explicit OutputFile(QString output, const OutputFormat& format = Word97Format());
     ~OutputFile();
 
     OutputFile(const OutputFile&) = delete;
@@ -19,12 +21,13 @@ public:
     const QString& output() const { return output_; }
     const QString& temporary() const { return temporary_; }
 
-    // Checks that the office wrote a Word 97 file under the temporary name since
+    // Checks that the office wrote a file of the format under the temporary name since
     // notBefore, then moves it over the output. Throws Failure otherwise.
     void commit(const QDateTime& notBefore);
 
 private:
     QString output_;
+    const OutputFormat& format_;
     QString temporary_;
     bool committed_ = false;
 };

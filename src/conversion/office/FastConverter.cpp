@@ -12,7 +12,6 @@
 namespace larkspan {
 namespace {
 
-const QString kWord97Filter = QStringLiteral("MS Word 97");
 // How often an office may ask to be started once more before it counts as failing.
 constexpr int kMaxRestartRequests = 2;
 // How long a dropped connection is given to reach the call, with its message.
@@ -102,18 +101,18 @@ void FastConverter::kill() {
 }
 
 void FastConverter::convert(const QString& source, const QString& temporaryTarget,
-                            const QString& inputFilter) {
+                            const QString& inputFilter, const QString& outputFilter) {
     Q_ASSERT(state_ == State::kReady);
     ++loads_;
     call_ = OfficeCall::start([session = session_, source, sourceUrl = fileUrl(source),
-                               targetUrl = fileUrl(temporaryTarget), inputFilter] {
+                               targetUrl = fileUrl(temporaryTarget), inputFilter, outputFilter] {
         // The office opens an empty file as a new document: that would turn a
         // broken source into an empty Word file.
         const QFileInfo info(source);
         if (info.isFile() && info.size() == 0)
             throw Failure(FailureNumber::kAutomationError,
                           QStringLiteral("The document %1 is empty.").arg(source));
-        session->convertHidden(sourceUrl, inputFilter, targetUrl, kWord97Filter);
+        session->convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter);
     });
     state_ = State::kConverting;
     deadline_ = QDeadlineTimer(timeLimit_);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "conversion/OutputFormat.h"
+
 namespace larkspan {
 
 class OfficeCall;
@@ -53,9 +55,10 @@ public:
     bool hasFailed() const { return state_ == State::kFailed; }
     const QString& failure() const { return failure_; }
 
-    // Converts source into temporaryTarget, which the caller checks and puts in
-    // place. Needs isReady().
-    void convert(const QString& source, const QString& temporaryTarget, const QString& inputFilter);
+    // Converts source into temporaryTarget with the office's export filter, which
+    // the caller checks and puts in place. Needs isReady().
+    void convert(const QString& source, const QString& temporaryTarget, const QString& inputFilter,
+                 const QString& outputFilter = Word97Format().filter);
 
     // Whether poll() has news: a connection made, a conversion ended, an office
     // that ended or passed its time limit.
