@@ -17,9 +17,10 @@ QStringList convertEnvironment(const QString& cache) {
 }
 
 CommandRun runConvert(const QStringList& arguments, const QString& cache, const QByteArray& input,
-                      const QStringList& wrapper) {
+                      const QStringList& wrapper, const QString& workingDirectory) {
     QProcess process;
     process.setEnvironment(convertEnvironment(cache));
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
     if (wrapper.isEmpty())
         process.start(QStringLiteral(LARKSPAN_CONVERT), arguments);
     else

@@ -25,7 +25,8 @@ struct CommandRun {
 // Runs larkspan-convert with its office profiles in `cache`; `input` goes to its
 // standard input. A wrapper (such as setpriv and its arguments) runs it.
 CommandRun runConvert(const QStringList& arguments, const QString& cache,
-                      const QByteArray& input = {}, const QStringList& wrapper = {});
+                      const QByteArray& input = {}, const QStringList& wrapper = {},
+                      const QString& workingDirectory = {});
 QStringList convertEnvironment(const QString& cache);
 
 // A folder tree in a temporary folder, named by paths relative to its root.
