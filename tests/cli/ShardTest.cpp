@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <functional>
 #include <map>
 
 #include "CliTestSupport.h"
@@ -187,33 +188,71 @@ TEST(Journal, NamesEveryFileAKilledRunFinishedAndTheRerunConvertsOnlyTheRest) {
     EXPECT_EQ(outputs.size(), kDocuments) << outputs.join(", ").toStdString();
 }
 
-// docs/CLUSTER.md's GNU parallel recipe, with this machine as its one host.
-TEST(ParallelRecipe, ThreeLocalWorkersConvertTheArchiveOnce) {
-    ASSERT_FALSE(QStandardPaths::findExecutable("parallel").isEmpty())
-        << "GNU parallel is not installed (Debian package parallel)";
+// The files of docs/cluster run as they are, each for every shard of one
+// archive: GNU parallel with this machine as its one host, and the Slurm array
+// task and the Kubernetes pod run by hand with the variables their scheduler sets.
+struct RecipeCase {
+    const char* name;
+    int shards;
+    // Runs every shard in the shared folder; false when a run failed.
+    std::function<bool(const QString& shared, QString& log)> run;
+};
+
+void PrintTo(const RecipeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QString kCluster = QStringLiteral(LARKSPAN_SOURCE_DIR "/docs/cluster/");
+
+QProcessEnvironment recipeEnvironment(const QString& shared) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CACHE_HOME", shared + "/cache");
+    environment.insert("LARKSPAN_CONVERT", LARKSPAN_CONVERT);
+    // The scripts call the command by name, as installed.
+    environment.insert("PATH", QFileInfo(LARKSPAN_CONVERT).absolutePath() + ':' +
+                                   environment.value("PATH"));
+    return environment;
+}
+
+bool runScript(const QString& shared, const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment, QString& log) {
+    QProcess process;
+    process.setWorkingDirectory(shared);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(300000);
+    log += QString::fromUtf8(process.readAllStandardError());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The Indexed Job's command, as the manifest holds it.
+QString podScript() {
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, yaml; job = yaml.safe_load(open(sys.argv[1])); "
+                             "print(job['spec']['template']['spec']['containers'][0]['args'][0])",
+                             kCluster + "convert-indexed-job.yaml"});
+    python.waitForFinished();
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+class ClusterRecipe : public ::testing::TestWithParam<RecipeCase> {};
+
+TEST_P(ClusterRecipe, ConvertsTheArchiveOnceOverAllShards) {
+    const RecipeCase c = GetParam();
     Tree tree;
     const QStringList sources = makeArchive(tree);
-    QDir().mkpath(tree.path("converted"));
-    QDir().mkpath(tree.path("journals"));
-    QProcess parallel;
-    parallel.setWorkingDirectory(tree.root());
-    parallel.setEnvironment(clitest::convertEnvironment(tree.path("cache")));
-    const QString command = QStringLiteral(
-                                "%1 --shard {}/3 --jobs 1 --existing skip "
-                                "--journal journals/shard-{}.jsonl --out converted in")
-                                .arg(LARKSPAN_CONVERT);
-    parallel.start("parallel", {"--sshlogin", "3/:", "--workdir", ".", "--line-buffer", command,
-                                ":::", "0", "1", "2"});
-    ASSERT_TRUE(parallel.waitForFinished(300000));
-    ASSERT_EQ(parallel.exitCode(), 0) << parallel.readAllStandardError().toStdString();
+    QDir().rename(tree.path("in"), tree.path("sources"));
+    QString log;
+    ASSERT_TRUE(c.run(tree.root(), log)) << log.toStdString();
 
     int converted = 0;
     QSet<QString> seen;
-    for (int shard = 0; shard < 3; ++shard) {
+    for (int shard = 0; shard < c.shards; ++shard) {
         const QList<QJsonObject> lines =
             readJsonLines(tree.path(QStringLiteral("journals/shard-%1.jsonl").arg(shard)));
-        ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(lines.last()["shard"], QStringLiteral("%1/3").arg(shard));
+        ASSERT_FALSE(lines.isEmpty()) << shard;
+        EXPECT_EQ(lines.last()["shard"], QStringLiteral("%1/%2").arg(shard).arg(c.shards));
         converted += lines.last()["converted"].toInt();
         for (const QJsonObject& line : lines.mid(0, lines.size() - 1)) {
             EXPECT_FALSE(seen.contains(line["source"].toString()));
@@ -223,7 +262,53 @@ TEST(ParallelRecipe, ThreeLocalWorkersConvertTheArchiveOnce) {
     EXPECT_EQ(converted, sources.size());
     EXPECT_EQ(seen.size(), sources.size());
     EXPECT_EQ(filesIn(tree.path("converted")).size(), sources.size());
+
+    QProcess summary;
+    summary.setWorkingDirectory(tree.root());
+    summary.start("bash", {"-c", kCluster + "journal-summary.py journals/*.jsonl"});
+    ASSERT_TRUE(summary.waitForFinished());
+    EXPECT_EQ(summary.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(summary.readAllStandardOutput()),
+              QStringLiteral("converted=%1\n").arg(sources.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Recipes, ClusterRecipe,
+    ::testing::Values(
+        RecipeCase{"GnuParallelOnThisHost", 3,
+                   [](const QString& shared, QString& log) {
+                       return runScript(shared, "bash",
+                                        {kCluster + "parallel-convert.sh", "3", "3/:", shared,
+                                         "sources", "converted"},
+                                        recipeEnvironment(shared), log);
+                   }},
+        RecipeCase{"SlurmArrayTasks", 3,
+                   [](const QString& shared, QString& log) {
+                       bool ok = true;
+                       for (int task = 0; task < 3; ++task) {
+                           QProcessEnvironment environment = recipeEnvironment(shared);
+                           environment.insert("SLURM_ARRAY_TASK_ID", QString::number(task));
+                           environment.insert("SLURM_ARRAY_TASK_COUNT", "3");
+                           environment.insert("SLURM_JOB_ID", "77");
+                           environment.insert("TMPDIR", shared);
+                           ok = runScript(shared, "bash", {kCluster + "convert-array.sbatch"},
+                                          environment, log) &&
+                                ok;
+                       }
+                       return ok;
+                   }},
+        RecipeCase{"KubernetesIndexedPods", 16,
+                   [](const QString& shared, QString& log) {
+                       const QString script = podScript();
+                       bool ok = !script.isEmpty();
+                       for (int index = 0; index < 16; ++index) {
+                           QProcessEnvironment environment = recipeEnvironment(shared);
+                           environment.insert("JOB_COMPLETION_INDEX", QString::number(index));
+                           ok = runScript(shared, "sh", {"-c", script}, environment, log) && ok;
+                       }
+                       return ok;
+                   }}),
+    [](const ::testing::TestParamInfo<RecipeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larkspan
