@@ -51,10 +51,10 @@ def office_rss_kib(command_pid):
     return sizes
 
 
-def start(program, arguments, cache):
+def start(program, arguments, cache, stdout=subprocess.PIPE):
     env = dict(os.environ, XDG_CACHE_HOME=str(cache))
-    return subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, start_new_session=True)
+    return subprocess.Popen([program] + arguments, env=env, stdout=stdout,
+                            stderr=subprocess.DEVNULL, text=True, start_new_session=True)
 
 
 def timed_run(program, arguments, cache, sample_rss=False):
@@ -82,7 +82,7 @@ def timed_run(program, arguments, cache, sample_rss=False):
     if sample_rss:
         sampler.join()
     if process.returncode != 0:
-        sys.exit(f"larkspan-convert ended with {process.returncode}: {process.stderr.read()}")
+        sys.exit(f"larkspan-convert ended with {process.returncode}")
     return wall, stamps, largest[0]
 
 
@@ -129,10 +129,12 @@ def main():
                                 ["--jobs", "2", "--out", out("whole"), str(sources)], cache)[0])
         began = time.monotonic()
         shards_out = out("shards")
+        # Their lines are not read: a worker must never wait for a full pipe.
         workers = [start(options.program, ["--jobs", "1", "--shard", f"{k}/2", "--out",
-                                           shards_out, str(sources)], cache) for k in (0, 1)]
+                                           shards_out, str(sources)], cache,
+                         stdout=subprocess.DEVNULL) for k in (0, 1)]
         for worker in workers:
-            worker.communicate()
+            worker.wait()
             if worker.returncode != 0:
                 sys.exit(f"a shard ended with {worker.returncode}")
         shardeds.append(time.monotonic() - began)
