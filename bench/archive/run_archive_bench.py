@@ -18,6 +18,7 @@ the machine's load average, since a shared machine moves them.
 """
 
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -111,15 +112,23 @@ def main():
         folder.mkdir()
         return str(folder)
 
+    report = work / "long.json"
     wall, stamps, rss = timed_run(options.program,
-                                  ["--jobs", "2", "--out", out("long"), str(sources)], cache,
-                                  sample_rss=True)
+                                  ["--jobs", "2", "--out", out("long"), "--report", str(report),
+                                   str(sources)], cache, sample_rss=True)
     assert len(stamps) == options.documents, len(stamps)
     first, last = rate(stamps[:WINDOW]), rate(stamps[-WINDOW:])
     print(f"documents: {options.documents} one-page, --jobs 2, {wall:.1f} s, "
           f"{options.documents / wall:.1f} documents/s overall")
     print(f"first {WINDOW}: {first:.1f} documents/s")
     print(f"last {WINDOW}: {last:.1f} documents/s ({(last / first - 1) * 100:+.1f} %)")
+    # The time each file took its office (with the check and the rename) tells a
+    # slower office from a slower command.
+    files = json.loads(report.read_text())["files"]
+    per_file = [f["seconds"] for f in files]
+    print(f"median seconds per file, first {WINDOW} sources: "
+          f"{statistics.median(per_file[:WINDOW]):.3f}, last {WINDOW}: "
+          f"{statistics.median(per_file[-WINDOW:]):.3f}")
     print(f"largest office resident size: {rss / 1024:.0f} MiB")
     print(f"load average: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
 
