@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include "CliTestSupport.h"
+#include "conversion/FileSystemCheck.h"
 
 namespace larkspan {
 namespace {
@@ -57,6 +59,29 @@ TEST(Diagnostics, ASourceDeletedDuringTheBatchIsNamed) {
     EXPECT_TRUE(
         out.contains(QStringLiteral("/40] failed %1: %1 no longer exists\n").arg(sources.last())))
         << out.toStdString();
+}
+
+// The office's own text, when the file system shows nothing wrong, keeps its
+// meaning but loses every location in the office's code (7.4 adds one per
+// rethrow) and names the output instead of the hidden temporary.
+TEST(Diagnostics, AnOfficeMessageNamesTheOutputWithoutCodeLocations) {
+    Tree tree;
+    const QString source = tree.sample("a.odt");
+    const QString output = tree.path("out/a.doc");
+    const QString temporary = tree.path("out/.~larkspan-7954-0badf00d.doc");
+    QDir().mkpath(tree.path("out"));
+    const QString office =
+        QStringLiteral(
+            "SfxBaseModel::impl_store <%1> failed: 0x507(Error Area:Io Class:Access "
+            "Code:7) at ./sfx2/source/doc/sfxbasemodel.cxx:3207 at "
+            "./sfx2/source/doc/sfxbasemodel.cxx:1783 The office asked "
+            "com.sun.star.ucb.InteractiveAugmentedIOException and was refused.")
+            .arg(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(ExplainOfficeFailure(source, output, temporary, office),
+              QStringLiteral("SfxBaseModel::impl_store <%1> failed: 0x507(Error Area:Io "
+                             "Class:Access Code:7) The office asked "
+                             "com.sun.star.ucb.InteractiveAugmentedIOException and was refused.")
+                  .arg(output));
 }
 
 }  // namespace
