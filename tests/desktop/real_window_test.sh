@@ -132,4 +132,42 @@ if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
     pgrep -af "$XDG_CACHE_HOME" >&2
     fail "an office process outlived the program"
 fi
+step "closing the window during a run: the program ends at once, finished outputs stay"
+"$program" & app=$!
+pids+=("$app")
+wait_for_windows 1
+form=$(newest_window)
+click "$form" 400 230
+wait_for_windows 2
+press "$(newest_window)" Escape
+wait_for_windows 1
+interrupted=$work/interrupted
+mkdir -p "$interrupted"
+click "$form" 245 313
+xdotool key ctrl+a
+xdotool type --delay 20 "$interrupted/"
+sleep 0.3
+click "$form" 268 390
+for _ in $(seq 600); do
+    [ -n "$(find "$interrupted" -name '*.doc' ! -name '.*')" ] && break
+    sleep 0.1
+done
+press "$form" alt+F4
+for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed during a run"
+sleep 0.5
+if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
+    pgrep -af "$XDG_CACHE_HOME" >&2
+    fail "an office process outlived the program closed during a run"
+fi
+finished=0
+for doc in "$interrupted"/*.doc; do
+    [ -f "$doc" ] || continue
+    head -c 8 "$doc" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$doc is not a Word 97 file"
+    finished=$((finished + 1))
+done
+[ "$finished" -ge 1 ] || fail "no output was finished before the window closed"
+[ "$finished" -lt "$count" ] || fail "the run was not interrupted: all $finished outputs exist"
+ls -A "$interrupted"
+
 echo "the real window works"
