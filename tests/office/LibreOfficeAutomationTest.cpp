@@ -1,10 +1,9 @@
-#include "OfficeTestSupport.h"
-#include "conversion/office/FastConverter.h"
-#include "conversion/office/LibreOfficeAutomation.h"
-#include "conversion/office/OfficeCall.h"
-#include "conversion/office/OfficeProcess.h"
-#include "conversion/office/UnoSession.h"
-#include "platform/Failure.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,16 +13,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <functional>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "OfficeTestSupport.h"
+#include "conversion/office/LibreOfficeAutomation.h"
+#include "conversion/office/OfficeCall.h"
+#include "conversion/office/OfficeEngine.h"
+#include "conversion/office/OfficeProcess.h"
+#include "conversion/office/UnoSession.h"
+#include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
@@ -471,28 +469,31 @@ TEST(HiddenConversionTest, EachDocumentReachesItsOwnOutputAndNoneStaysOpen) {
     EXPECT_FALSE(office.session->hasOpenDocuments());
 }
 
-TEST(FastConverterTest, AnOfficeIsReplacedAfterItsShareOfDocuments) {
-    FastConverter office(LibreOfficeAutomation::kCallTimeLimit);
+// The front decides when a worn-out office goes; the engine ends it and starts
+// a fresh one on the same profile.
+TEST(OfficeEngineTest, AWornOutOfficeIsEndedAndAFreshOneConverts) {
+    OfficeEngine office;
     office.setDocumentsPerOffice(2);
-    office.start();
-    auto next = [&] {
-        waitExcludingUserInput([&] { return office.hasNews(); }, QDeadlineTimer(60s));
-        return office.poll();
-    };
     std::vector<qint64> offices;
     for (int i = 0; i < 3; ++i) {
-        for (int wait = 0; wait < 20 && !office.isReady() && !office.hasFailed(); ++wait) next();
-        ASSERT_TRUE(office.isReady()) << text(office.failure());
+        if (office.isWornOut()) {
+            office.beginEnd();
+            while (office.isEnding()) office.waitForNews();
+        }
+        if (office.isIdle()) office.start();
+        while (office.isStarting()) office.waitForNews();
+        ASSERT_TRUE(office.isReady()) << text(office.startFailure());
         offices.push_back(office.officeProcessId());
         const QString target = sourcePath(QStringLiteral("replaced %1.doc").arg(i));
-        office.convert(plainSource(), target, kWriter);
-        std::optional<FastConverter::Outcome> outcome;
-        for (int wait = 0; wait < 20 && !outcome; ++wait) outcome = next();
-        ASSERT_TRUE(outcome && outcome->converted) << (outcome ? text(outcome->error) : "");
+        office.beginConversion(plainSource(), target, kWriter, QStringLiteral("MS Word 97"));
+        std::optional<OfficeOutcome> outcome;
+        while (!outcome) outcome = office.waitForNews();
+        ASSERT_FALSE(outcome->failure) << text(outcome->failure->description());
         EXPECT_TRUE(isWord97File(target));
     }
     EXPECT_EQ(offices[0], offices[1]);
     EXPECT_NE(offices[1], offices[2]);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(offices[1])));
 }
 
 // Waits for any process to end, ours or not.
@@ -567,27 +568,27 @@ TEST_P(OfficeProgramTest, CreatingTheServiceManagerStartsTheNamedProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, OfficeProgramTest,
-    ::testing::Values(ProgramCase{"no_such_file",
-                                  [](const QString&) { return QByteArray("/nonexistent/soffice"); },
-                                  "/nonexistent/soffice named by LARKSPAN_SOFFICE does not exist"},
-                      ProgramCase{"program_that_ends_at_once",
-                                  [](const QString&) { return QByteArray("/bin/false"); },
-                                  "ended with exit code 1"},
-                      ProgramCase{"office_that_never_answers",
+    ::testing::Values(
+        ProgramCase{"no_such_file",
+                    [](const QString&) { return QByteArray("/nonexistent/soffice"); },
+                    "/nonexistent/soffice named by LARKSPAN_SOFFICE does not exist"},
+        ProgramCase{"program_that_ends_at_once",
+                    [](const QString&) { return QByteArray("/bin/false"); },
+                    "ended with exit code 1"},
+        ProgramCase{"office_that_never_answers",
                     [](const QString& folder) { return script(folder, "exec sleep 600\n"); },
                     "The office did not answer within 2 seconds and was ended.", 2s},
         ProgramCase{"office_always_asking_to_be_started_again",
-                                  [](const QString& folder) { return script(folder, "exit 81\n"); },
-                                  "ended with exit code 81"},
-                      ProgramCase{
-                          "office_asking_once_to_be_started_again",
-                          [](const QString& folder) {
-                              return script(
-                                  folder,
-                                  "[ -e \"$0.started\" ] || { touch \"$0.started\"; exit 81; }\n"
-                                  "exec " LARKSPAN_LIBREOFFICE_PROGRAM_DIR "/soffice.bin \"$@\"\n");
-                          },
-                          ""}),
+                    [](const QString& folder) { return script(folder, "exit 81\n"); },
+                    "ended with exit code 81"},
+        ProgramCase{"office_asking_once_to_be_started_again",
+                    [](const QString& folder) {
+                        return script(
+                            folder,
+                            "[ -e \"$0.started\" ] || { touch \"$0.started\"; exit 81; }\n"
+                            "exec " LARKSPAN_LIBREOFFICE_PROGRAM_DIR "/soffice.bin \"$@\"\n");
+                    },
+                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
