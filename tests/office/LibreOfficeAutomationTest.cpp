@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <functional>
 
 #include "OfficeTestSupport.h"
@@ -494,6 +496,132 @@ TEST(OfficeEngineTest, AWornOutOfficeIsEndedAndAFreshOneConverts) {
     EXPECT_EQ(offices[0], offices[1]);
     EXPECT_NE(offices[1], offices[2]);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(offices[1])));
+}
+
+// ---------------------------------------------------------------- hostile sources
+
+constexpr qint64 kMiB = qint64(1) << 20;
+const QByteArray kTextType = "application/vnd.oasis.opendocument.text";
+const QByteArray kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
+
+// A megabyte-sized document whose content.xml holds a gibibyte of spaces.
+QString zipBomb() {
+    static const QString path = [] {
+        const QString p = sourcePath(QStringLiteral("zip bomb.odt"));
+        officetest::writePackage(p, kTextType, officetest::textBody("bomb"), qint64(1) << 30);
+        return p;
+    }();
+    return path;
+}
+
+struct MemoryCase {
+    const char* name;
+    // 0: the engine's default.
+    qint64 limit;
+};
+
+class MemoryLimitTest : public ::testing::TestWithParam<MemoryCase> {};
+
+// Past its memory limit the office is ended like a hung one: that file fails
+// saying so, and a fresh office converts the next.
+TEST_P(MemoryLimitTest, AZipBombEndsTheOfficeAndTheNextFileConverts) {
+    OfficeEngine office;
+    const qint64 limit = GetParam().limit ? GetParam().limit : OfficeLimits::kMemoryLimitBytes;
+    if (GetParam().limit) office.setMemoryLimit(limit);
+    auto ready = [&] {
+        if (office.isIdle()) office.start();
+        while (office.isStarting()) office.waitForNews();
+        return office.isReady();
+    };
+    auto convert = [&](const QString& source, const QString& target) {
+        office.beginConversion(source, target, kWriter, QStringLiteral("MS Word 97"));
+        std::optional<OfficeOutcome> outcome;
+        while (!outcome) outcome = office.waitForNews();
+        return *outcome;
+    };
+    ASSERT_TRUE(ready()) << text(office.startFailure());
+    const qint64 bombed = office.officeProcessId();
+    QElapsedTimer clock;
+    clock.start();
+
+    const OfficeOutcome outcome = convert(zipBomb(), sourcePath(QStringLiteral("bomb.doc")));
+
+    std::printf("[ figures  ] %s: the office was ended after %.1f s at %lld MiB\n", GetParam().name,
+                static_cast<double>(clock.elapsed()) / 1000.0,
+                static_cast<long long>(limit / kMiB));
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(text(outcome.failure->description()),
+              text(QStringLiteral("The office used more than %1 MiB of memory and was ended.")
+                       .arg(limit / kMiB)));
+    EXPECT_TRUE(outcome.officeEnded);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(bombed)));
+    ASSERT_TRUE(ready()) << text(office.startFailure());
+    EXPECT_NE(office.officeProcessId(), bombed);
+    const QString next = sourcePath(QStringLiteral("after the bomb.doc"));
+    EXPECT_FALSE(convert(plainSource(), next).failure);
+    EXPECT_TRUE(isWord97File(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimitTest,
+                         ::testing::Values(MemoryCase{"lowered_limit", 512 * kMiB},
+                                           MemoryCase{"default_limit", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryLimitWindowTest, TheWindowRouteEndsTheOfficeAtItsLimitToo) {
+    LibreOfficeAutomation office;
+    office.setMemoryLimit(512 * kMiB);
+    const OfficeRef desktop =
+        office.createInstance(office.createObject(kOfficeServiceManager), kDesktop);
+
+    const Failure failure = failureOf([&] {
+        office.loadComponentFromURL(desktop, fileUrl(zipBomb()), QStringLiteral("_blank"), 0,
+                                    {{QStringLiteral("FilterName"), kWriter}});
+    });
+
+    EXPECT_EQ(failure.number(), kOfficeUnavailable);
+    EXPECT_EQ(text(failure.description()),
+              "The office used more than 512 MiB of memory and was ended.");
+    EXPECT_FALSE(office.isOfficeRunning());
+    expectConversionWorks(office);
+}
+
+// A spreadsheet named .odt would be saved as a Word file by both routes.
+TEST(ForeignPackageTest, ASpreadsheetNamedOdtFailsInBothRoutesBeforeTheOfficeLoadsIt) {
+    const QString source = sourcePath(QStringLiteral("figures.odt"));
+    officetest::writePackage(source, kSpreadsheetType, officetest::spreadsheetBody("42"));
+    const std::string expected =
+        text(QStringLiteral("The document %1 is no Writer text document: it is a spreadsheet "
+                            "(application/vnd.oasis.opendocument.spreadsheet).")
+                 .arg(source));
+
+    LibreOfficeAutomation& window = sharedOffice();
+    const OfficeRef desktop =
+        window.createInstance(window.createObject(kOfficeServiceManager), kDesktop);
+    EXPECT_EQ(text(failureOf([&] {
+                       window.loadComponentFromURL(desktop, fileUrl(source),
+                                                   QStringLiteral("_blank"), 0,
+                                                   {{QStringLiteral("FilterName"), kWriter}});
+                   }).description()),
+              expected);
+
+    OfficeEngine command;
+    command.start();
+    while (command.isStarting()) command.waitForNews();
+    ASSERT_TRUE(command.isReady()) << text(command.startFailure());
+    const QString target = sourcePath(QStringLiteral("figures.doc"));
+    command.beginConversion(source, target, kWriter, QStringLiteral("MS Word 97"));
+    std::optional<OfficeOutcome> outcome;
+    while (!outcome) outcome = command.waitForNews();
+    ASSERT_TRUE(outcome->failure);
+    EXPECT_EQ(text(outcome->failure->description()), expected);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // The same package as a text document is what the office converts.
+    const QString text = sourcePath(QStringLiteral("words.odt"));
+    officetest::writePackage(text, kTextType, officetest::textBody("package marker"));
+    const QString output = sourcePath(QStringLiteral("words.doc"));
+    convertLikeTheWindow(window, text, kWriter, output);
+    EXPECT_THAT(catdocText(output).toStdString(), HasSubstr("package marker"));
 }
 
 // Waits for any process to end, ours or not.

@@ -53,7 +53,10 @@ QString describeError(const std::exception_ptr& error) {
     }
 }
 
-OfficeEngine::OfficeEngine() : process_(std::make_unique<OfficeProcess>()) {}
+OfficeEngine::OfficeEngine() : process_(std::make_unique<OfficeProcess>()) {
+    process_->setOwnProcessGroup(true);
+    process_->setTemporaryFolderInProfile(true);
+}
 
 OfficeEngine::~OfficeEngine() {
     kill();
@@ -204,6 +207,9 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
             return {Failure(failure.number(), failure.description()), false, workOffice_};
         } catch (const Failure& failure) {
+            // An office whose profile went cannot write what it needs: replaced
+            // like a crashed one.
+            if (!process_->hasProfile()) return officeLost(failure);
             return {failure, false, workOffice_};
         } catch (...) {
             return {Failure(FailureNumber::kAutomationError, describeError(error)), false,
