@@ -10,10 +10,9 @@
 namespace larkspan::cli {
 namespace {
 
+// The engine's own words for the same refusal.
 QString ownSourceText(const QString& output) {
-    return QStringLiteral(
-               "The output %1 would be the source itself; a source is never "
-               "overwritten.")
+    return QStringLiteral("The output %1 is the source itself: the source is left as it is.")
         .arg(output);
 }
 

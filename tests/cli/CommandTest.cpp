@@ -186,8 +186,8 @@ TEST(Command, ASourceIsNeverOverwritten) {
                            {"output", QJsonValue::Null},
                            {"status", "failed"},
                            {"seconds", 0},
-                           {"error", QStringLiteral("The output %1 would be the source itself; a "
-                                                    "source is never overwritten.")
+                           {"error", QStringLiteral("The output %1 is the source itself: the "
+                                                    "source is left as it is.")
                                          .arg(letter)}}));
     EXPECT_EQ(files[1].toObject()["source"], star);
     EXPECT_EQ(files[1].toObject()["status"], "skipped");
