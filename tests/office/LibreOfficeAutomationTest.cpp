@@ -546,9 +546,11 @@ TEST_P(MemoryLimitTest, AZipBombEndsTheOfficeAndTheNextFileConverts) {
 
     const OfficeOutcome outcome = convert(zipBomb(), sourcePath(QStringLiteral("bomb.doc")));
 
-    std::printf("[ figures  ] %s: the office was ended after %.1f s at %lld MiB\n", GetParam().name,
-                static_cast<double>(clock.elapsed()) / 1000.0,
-                static_cast<long long>(limit / kMiB));
+    std::printf(
+        "[ figures  ] %s: a %lld KiB document; the office was ended after %.1f s at "
+        "%lld MiB\n",
+        GetParam().name, static_cast<long long>(QFileInfo(zipBomb()).size() >> 10),
+        static_cast<double>(clock.elapsed()) / 1000.0, static_cast<long long>(limit / kMiB));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(text(outcome.failure->description()),
               text(QStringLiteral("The office used more than %1 MiB of memory and was ended.")
