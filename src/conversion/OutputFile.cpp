@@ -24,7 +24,7 @@ QString temporaryNameFor(const QString& output) {
         const QString candidate = ExtractFolder(output) + QStringLiteral(".~larkspan-%1-%2.doc")
                                                               .arg(QCoreApplication::applicationPid())
                                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        if (!QFileInfo::exists(candidate)) return candidate;
+        if (!PathExists(candidate)) return candidate;
     }
 }
 
@@ -43,7 +43,7 @@ OutputFile::OutputFile(QString output)
     : output_(std::move(output)), temporary_(temporaryNameFor(output_)) {}
 
 OutputFile::~OutputFile() {
-    if (!committed_) QFile::remove(temporary_);
+    if (!committed_) RemoveFile(temporary_);
 }
 
 void OutputFile::commit(const QDateTime& notBefore) {
@@ -58,8 +58,7 @@ void OutputFile::commit(const QDateTime& notBefore) {
     if (!IsWord97File(temporary_))
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The office wrote %1, but not as a Word 97 document").arg(output_));
-    if (std::rename(QFile::encodeName(temporary_).constData(),
-                    QFile::encodeName(output_).constData()) != 0)
+    if (std::rename(NativePath(temporary_).constData(), NativePath(output_).constData()) != 0)
         throw Failure(errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
                       QStringLiteral("%1 cannot be written: %2")
                           .arg(output_, QString::fromLocal8Bit(std::strerror(errno))));

@@ -8,6 +8,7 @@
 #include "OfficeProcess.h"
 #include "UnoSession.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -21,7 +22,7 @@ constexpr auto kDropGrace = std::chrono::seconds(1);
 constexpr auto kEndGrace = std::chrono::seconds(5);
 
 QString fileUrl(const QString& path) {
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    return FileUrl(path);
 }
 
 QString secondsText(std::chrono::milliseconds duration) {
@@ -105,7 +106,7 @@ void FastConverter::convert(const QString& source, const QString& temporaryTarge
                             const QString& inputFilter) {
     Q_ASSERT(state_ == State::kReady);
     ++loads_;
-    call_ = OfficeCall::start([session = session_, source, sourceUrl = fileUrl(source),
+    call_ = OfficeCall::start([session = session_, source, sourceUrl = OfficeSourceUrl(source),
                                targetUrl = fileUrl(temporaryTarget), inputFilter] {
         // The office opens an empty file as a new document: that would turn a
         // broken source into an empty Word file.
