@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "conversion/OutputNames.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 
@@ -24,7 +25,7 @@ FileRecords PlanBatch(const std::vector<CollectedSource>& sources, const QString
         // A skipped source keeps its claim, so a batch run again names alike.
         record.output =
             claims.claim(source.path, OutputPathFor(source.path, intoFolder, outFolder));
-        if (existing != ExistingOutputs::kOverwrite && QFileInfo::exists(record.output)) {
+        if (existing != ExistingOutputs::kOverwrite && PathExists(record.output)) {
             if (existing == ExistingOutputs::kSkip) {
                 record.status = FileStatus::kSkipped;
             } else {

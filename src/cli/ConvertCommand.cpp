@@ -34,14 +34,7 @@ QStringList readPathList(const QString& name) {
     if (!opened)
         throw UsageError(
             QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, file.errorString()));
-    QStringList paths;
-    // Reads until the end, not until a pipe happens to be empty: only the end gives "".
-    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        if (!line.isEmpty()) paths << QFile::decodeName(line);
-    }
-    return paths;
+    return ReadPathList(file);
 }
 
 // What the command line asks for, checked before any work starts.

@@ -28,7 +28,7 @@ QString temporaryNameFor(const QString& output) {
             QStringLiteral(".~larkspan-%1-%2.doc")
                 .arg(QCoreApplication::applicationPid())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        if (!QFileInfo::exists(candidate)) return candidate;
+        if (!PathExists(candidate)) return candidate;
     }
 }
 
@@ -46,8 +46,8 @@ bool IsWord97File(const QString& path) {
 void CheckOutputIsNotSource(const QString& source, const QString& output) {
     struct stat sourceStatus {};
     struct stat outputStatus {};
-    const bool same = ::stat(QFile::encodeName(source).constData(), &sourceStatus) == 0 &&
-                      ::stat(QFile::encodeName(output).constData(), &outputStatus) == 0 &&
+    const bool same = ::stat(NativePath(source).constData(), &sourceStatus) == 0 &&
+                      ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
                       sourceStatus.st_dev == outputStatus.st_dev &&
                       sourceStatus.st_ino == outputStatus.st_ino;
     if (same || QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
@@ -87,8 +87,7 @@ void OutputFile::commit(const QDateTime& notBefore) {
         throw Failure(
             FailureNumber::kAutomationError,
             QStringLiteral("The office wrote %1, but not as a Word 97 document").arg(output_));
-    if (std::rename(QFile::encodeName(temporary_).constData(),
-                    QFile::encodeName(output_).constData()) != 0)
+    if (std::rename(NativePath(temporary_).constData(), NativePath(output_).constData()) != 0)
         throw Failure(
             errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
             QStringLiteral("%1 cannot be written: %2")
