@@ -1,11 +1,11 @@
 #include "BatchPlan.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSet>
+#include <sys/stat.h>
 
 #include "conversion/FileSystemCheck.h"
 #include "conversion/OutputNames.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 namespace {
@@ -16,17 +16,33 @@ QString ownSourceText(const QString& output) {
         .arg(output);
 }
 
+// A path's status, byte for byte; false when it names nothing.
+bool statusOf(const QString& path, struct stat& status) {
+    try {
+        return ::stat(NativePath(path).constData(), &status) == 0;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+bool isNewer(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
 // What an output that exists already means for its record.
 void settleExisting(FileRecord& record, ExistingOutputs existing) {
-    const QFileInfo output(record.output);
-    if (!output.exists()) return;
+    struct stat output {};
+    struct stat source {};
+    if (!statusOf(record.output, output)) return;
+    const bool sourceKnown = statusOf(record.source, source);
     // A symbolic link or another path may lead to the source itself.
-    if (output.canonicalFilePath() == QFileInfo(record.source).canonicalFilePath()) {
+    if (sourceKnown && output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
         record.status = FileStatus::kFailed;
         record.error = ownSourceText(record.output);
         return;
     }
-    if (output.isDir()) {
+    if (S_ISDIR(output.st_mode)) {
         record.status = FileStatus::kFailed;
         record.error =
             QStringLiteral("A folder is in the way of the output %1.").arg(record.output);
@@ -39,8 +55,7 @@ void settleExisting(FileRecord& record, ExistingOutputs existing) {
             record.status = FileStatus::kSkipped;
             break;
         case ExistingOutputs::kNewer:
-            if (output.lastModified() > QFileInfo(record.source).lastModified())
-                record.status = FileStatus::kSkipped;
+            if (sourceKnown && isNewer(output, source)) record.status = FileStatus::kSkipped;
             break;
         case ExistingOutputs::kFail:
             record.status = FileStatus::kFailed;
@@ -56,7 +71,13 @@ int ShardOf(const QString& namedPath, int count) {
     // FNV-1a over the path's bytes, then a finishing mix so that the low bits
     // that pick the shard depend on every byte.
     quint64 hash = 14695981039346656037ull;
-    for (const char byte : QFile::encodeName(namedPath)) {
+    QByteArray bytes;
+    try {
+        bytes = NativePath(namedPath);
+    } catch (const Failure&) {
+        bytes = namedPath.toUtf8();  // no file has this name; any fixed bytes will do
+    }
+    for (const char byte : bytes) {
         hash ^= static_cast<unsigned char>(byte);
         hash *= 1099511628211ull;
     }

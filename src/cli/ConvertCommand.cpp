@@ -35,14 +35,7 @@ QStringList readPathList(const QString& name) {
     if (!opened)
         throw UsageError(
             QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, file.errorString()));
-    QStringList paths;
-    // Reads until the end, not until a pipe happens to be empty: only the end gives "".
-    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        if (!line.isEmpty()) paths << QFile::decodeName(line);
-    }
-    return paths;
+    return ReadPathList(file);
 }
 
 // What the command line asks for, checked before any work starts.
@@ -124,6 +117,7 @@ void convertBatch(const Options& options, FileRecords& records,
                   ProgressReporter& progress, const StopSignals& stop) {
     if (!stop.stopRequested()) {
         OfficePool pool(options.jobs, options.timeout, *options.format);
+        pool.setMemoryLimit(options.memoryLimit);
         pool.run(records,
                  {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});
     }

@@ -46,6 +46,19 @@ std::chrono::milliseconds parseTimeout(const QString& text) {
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
+qint64 parseMemoryLimit(const QString& text) {
+    bool ok = false;
+    const qint64 mebibytes = text.toLongLong(&ok);
+    // Below a few hundred MiB an office cannot even load a small document.
+    constexpr qint64 kMinimum = 256;
+    constexpr qint64 kMaximum = qint64(1) << 30;
+    if (!ok || mebibytes < kMinimum || mebibytes > kMaximum)
+        throw UsageError(QStringLiteral("--memory-limit: \"%1\" is no number of MiB from %2 up")
+                             .arg(text)
+                             .arg(kMinimum));
+    return mebibytes << 20;
+}
+
 ExistingOutputs parseExisting(const QString& text) {
     if (text == QLatin1String("overwrite")) return ExistingOutputs::kOverwrite;
     if (text == QLatin1String("skip")) return ExistingOutputs::kSkip;
@@ -91,12 +104,14 @@ Options ParseOptions(const QStringList& arguments) {
                                   QString(), QStringLiteral("N"));
     const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
                                      QStringLiteral("SECONDS"));
+    const QCommandLineOption memoryLimit(QStringLiteral("memory-limit"), QString(),
+                                         QStringLiteral("MIB"));
     const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption shard(QStringLiteral("shard"), QString(), QStringLiteral("K/N"));
     const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("FILE"));
-    parser.addOptions(
-        {help, version, out, ext, filesFrom, existing, jobs, timeout, report, to, shard, journal});
+    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, memoryLimit,
+                       report, to, shard, journal});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
@@ -126,6 +141,8 @@ Options ParseOptions(const QStringList& arguments) {
     options.timeout = parser.isSet(timeout) ? parseTimeout(parser.value(timeout))
                                             : std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   LibreOfficeAutomation::kCallTimeLimit);
+    options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
+                                                    : OfficeLimits::kMemoryLimitBytes;
     options.reportFile = parser.value(report);
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
@@ -152,6 +169,8 @@ QString UsageText() {
         "  -j, --jobs N           offices working side by side (default: number of cores)\n"
         "      --timeout SECONDS  time limit per file; past it the office is ended and\n"
         "                         started again (default: 180)\n"
+        "      --memory-limit MIB memory an office may use; past it the office is ended,\n"
+        "                         its file fails and a fresh office goes on (default: 2048)\n"
         "      --report FILE      write a JSON report with one record per source\n"
         "      --journal FILE     append one JSON line per file as it ends, and a line\n"
         "                         with the counts at the end; kept by a killed run\n"

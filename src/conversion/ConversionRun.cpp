@@ -104,9 +104,8 @@ void ConversionRun::PushButton2_Click() {
                 PropertyList loadProperties;
                 if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
                     loadProperties.push_back({QStringLiteral("FilterName"), filter});
-                document = office_.loadComponentFromURL(
-                    desktop, QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded),
-                    QStringLiteral("_blank"), 0, loadProperties);
+                document = office_.loadComponentFromURL(desktop, OfficeSourceUrl(source),
+                                                        QStringLiteral("_blank"), 0, loadProperties);
             });
             trap.step(148, [&] {
                 dispatcher = office_.createInstance(
@@ -117,9 +116,8 @@ void ConversionRun::PushButton2_Click() {
                       [&] { frame = office_.getFrame(office_.getCurrentController(document)); });
             trap.step(154, [&] { YieldToEventLoop(); });
             trap.step(156, [&] {
-                properties[0] = MakePropertyValue(
-                    office_, QStringLiteral("URL"),
-                    QUrl::fromLocalFile(outputFile->temporary()).toString(QUrl::FullyEncoded));
+                properties[0] = MakePropertyValue(office_, QStringLiteral("URL"),
+                                                  FileUrl(outputFile->temporary()));
             });
             trap.step(158, [&] {
                 properties[1] = MakePropertyValue(office_, QStringLiteral("FilterName"),

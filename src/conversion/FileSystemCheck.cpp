@@ -60,7 +60,12 @@ int tryWriting(const QString& folder, qint64 bytes) {
         folder + QStringLiteral("/.~larkspan-probe-%1-%2")
                      .arg(QCoreApplication::applicationPid())
                      .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-    const QByteArray native = QFile::encodeName(name);
+    QByteArray native;
+    try {
+        native = NativePath(name);
+    } catch (const Failure&) {
+        return 0;  // the folder's name says nothing the check could use
+    }
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int error = 0;
@@ -84,13 +89,18 @@ int tryWriting(const QString& folder, qint64 bytes) {
 }  // namespace
 
 QString SourceProblem(const QString& source) {
-    if (QFileInfo::exists(source)) return {};
+    if (PathExists(source)) return {};
     return QStringLiteral("%1 no longer exists").arg(source);
 }
 
 QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
     const QString folder = folderOf(output);
-    const QByteArray native = QFile::encodeName(folder);
+    QByteArray native;
+    try {
+        native = NativePath(folder);
+    } catch (const Failure&) {
+        return {};  // left to the office, which names the file
+    }
     struct stat info {};
     if (::stat(native.constData(), &info) != 0) return folderErrorText(folder, errno);
     if (!S_ISDIR(info.st_mode)) return folderErrorText(folder, ENOTDIR);
@@ -140,12 +150,23 @@ QString ExplainOfficeFailure(const QString& source, const QString& output, const
     // A failure to store names the temporary; only then is the folder tried with
     // a file of about the output's size, which finds a device that has filled up.
     if (!temporaryName.isEmpty() && officeMessage.contains(temporaryName)) {
-        const qint64 probe = std::max(kSmallestProbe, QFileInfo(source).size());
+        struct stat sourceStatus {};
+        qint64 sourceSize = 0;
+        try {
+            if (::stat(NativePath(source).constData(), &sourceStatus) == 0)
+                sourceSize = sourceStatus.st_size;
+        } catch (const Failure&) {
+        }
+        const qint64 probe = std::max(kSmallestProbe, sourceSize);
         if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
             return problem;
     }
     QString message = WithoutSourceLocations(officeMessage);
     if (!temporary.isEmpty()) {
+        try {
+            message.replace(FileUrl(temporary), output);
+        } catch (const Failure&) {
+        }
         message.replace(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded), output);
         message.replace(temporary, output);
     }

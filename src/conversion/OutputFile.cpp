@@ -29,7 +29,7 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
                 .arg(QCoreApplication::applicationPid())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))
                 .arg(extension);
-        if (!QFileInfo::exists(candidate)) return candidate;
+        if (!PathExists(candidate)) return candidate;
     }
 }
 
@@ -47,8 +47,8 @@ bool IsWord97File(const QString& path) {
 void CheckOutputIsNotSource(const QString& source, const QString& output) {
     struct stat sourceStatus {};
     struct stat outputStatus {};
-    const bool same = ::stat(QFile::encodeName(source).constData(), &sourceStatus) == 0 &&
-                      ::stat(QFile::encodeName(output).constData(), &outputStatus) == 0 &&
+    const bool same = ::stat(NativePath(source).constData(), &sourceStatus) == 0 &&
+                      ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
                       sourceStatus.st_dev == outputStatus.st_dev &&
                       sourceStatus.st_ino == outputStatus.st_ino;
     if (same || QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
@@ -89,8 +89,7 @@ void OutputFile::commit(const QDateTime& notBefore) {
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The office wrote %1, but not as a %2 document")
                           .arg(output_, format_.description));
-    if (std::rename(QFile::encodeName(temporary_).constData(),
-                    QFile::encodeName(output_).constData()) != 0)
+    if (std::rename(NativePath(temporary_).constData(), NativePath(output_).constData()) != 0)
         throw Failure(
             errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
             QStringLiteral("%1 cannot be written: %2")

@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--fast", "ROOT"}, "Unknown option 'fast'"},
         UsageCase{"NoJobs", {"--jobs", "0", "ROOT"}, "--jobs: \"0\""},
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
+        UsageCase{"MemoryLimitTooSmall",
+                  {"--memory-limit", "10", "ROOT"},
+                  "--memory-limit: \"10\" is no number of MiB from 256 up"},
         UsageCase{
             "UnknownExistingMode", {"--existing", "rename", "ROOT"}, "--existing: \"rename\""},
         UsageCase{"MissingOutputFolder",
@@ -83,9 +86,9 @@ TEST(Command, HelpAndVersionAnswerWithStatusZero) {
     const CommandRun help = runConvert({"--help"}, tree.path("cache"));
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: larkspan-convert [options] PATH...\n"));
-    for (const char* option :
-         {"--out DIR", "--ext LIST", "--files-from FILE", "--existing MODE", "--jobs N",
-          "--timeout SECONDS", "--report FILE", "--to FORMAT", "--shard K/N", "--journal FILE"})
+    for (const char* option : {"--out DIR", "--ext LIST", "--files-from FILE", "--existing MODE",
+                               "--jobs N", "--timeout SECONDS", "--memory-limit MIB",
+                               "--report FILE", "--to FORMAT", "--shard K/N", "--journal FILE"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CommandRun version = runConvert({"--version"}, tree.path("cache"));
     EXPECT_EQ(version.exitCode, 0);

@@ -259,6 +259,30 @@ TEST(OfficeBatch, NeverOverwritesASourceAndRefusesAForeignPackage) {
     EXPECT_EQ(tree.names("in"), (QStringList{"a.doc", "a.odt", "figures.odt", "letter.doc"}));
 }
 
+// An office past its memory limit is ended like a hung one: its file fails
+// saying so, and the next file is converted by a fresh office.
+TEST(OfficeBatch, AZipBombFailsAtTheMemoryLimitAndTheNextFileConverts) {
+    Tree tree;
+    const QString next = tree.sample("in/2 next.odt");
+    const QString bomb = tree.path("in/1 bomb.odt");
+    officetest::writePackage(bomb, "application/vnd.oasis.opendocument.text",
+                             officetest::textBody("bomb"), qint64(1) << 30);
+
+    const CommandRun run = runConvert({"--jobs", "1", "--memory-limit", "512", "--report",
+                                       tree.path("report.json"), tree.path("in")},
+                                      tree.path("cache"));
+
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    const auto records =
+        recordsBySource(QJsonDocument::fromJson(tree.read("report.json")).object());
+    EXPECT_EQ(records.at(bomb)["status"].toString(), "failed");
+    EXPECT_EQ(records.at(bomb)["error"].toString(),
+              "The office used more than 512 MiB of memory and was ended.");
+    EXPECT_EQ(records.at(next)["status"].toString(), "converted");
+    EXPECT_TRUE(isWord97File(tree.path("in/2 next.doc")));
+    EXPECT_EQ(tree.names("in"), (QStringList{"1 bomb.odt", "2 next.doc", "2 next.odt"}));
+}
+
 // Waits for any process to end, ours or not.
 bool endsWithin(qint64 pid, int milliseconds) {
     const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
