@@ -34,6 +34,11 @@
 #include "filelist/FileListView.h"
 #include "support/TestEnvironment.h"
 
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace larkspan {
 namespace {
 
@@ -397,6 +402,16 @@ bool namesInUtf16(const QByteArray& bytes, const QString& text) {
     return bytes.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
 }
 
+// Asked of util-linux, not of the code under test: as root, or as a user who may
+// map himself into a user namespace of his own.
+bool systemAllowsNetworkNamespaces() {
+    const auto works = [](const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("unshare"), arguments + QStringList{"true"}) == 0;
+    };
+    return works({QStringLiteral("--net")}) ||
+           works({QStringLiteral("--map-current-user"), QStringLiteral("--net")});
+}
+
 enum class Route { kWindow, kCommand };
 
 struct Variant {
@@ -438,7 +453,7 @@ protected:
         for (const Source& source : hostileSources())
             AddListEntry(form.ListView1, s.in(source.name));
         QTest::mouseClick(form.PushButton2, Qt::LeftButton);
-        if (!GetParam().sharedNetwork && NetworkIsolation::forThisSystem().isActive())
+        if (!GetParam().sharedNetwork && systemAllowsNetworkNamespaces())
             EXPECT_TRUE(NetworkIsolation::hasOwnNetwork(office.officeProcessId()));
         for (const auto& report : dialogs.errorReports())
             ADD_FAILURE() << report.prompt.toStdString();
@@ -488,10 +503,12 @@ TEST_P(StrangerDocumentsTest, ConvertWithoutRunningFetchingOrLeavingAnything) {
         EXPECT_EQ(readAll(s.in(source.name)), sources[source.name]);
     }
     EXPECT_FALSE(QFile::exists(s.macroMarker()));
-    EXPECT_THAT(s.server.log(), ::testing::IsEmpty());
+    const QStringList requests = s.server.log();
+    EXPECT_TRUE(requests.isEmpty()) << requests.join(u'\n').toStdString();
     // No lock or other file of ours beside a source, no source written, no
     // linked file opened.
-    EXPECT_THAT(events.events(), ::testing::IsEmpty());
+    const QStringList seen = events.events();
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(s.in(QStringLiteral(".~lock.locked elsewhere.odt#"))));
 }
 
