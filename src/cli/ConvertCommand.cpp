@@ -85,6 +85,7 @@ void convertBatch(const Options& options, FileRecords& records, ProgressReporter
                   const StopSignals& stop) {
     if (!stop.stopRequested()) {
         OfficePool pool(options.jobs, options.timeout);
+        pool.setMemoryLimit(options.memoryLimit);
         pool.run(records, {[&](const FileRecord& record) { progress.fileEnded(record); },
                            [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});
     }

@@ -46,6 +46,19 @@ std::chrono::milliseconds parseTimeout(const QString& text) {
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
+qint64 parseMemoryLimit(const QString& text) {
+    bool ok = false;
+    const qint64 mebibytes = text.toLongLong(&ok);
+    // Below a few hundred MiB an office cannot even load a small document.
+    constexpr qint64 kMinimum = 256;
+    constexpr qint64 kMaximum = qint64(1) << 30;
+    if (!ok || mebibytes < kMinimum || mebibytes > kMaximum)
+        throw UsageError(QStringLiteral("--memory-limit: \"%1\" is no number of MiB from %2 up")
+                             .arg(text)
+                             .arg(kMinimum));
+    return mebibytes << 20;
+}
+
 ExistingOutputs parseExisting(const QString& text) {
     if (text == QLatin1String("overwrite")) return ExistingOutputs::kOverwrite;
     if (text == QLatin1String("skip")) return ExistingOutputs::kSkip;
@@ -71,8 +84,11 @@ Options ParseOptions(const QStringList& arguments) {
                                   QString(), QStringLiteral("N"));
     const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
                                      QStringLiteral("SECONDS"));
+    const QCommandLineOption memoryLimit(QStringLiteral("memory-limit"), QString(),
+                                         QStringLiteral("MIB"));
     const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, report});
+    parser.addOptions(
+        {help, version, out, ext, filesFrom, existing, jobs, timeout, memoryLimit, report});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
@@ -97,6 +113,8 @@ Options ParseOptions(const QStringList& arguments) {
     options.timeout = parser.isSet(timeout) ? parseTimeout(parser.value(timeout))
                                             : std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   LibreOfficeAutomation::kCallTimeLimit);
+    options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
+                                                    : OfficeLimits::kMemoryLimitBytes;
     options.reportFile = parser.value(report);
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
@@ -120,6 +138,8 @@ QString UsageText() {
         "  -j, --jobs N           offices working side by side (default: number of cores)\n"
         "      --timeout SECONDS  time limit per file; past it the office is ended and\n"
         "                         started again (default: 180)\n"
+        "      --memory-limit MIB memory an office may use; past it the office is ended,\n"
+        "                         its file fails and a fresh office goes on (default: 2048)\n"
         "      --report FILE      write a JSON report with one record per source\n"
         "  -h, --help             show this help\n"
         "      --version          show the version\n"

@@ -21,6 +21,8 @@ struct Options {
     ExistingOutputs existing = ExistingOutputs::kOverwrite;
     int jobs = 1;
     std::chrono::milliseconds timeout{0};
+    // Resident bytes past which an office is ended and its file fails.
+    qint64 memoryLimit = 0;
     QString reportFile;
     bool help = false;
     bool version = false;

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--fast", "ROOT"}, "Unknown option 'fast'"},
         UsageCase{"NoJobs", {"--jobs", "0", "ROOT"}, "--jobs: \"0\""},
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
+        UsageCase{"MemoryLimitTooSmall",
+                  {"--memory-limit", "10", "ROOT"},
+                  "--memory-limit: \"10\" is no number of MiB from 256 up"},
         UsageCase{
             "UnknownExistingMode", {"--existing", "rename", "ROOT"}, "--existing: \"rename\""},
         UsageCase{"MissingOutputFolder",
@@ -65,7 +68,7 @@ TEST(Command, HelpAndVersionAnswerWithStatusZero) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: larkspan-convert [options] PATH...\n"));
     for (const char* option : {"--out DIR", "--ext LIST", "--files-from FILE", "--existing MODE",
-                               "--jobs N", "--timeout SECONDS", "--report FILE"})
+                               "--jobs N", "--timeout SECONDS", "--memory-limit MIB", "--report FILE"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CommandRun version = runConvert({"--version"}, tree.path("cache"));
     EXPECT_EQ(version.exitCode, 0);

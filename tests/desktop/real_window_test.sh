@@ -21,18 +21,16 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
 
-# A fresh user: empty settings, and a desktop application for Word documents.
+# A fresh user with empty settings, on the system's own desktop entries: the
+# application for Word documents is whatever the installed packages register.
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
-mkdir -p "$XDG_DATA_HOME/applications" "$HOME/Desktop"
-cat > "$XDG_DATA_HOME/applications/word-viewer.desktop" <<EOF
-[Desktop Entry]
-Type=Application
-Name=Word document viewer
-Exec=true %f
-MimeType=application/msword;
-EOF
-update-desktop-database "$XDG_DATA_HOME/applications"
+unset XDG_DATA_DIRS XDG_CONFIG_DIRS XDG_CURRENT_DESKTOP
+mkdir -p "$HOME/Desktop"
+if ! grep -qs '^application/msword=' /usr/local/share/applications/mimeinfo.cache \
+        /usr/share/applications/mimeinfo.cache; then
+    fail "no installed application opens Word documents (install libreoffice-writer: scripts/install-deps)"
+fi
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 step "no display: one line on stderr and a non-zero exit"
@@ -69,11 +67,22 @@ press() {  # window key
 
 step "missing office: the presence message, then a clean end"
 LARKSPAN_SOFFICE=$work/no-office "$program" & missing=$!
+pids+=("$missing")
 wait_for_windows 1
 press "$(newest_window)" Escape
 for _ in $(seq 100); do kill -0 "$missing" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$missing" 2>/dev/null && fail "the program did not end after the presence message"
 wait "$missing" || fail "the program ended with an error after the presence message"
+
+step "no application for Word documents: the message, then a clean end"
+mkdir -p "$work/no-applications"
+XDG_DATA_DIRS=$work/no-applications XDG_CONFIG_DIRS=$work/no-applications "$program" & noword=$!
+pids+=("$noword")
+wait_for_windows 1
+press "$(newest_window)" Return
+for _ in $(seq 100); do kill -0 "$noword" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$noword" 2>/dev/null && fail "the program did not end after the message about Word documents"
+wait "$noword" || fail "the program ended with an error after the message about Word documents"
 
 step "the window opens"
 "$program" & app=$!
@@ -123,4 +132,42 @@ if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
     pgrep -af "$XDG_CACHE_HOME" >&2
     fail "an office process outlived the program"
 fi
+step "closing the window during a run: the program ends at once, finished outputs stay"
+"$program" & app=$!
+pids+=("$app")
+wait_for_windows 1
+form=$(newest_window)
+click "$form" 400 230
+wait_for_windows 2
+press "$(newest_window)" Escape
+wait_for_windows 1
+interrupted=$work/interrupted
+mkdir -p "$interrupted"
+click "$form" 245 313
+xdotool key ctrl+a
+xdotool type --delay 20 "$interrupted/"
+sleep 0.3
+click "$form" 268 390
+for _ in $(seq 600); do
+    [ -n "$(find "$interrupted" -name '*.doc' ! -name '.*')" ] && break
+    sleep 0.1
+done
+press "$form" alt+F4
+for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed during a run"
+sleep 0.5
+if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
+    pgrep -af "$XDG_CACHE_HOME" >&2
+    fail "an office process outlived the program closed during a run"
+fi
+finished=0
+for doc in "$interrupted"/*.doc; do
+    [ -f "$doc" ] || continue
+    head -c 8 "$doc" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$doc is not a Word 97 file"
+    finished=$((finished + 1))
+done
+[ "$finished" -ge 1 ] || fail "no output was finished before the window closed"
+[ "$finished" -lt "$count" ] || fail "the run was not interrupted: all $finished outputs exist"
+ls -A "$interrupted"
+
 echo "the real window works"

@@ -541,14 +541,17 @@ TEST_P(MemoryLimitTest, AZipBombEndsTheOfficeAndTheNextFileConverts) {
     };
     ASSERT_TRUE(ready()) << text(office.startFailure());
     const qint64 bombed = office.officeProcessId();
+    const QString bomb = zipBomb();
     QElapsedTimer clock;
     clock.start();
 
-    const OfficeOutcome outcome = convert(zipBomb(), sourcePath(QStringLiteral("bomb.doc")));
+    const OfficeOutcome outcome = convert(bomb, sourcePath(QStringLiteral("bomb.doc")));
 
-    std::printf("[ figures  ] %s: the office was ended after %.1f s at %lld MiB\n", GetParam().name,
-                static_cast<double>(clock.elapsed()) / 1000.0,
-                static_cast<long long>(limit / kMiB));
+    std::printf(
+        "[ figures  ] %s: a %lld KiB document; the office was ended after %.1f s at "
+        "%lld MiB\n",
+        GetParam().name, static_cast<long long>(QFileInfo(bomb).size() >> 10),
+        static_cast<double>(clock.elapsed()) / 1000.0, static_cast<long long>(limit / kMiB));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(text(outcome.failure->description()),
               text(QStringLiteral("The office used more than %1 MiB of memory and was ended.")
@@ -655,6 +658,47 @@ TEST(OfficeEndTest, TheOfficeDiesWithAKilledLarkspanWhoseLeftoversTheNextOneRemo
     next.createObject(kOfficeServiceManager);
     EXPECT_FALSE(QFileInfo::exists(traces.profile)) << "an abandoned profile was kept";
     EXPECT_FALSE(QFileInfo::exists(pipeFile)) << "an abandoned pipe was kept";
+}
+
+// The hidden files an office run can leave in a folder: our temporaries, the
+// office's lock files and its own temporaries.
+QStringList leftoversIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".~*"), QStringLiteral("lu*.tmp")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A window route killed in the middle of a save leaves its temporary (and
+// whatever its dying office wrote) for the next start to remove.
+TEST(OfficeEndTest, AKilledWindowRouteLeavesNoTemporaryAfterTheNextStart) {
+    const QString source = plainSource();  // made by the shared office, outside this cache
+    QTemporaryDir cache;
+    QTemporaryDir out;
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    QProcess larkspan;
+    larkspan.start(QStringLiteral(LARKSPAN_OFFICE_TEST_HELPER),
+                   {QStringLiteral("convert"), source, out.path(), QStringLiteral("50")});
+    QByteArray said;
+    while (!said.contains("saving 2") && larkspan.waitForReadyRead(60000))
+        said += larkspan.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("saving 2")) << said.toStdString();
+    const QList<qint64> offices =
+        processesWithArgument(QStringLiteral("name=larkspan-%1-").arg(larkspan.processId()));
+    larkspan.kill();
+    larkspan.waitForFinished();
+    for (const qint64 office : offices) EXPECT_TRUE(endsWithin(office, 30s));
+    const QString journals = cache.path() + QStringLiteral("/larkspan");
+    ASSERT_EQ(QDir(journals).entryList({QStringLiteral("temporaries-*.list")}).size(), 1)
+        << "the killed run listed no temporary";
+
+    QProcess next;
+    next.start(QStringLiteral(LARKSPAN_OFFICE_TEST_HELPER), {QStringLiteral("office")});
+    ASSERT_TRUE(next.waitForReadyRead(60000)) << next.readAllStandardError().toStdString();
+    next.closeWriteChannel();
+    EXPECT_TRUE(next.waitForFinished(60000));
+
+    EXPECT_THAT(leftoversIn(out.path()), IsEmpty());
+    EXPECT_TRUE(isWord97File(out.filePath(QStringLiteral("1.doc"))));
+    EXPECT_THAT(QDir(journals).entryList({QStringLiteral("temporaries-*")}), IsEmpty());
 }
 
 struct ProgramCase {

@@ -222,7 +222,8 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
         return officeLost(officeEnded(error ? describeError(error) : QString()));
     }
-    if (pastMemoryLimit())
+    // Still within its time, the office was ended for its memory.
+    if (!deadline_.hasExpired())
         return officeLost(
             Failure(kOfficeUnavailable,
                     QStringLiteral("The office used more than %1 MiB of memory and was ended.")
