@@ -305,9 +305,10 @@ void OfficeProcess::launch() {
     const NetworkIsolation isolation = NetworkIsolation::forThisSystem();
     process_->setChildProcessModifier([parent, ownGroup = ownProcessGroup_, isolation] {
         if (ownGroup) ::setpgid(0, 0);
+        // Before the death signal: a change of credentials would clear it.
+        if (!isolation.enter()) ::_exit(1);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(1);
-        if (!isolation.enter()) ::_exit(1);
     });
     process_->start();
     if (!process_->waitForStarted())
