@@ -73,15 +73,18 @@ public:
     int finish() {
         EXPECT_TRUE(process_.waitForFinished(kWaitMs));
         out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        err_ = QString::fromUtf8(process_.readAllStandardError());
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
     const QString& out() const { return out_; }
+    const QString& err() const { return err_; }
 
 private:
     static constexpr int kWaitMs = 120000;
     QProcess process_;
     QString out_;
+    QString err_;
 };
 
 TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
@@ -103,8 +106,9 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
                    tree.path("cache"));
 
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith("Converted 4 of 7 files in " + run.out.section(" files in ", -1)));
-    EXPECT_TRUE(run.out.endsWith("; 2 failed, 1 skipped.\n")) << run.out.toStdString();
+    // The summary of a batch with failures is a diagnostic.
+    EXPECT_TRUE(run.err.endsWith("Converted 4 of 7 files in " + run.err.section(" files in ", -1)));
+    EXPECT_TRUE(run.err.endsWith("; 2 failed, 1 skipped.\n")) << run.err.toStdString();
 
     const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
     EXPECT_EQ(report["converted"].toInt(), 4);
@@ -119,7 +123,9 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
     for (const auto& [source, outcome] : expected) {
         const QJsonObject record = records.at(source);
         EXPECT_EQ(record["status"].toString(), outcome.first) << source.toStdString();
-        EXPECT_EQ(record["output"].toString(), tree.path(outcome.second));
+        // A failed file has no output.
+        EXPECT_EQ(record["output"].toString(),
+                  outcome.first == "failed" ? QString() : tree.path(outcome.second));
         if (outcome.first == "converted") {
             EXPECT_TRUE(record["error"].isNull());
             EXPECT_GT(record["seconds"].toDouble(), 0);
@@ -198,8 +204,8 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
 
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
-    EXPECT_TRUE(run.out().section('\n', -2).startsWith("Stopped: converted "))
-        << run.out().toStdString();
+    EXPECT_TRUE(run.err().section('\n', -2).startsWith("Stopped: converted "))
+        << run.err().toStdString();
 
     const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
     EXPECT_TRUE(report["interrupted"].toBool());
