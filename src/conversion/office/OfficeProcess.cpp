@@ -1,5 +1,7 @@
 #include "OfficeProcess.h"
 
+#include "NetworkIsolation.h"
+#include "ProfileSettings.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/Failure.h"
 
@@ -110,7 +112,8 @@ void seedProfile(const QString& profileFolder, const QString& program) {
     QString items = settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
                                 "CollectWords", QStringLiteral("false")) +
                     settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
-                                "Enable", QStringLiteral("false"));
+                                "Enable", QStringLiteral("false")) +
+                    strangerDocumentSettingItems();
     if (!identity.version.isEmpty())
         items += settingItem("/org.openoffice.Setup/Product", "ooSetupLastVersion",
                              identity.version);
@@ -299,8 +302,11 @@ void OfficeProcess::launch() {
     });
     // The office dies with the thread that started it, even when Larkspan is killed.
     const pid_t parent = ::getpid();
-    process_->setChildProcessModifier([parent, ownGroup = ownProcessGroup_] {
+    const NetworkIsolation isolation = NetworkIsolation::forThisSystem();
+    process_->setChildProcessModifier([parent, ownGroup = ownProcessGroup_, isolation] {
         if (ownGroup) ::setpgid(0, 0);
+        // Before the death signal: a change of credentials would clear it.
+        if (!isolation.enter()) ::_exit(1);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(1);
     });

@@ -1,14 +1,42 @@
 #include "UnoDocuments.h"
 
+#include <algorithm>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 
 namespace larkspan::uno {
+namespace {
+
+// Every source may come from a stranger. Read-only: the office makes no lock
+// file beside it (names too long for one load, another machine's stale lock
+// is not asked about) and cannot write to it. Its macros never run and its
+// links are not updated; the profile keeps linked content out as well. The
+// modes are shorts: an int under these names is silently ignored.
+void makeSafe(std::vector<css::beans::PropertyValue>& arguments) {
+    const auto safe = {
+        property("ReadOnly", Any(true)),
+        property("MacroExecutionMode",
+                 Any(static_cast<sal_Int16>(css::document::MacroExecMode::NEVER_EXECUTE))),
+        property("UpdateDocMode",
+                 Any(static_cast<sal_Int16>(css::document::UpdateDocMode::NO_UPDATE))),
+    };
+    std::erase_if(arguments, [&](const css::beans::PropertyValue& argument) {
+        return std::any_of(safe.begin(), safe.end(), [&](const css::beans::PropertyValue& own) {
+            return own.Name == argument.Name;
+        });
+    });
+    arguments.insert(arguments.end(), safe.begin(), safe.end());
+}
+
+}  // namespace
 
 Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
                                               const QString& url, const OUString& targetFrame,
                                               sal_Int32 searchFlags,
                                               std::vector<css::beans::PropertyValue> arguments,
                                               QuietInteractionHandler& handler) {
+    makeSafe(arguments);
     arguments.push_back(handler.argument());
     handler.take();
     Reference<css::lang::XComponent> document;

@@ -11,8 +11,9 @@ namespace larkspan::uno {
 
 // Loads url through loader (the desktop, or a frame to load into). Every
 // document either conversion route opens comes through here, with the caller's
-// arguments and the handler; a refused question or a password becomes the
-// failure's message. Throws the office's own exception when it asked nothing.
+// arguments, the handler and the safe ones that no caller can weaken (read-only,
+// macros never, links not updated); a refused question or a password becomes
+// the failure's message. Throws the office's own exception when it asked nothing.
 Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
                                               const QString& url, const OUString& targetFrame,
                                               sal_Int32 searchFlags,

@@ -9,8 +9,6 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/document/MacroExecMode.hpp>
-#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/DispatchResultEvent.hpp>
 #include <com/sun/star/frame/DispatchResultState.hpp>
@@ -227,14 +225,7 @@ void UnoSession::close(const OfficeRef& document, bool deliverOwnership) {
 void UnoSession::convertHidden(const QString& sourceUrl, const QString& inputFilter,
                                const QString& targetUrl, const QString& outputFilter) {
     guarded([&] {
-        // Read-only leaves no lock file beside the source; macros and links stay
-        // untouched in a batch nobody watches.
-        std::vector<css::beans::PropertyValue> loadArguments{
-            property("Hidden", Any(true)),
-            property("ReadOnly", Any(true)),
-            property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
-            property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
-        };
+        std::vector<css::beans::PropertyValue> loadArguments{property("Hidden", Any(true))};
         if (!inputFilter.isEmpty())
             loadArguments.push_back(property("FilterName", Any(toOUString(inputFilter))));
 
