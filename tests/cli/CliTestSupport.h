@@ -1,8 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +31,50 @@ CommandRun runConvert(const QStringList& arguments, const QString& cache,
                       const QByteArray& input = {}, const QStringList& wrapper = {},
                       const QString& workingDirectory = {});
 QStringList convertEnvironment(const QString& cache);
+
+// larkspan-convert running while the test reads its lines as they come (to stop
+// or kill it in the middle).
+class LiveRun {
+public:
+    LiveRun(const QStringList& arguments, const QString& cache) {
+        process_.setEnvironment(clitest::convertEnvironment(cache));
+        process_.start(QStringLiteral(LARKSPAN_CONVERT), arguments);
+        EXPECT_TRUE(process_.waitForStarted());
+    }
+    ~LiveRun() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    qint64 pid() const { return process_.processId(); }
+
+    // Waits until `count` files have been converted; false when the run ended first.
+    bool waitForConverted(int count) {
+        while (out_.count(QStringLiteral(" converted ")) < count) {
+            if (!process_.waitForReadyRead(kWaitMs)) return false;
+            out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        }
+        return true;
+    }
+
+    int finish() {
+        EXPECT_TRUE(process_.waitForFinished(kWaitMs));
+        out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        err_ = QString::fromUtf8(process_.readAllStandardError());
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    const QString& out() const { return out_; }
+    const QString& err() const { return err_; }
+
+private:
+    static constexpr int kWaitMs = 120000;
+    QProcess process_;
+    QString out_;
+    QString err_;
+};
 
 // A folder tree in a temporary folder, named by paths relative to its root.
 class Tree {

@@ -20,6 +20,7 @@ namespace larkspan {
 namespace {
 
 using clitest::CommandRun;
+using clitest::LiveRun;
 using clitest::runConvert;
 using clitest::Tree;
 using officetest::catdocText;
@@ -43,49 +44,6 @@ std::map<QString, QJsonObject> recordsBySource(const QJsonObject& report) {
         records[value.toObject()["source"].toString()] = value.toObject();
     return records;
 }
-
-// larkspan-convert running while the test reads its lines as they come.
-class LiveRun {
-public:
-    LiveRun(const QStringList& arguments, const QString& cache) {
-        process_.setEnvironment(clitest::convertEnvironment(cache));
-        process_.start(QStringLiteral(LARKSPAN_CONVERT), arguments);
-        EXPECT_TRUE(process_.waitForStarted());
-    }
-    ~LiveRun() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    qint64 pid() const { return process_.processId(); }
-
-    // Waits until `count` files have been converted; false when the run ended first.
-    bool waitForConverted(int count) {
-        while (out_.count(QStringLiteral(" converted ")) < count) {
-            if (!process_.waitForReadyRead(kWaitMs)) return false;
-            out_ += QString::fromUtf8(process_.readAllStandardOutput());
-        }
-        return true;
-    }
-
-    int finish() {
-        EXPECT_TRUE(process_.waitForFinished(kWaitMs));
-        out_ += QString::fromUtf8(process_.readAllStandardOutput());
-        err_ = QString::fromUtf8(process_.readAllStandardError());
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-
-    const QString& out() const { return out_; }
-    const QString& err() const { return err_; }
-
-private:
-    static constexpr int kWaitMs = 120000;
-    QProcess process_;
-    QString out_;
-    QString err_;
-};
 
 TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
     Tree tree;

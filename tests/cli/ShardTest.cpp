@@ -22,6 +22,7 @@ namespace larkspan {
 namespace {
 
 using clitest::CommandRun;
+using clitest::LiveRun;
 using clitest::readJsonLines;
 using clitest::runConvert;
 using clitest::Tree;
@@ -109,36 +110,6 @@ TEST(Shards, AreDisjointCompleteAndNameOutputsAsTheWholeRunDoes) {
     }
 }
 
-// The command started and read line by line, to be killed in the middle.
-class LiveRun {
-public:
-    LiveRun(const QStringList& arguments, const QString& cache) {
-        process_.setEnvironment(clitest::convertEnvironment(cache));
-        process_.start(QStringLiteral(LARKSPAN_CONVERT), arguments);
-        EXPECT_TRUE(process_.waitForStarted());
-    }
-    ~LiveRun() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    bool waitForConverted(int count) {
-        while (out_.count(QStringLiteral(" converted ")) < count) {
-            if (!process_.waitForReadyRead(120000)) return false;
-            out_ += QString::fromUtf8(process_.readAllStandardOutput());
-        }
-        return true;
-    }
-    void killHard() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
-        process_.waitForFinished();
-    }
-    const QString& out() const { return out_; }
-
-private:
-    QProcess process_;
-    QString out_;
-};
-
 TEST(Journal, NamesEveryFileAKilledRunFinishedAndTheRerunConvertsOnlyTheRest) {
     Tree tree;
     constexpr int kDocuments = 60;
@@ -151,7 +122,8 @@ TEST(Journal, NamesEveryFileAKilledRunFinishedAndTheRerunConvertsOnlyTheRest) {
         LiveRun run(arguments + QStringList{"--journal", tree.path("killed.jsonl")},
                     tree.path("cache"));
         ASSERT_TRUE(run.waitForConverted(5)) << run.out().toStdString();
-        run.killHard();
+        ::kill(static_cast<pid_t>(run.pid()), SIGKILL);
+        run.finish();
         for (const QString& line : run.out().split('\n'))
             if (line.contains(" converted "))
                 converted << line.section(" -> ", 1).section(" (", 0, 0);
@@ -209,8 +181,8 @@ QProcessEnvironment recipeEnvironment(const QString& shared) {
     environment.insert("XDG_CACHE_HOME", shared + "/cache");
     environment.insert("LARKSPAN_CONVERT", LARKSPAN_CONVERT);
     // The scripts call the command by name, as installed.
-    environment.insert("PATH", QFileInfo(LARKSPAN_CONVERT).absolutePath() + ':' +
-                                   environment.value("PATH"));
+    environment.insert(
+        "PATH", QFileInfo(LARKSPAN_CONVERT).absolutePath() + ':' + environment.value("PATH"));
     return environment;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "conversion/OfficeAutomation.h"
-#include "conversion/office/LibreOfficeAutomation.h"
+#include <gtest/gtest.h>
 
 #include <QList>
 #include <QString>
+#include <utility>
+#include <vector>
 
-#include <gtest/gtest.h>
+#include "conversion/OfficeAutomation.h"
+#include "conversion/office/LibreOfficeAutomation.h"
 
 namespace larkspan::officetest {
 
@@ -74,5 +76,11 @@ void writePackage(const QString& path, const QByteArray& mimeType, const QByteAr
 // spreadsheet with one cell.
 QByteArray textBody(const QByteArray& paragraph);
 QByteArray spreadsheetBody(const QByteArray& cell);
+
+// Writes a zip package of stored entries, in the order given: for an
+// OpenDocument file whose every part a test writes itself (its first entry
+// should be "mimetype").
+bool writeZipPackage(const QString& path,
+                     const std::vector<std::pair<QString, QByteArray>>& entries);
 
 }  // namespace larkspan::officetest

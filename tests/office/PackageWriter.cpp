@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <vector>
 
 #include "OfficeTestSupport.h"
 
@@ -92,6 +93,44 @@ Entry deflated(const QByteArray& name, const QByteArray& start, qint64 padding,
     return entry;
 }
 
+// A zip archive, entry by entry in the order given.
+class ZipWriter {
+public:
+    void add(Entry entry, const QByteArray& data) {
+        entry.compressedSize = static_cast<quint32>(data.size());
+        entry.offset = static_cast<quint32>(file_.size());
+        file_ += header(entry, false) + data;
+        entries_.push_back(entry);
+    }
+    void addStored(const QByteArray& name, const QByteArray& data) {
+        add(Entry{name, 0,
+                  static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()),
+                                             static_cast<uInt>(data.size()))),
+                  0, static_cast<quint32>(data.size())},
+            data);
+    }
+    bool save(const QString& path) const {
+        QByteArray file = file_;
+        const quint32 directory = static_cast<quint32>(file.size());
+        for (const Entry& entry : entries_) file += header(entry, true);
+        const quint32 directorySize = static_cast<quint32>(file.size()) - directory;
+        append32(file, 0x06054b50);
+        append16(file, 0);
+        append16(file, 0);
+        append16(file, static_cast<quint16>(entries_.size()));
+        append16(file, static_cast<quint16>(entries_.size()));
+        append32(file, directorySize);
+        append32(file, directory);
+        append16(file, 0);
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+    }
+
+private:
+    QByteArray file_;
+    std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 QByteArray textBody(const QByteArray& paragraph) {
@@ -107,19 +146,8 @@ QByteArray spreadsheetBody(const QByteArray& cell) {
 
 void writePackage(const QString& path, const QByteArray& mimeType, const QByteArray& body,
                   qint64 padding) {
-    QByteArray file;
-    std::vector<Entry> entries;
-    auto add = [&](Entry entry, const QByteArray& data) {
-        entry.compressedSize = static_cast<quint32>(data.size());
-        entry.offset = static_cast<quint32>(file.size());
-        file += header(entry, false) + data;
-        entries.push_back(entry);
-    };
-    Entry stored{"mimetype", 0,
-                 static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(mimeType.constData()),
-                                            static_cast<uInt>(mimeType.size()))),
-                 0, static_cast<quint32>(mimeType.size())};
-    add(stored, mimeType);
+    ZipWriter zip;
+    zip.addStored("mimetype", mimeType);
     const QByteArray manifest =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
         "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
@@ -129,26 +157,21 @@ void writePackage(const QString& path, const QByteArray& mimeType, const QByteAr
         "\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
         "manifest:media-type=\"text/xml\"/></manifest:manifest>";
     QByteArray data;
-    add(deflated("META-INF/manifest.xml", manifest, 0, {}, data), data);
+    zip.add(deflated("META-INF/manifest.xml", manifest, 0, {}, data), data);
     // The padding goes inside the body's last element.
     const qsizetype split = body.lastIndexOf("</text:p>");
     data.clear();
-    add(deflated("content.xml", kContentStart + body.left(split), padding,
-                 body.mid(split) + kContentEnd, data),
-        data);
-    const quint32 directory = static_cast<quint32>(file.size());
-    for (const Entry& entry : entries) file += header(entry, true);
-    const quint32 directorySize = static_cast<quint32>(file.size()) - directory;
-    append32(file, 0x06054b50);
-    append16(file, 0);
-    append16(file, 0);
-    append16(file, static_cast<quint16>(entries.size()));
-    append16(file, static_cast<quint16>(entries.size()));
-    append32(file, directorySize);
-    append32(file, directory);
-    append16(file, 0);
-    QFile out(path);
-    if (out.open(QIODevice::WriteOnly)) out.write(file);
+    zip.add(deflated("content.xml", kContentStart + body.left(split), padding,
+                     body.mid(split) + kContentEnd, data),
+            data);
+    zip.save(path);
+}
+
+bool writeZipPackage(const QString& path,
+                     const std::vector<std::pair<QString, QByteArray>>& entries) {
+    ZipWriter zip;
+    for (const auto& [name, data] : entries) zip.addStored(name.toUtf8(), data);
+    return zip.save(path);
 }
 
 }  // namespace larkspan::officetest

@@ -26,7 +26,6 @@
 #include <thread>
 
 #include "OfficeTestSupport.h"
-#include "ZipPackage.h"
 #include "app/Form1.h"
 #include "conversion/office/NetworkIsolation.h"
 #include "conversion/office/OfficeProcess.h"
