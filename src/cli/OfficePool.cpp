@@ -1,10 +1,7 @@
 #include "OfficePool.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -12,16 +9,15 @@
 
 #include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
-#include "conversion/office/FastConverter.h"
+#include "conversion/TemporaryJournal.h"
 #include "conversion/office/OfficeCall.h"
+#include "conversion/office/OfficeEngine.h"
 #include "platform/Failure.h"
-#include "platform/Paths.h"
 
 namespace larkspan::cli {
 namespace {
 
-// How long offices that were asked to end are given before they are killed.
-constexpr auto kEndGrace = std::chrono::seconds(5);
+const QString kWord97Filter = QStringLiteral("MS Word 97");
 
 // A record an office is working on.
 struct Work {
@@ -29,164 +25,216 @@ struct Work {
     std::unique_ptr<OutputFile> output;
     QDateTime started;
     QElapsedTimer clock;
-    qint64 officeProcessId = 0;
 };
 
 struct Slot {
-    std::unique_ptr<FastConverter> office;
+    std::unique_ptr<ConversionOffice> office;
     std::optional<Work> work;
 };
-
-// An office that ends in the middle of a save leaves, beside the file it wrote,
-// its lock file and its own temporary file ("lu" + its process id + ".tmp").
-void removeOfficeLeftovers(const Work& work) {
-    const QString temporary = work.output->temporary();
-    const QString folder = ExtractFolder(temporary);
-    QFile::remove(folder + QStringLiteral(".~lock.") + ExtractFileName(temporary) + u'#');
-    if (work.officeProcessId <= 0) return;
-    const QStringList pattern{QStringLiteral("lu%1*.tmp").arg(work.officeProcessId)};
-    for (const QFileInfo& file : QDir(folder).entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
-        // File times may be rounded down to the second.
-        if (file.lastModified().addSecs(1) >= work.started) QFile::remove(file.filePath());
-    }
-}
 
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
 }
 
-}  // namespace
+double secondsSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
 
-OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit)
-    : jobs_(jobs), timeLimit_(timeLimit) {}
-
-void OfficePool::run(FileRecords& records, const Hooks& hooks) {
-    std::deque<std::size_t> queue;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].status == FileStatus::kPending) queue.push_back(i);
-    if (queue.empty()) return;
-
-    auto stopRequested = [&] { return hooks.stopRequested && hooks.stopRequested(); };
-    // Offices are started from this thread: an office dies with the thread that started it.
-    std::vector<Slot> offices(static_cast<std::size_t>(std::min<qsizetype>(jobs_, queue.size())));
-    for (Slot& slot : offices) {
-        slot.office = std::make_unique<FastConverter>(timeLimit_);
-        slot.office->start();
+// One run of the pool: the queue, the offices, and what each is doing.
+class Batch {
+public:
+    Batch(FileRecords& records, const OfficePool::Hooks& hooks) : records_(records), hooks_(hooks) {
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
 
-    auto finish = [&](Work& work, const FastConverter::Outcome& outcome) {
-        FileRecord& record = records[work.record];
-        if (outcome.converted) {
-            try {
-                work.output->commit(work.started);
-                record.status = FileStatus::kConverted;
-            } catch (const Failure& failure) {
-                record.status = FileStatus::kFailed;
-                record.error = failure.description();
-            }
-        } else {
-            record.status = FileStatus::kFailed;
-            record.error = outcome.error;
-            if (outcome.officeEnded) removeOfficeLeftovers(work);
-        }
-        record.seconds = static_cast<double>(work.clock.nsecsElapsed()) / 1e9;
-        if (hooks.fileEnded) hooks.fileEnded(record);
-    };
+    bool isEmpty() const { return queue_.empty(); }
+    std::size_t pending() const { return queue_.size(); }
 
-    auto dispatch = [&](Slot& slot) {
-        const std::size_t index = queue.front();
-        queue.pop_front();
-        const FileRecord& record = records[index];
+    // Offices are started from this thread: an office dies with the thread that started it.
+    void addOffice(std::unique_ptr<ConversionOffice> office) {
+        office->start();
+        slots_.push_back({std::move(office), std::nullopt});
+    }
+
+    // Returns false once a stop was asked for.
+    bool work() {
+        for (;;) {
+            if (stopRequested()) return false;
+            for (Slot& slot : slots_) step(slot);
+            if (queue_.empty() && !anyWorking()) return true;
+            if (allGivenUp()) {
+                failQueue();
+                return true;
+            }
+            QDeadlineTimer wakeUp(OfficePool::kTickInterval);
+            for (const Slot& slot : slots_) wakeUp = earliest(wakeUp, slot.office->deadline());
+            waitExcludingUserInput([&] { return anyNews(); }, wakeUp);
+            if (hooks_.tick) hooks_.tick();
+        }
+    }
+
+    // Ctrl-C means now: the offices are ended at once, their documents dropped.
+    void stop() {
+        for (Slot& slot : slots_) {
+            slot.office->kill();
+            if (!slot.work) continue;
+            FileRecord& record = records_[slot.work->record];
+            record.status = FileStatus::kInterrupted;
+            record.error = QStringLiteral("The batch was stopped while this file was converted.");
+            record.seconds = secondsSince(slot.work->clock);
+            slot.work.reset();
+        }
+        for (const std::size_t index : queue_) {
+            records_[index].status = FileStatus::kInterrupted;
+            records_[index].error = QStringLiteral("The batch was stopped before this file.");
+        }
+        queue_.clear();
+    }
+
+    void end() {
+        for (Slot& slot : slots_)
+            if (!slot.office->isIdle() && !slot.office->hasFailed()) slot.office->beginEnd();
+        waitExcludingUserInput(
+            [&] {
+                return stopRequested() ||
+                       std::none_of(slots_.begin(), slots_.end(),
+                                    [](const Slot& s) { return s.office->isOfficeRunning(); });
+            },
+            QDeadlineTimer(OfficeLimits::kEndGrace));
+        for (Slot& slot : slots_) slot.office->kill();
+        slots_.clear();
+    }
+
+private:
+    bool stopRequested() const { return hooks_.stopRequested && hooks_.stopRequested(); }
+
+    bool anyNews() const {
+        return stopRequested() || std::any_of(slots_.begin(), slots_.end(),
+                                              [](const Slot& s) { return s.office->hasNews(); });
+    }
+
+    bool anyWorking() const {
+        return std::any_of(slots_.begin(), slots_.end(),
+                           [](const Slot& s) { return s.work.has_value(); });
+    }
+
+    bool givenUp(const Slot& slot) const {
+        return slot.office->hasFailed() &&
+               slot.office->failedStarts() >= OfficePool::kStartAttempts;
+    }
+
+    bool allGivenUp() const {
+        return std::all_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return givenUp(s); });
+    }
+
+    // Moves one office on: its news, a start when it has none, its next record.
+    void step(Slot& slot) {
+        ConversionOffice& office = *slot.office;
+        const std::optional<OfficeOutcome> outcome = office.poll();
+        std::optional<Work> done;
+        if (outcome && slot.work) done.swap(slot.work);
+        if (!queue_.empty() && (office.isIdle() || (office.hasFailed() && !givenUp(slot))))
+            office.start();
+        if (office.isReady() && office.isWornOut()) office.beginEnd();
+        // The office gets its next document before the last one's output is checked.
+        else if (!queue_.empty() && office.isReady())
+            dispatch(slot);
+        if (done) finish(*done, *outcome);
+    }
+
+    void dispatch(Slot& slot) {
+        const std::size_t index = queue_.front();
+        queue_.pop_front();
+        const FileRecord& record = records_[index];
         Work work;
         work.record = index;
         work.clock.start();
         work.started = QDateTime::currentDateTime();
-        work.output = std::make_unique<OutputFile>(record.output);
-        work.officeProcessId = slot.office->officeProcessId();
-        slot.office->convert(record.source, work.output->temporary(),
-                             WriterInputFilter(record.source));
+        try {
+            CheckOutputIsNotSource(record.source, record.output);
+            work.output = std::make_unique<OutputFile>(record.output);
+        } catch (const Failure& failure) {
+            fail(work, failure.description());
+            return;
+        }
+        work.output->setWriter(slot.office->officeProcessId());
+        slot.office->beginConversion(record.source, work.output->temporary(),
+                                     WriterInputFilter(record.source), kWord97Filter);
         slot.work = std::move(work);
-    };
-
-    auto anyNews = [&] {
-        return stopRequested() || std::any_of(offices.begin(), offices.end(), [](const Slot& slot) {
-                   return slot.office->hasNews();
-               });
-    };
-
-    bool stopped = false;
-    for (;;) {
-        if (stopRequested()) {
-            stopped = true;
-            break;
-        }
-        for (Slot& slot : offices) {
-            const auto outcome = slot.office->poll();
-            std::optional<Work> done;
-            if (outcome && slot.work) done.swap(slot.work);
-            // The office gets its next document before the last one's output is checked.
-            if (!queue.empty() && slot.office->isReady()) dispatch(slot);
-            if (done) finish(*done, *outcome);
-        }
-
-        const bool working = std::any_of(offices.begin(), offices.end(),
-                                         [](const Slot& slot) { return slot.work.has_value(); });
-        if (queue.empty() && !working) break;
-        const auto failed = std::find_if_not(offices.begin(), offices.end(), [](const Slot& slot) {
-            return slot.office->hasFailed();
-        });
-        if (failed == offices.end()) {
-            // No office could be started: nothing left can be converted.
-            const QString why = QStringLiteral("No office could be started: %1")
-                                    .arg(offices.front().office->failure());
-            for (const std::size_t index : queue) {
-                records[index].status = FileStatus::kFailed;
-                records[index].error = why;
-                if (hooks.fileEnded) hooks.fileEnded(records[index]);
-            }
-            queue.clear();
-            break;
-        }
-
-        QDeadlineTimer wakeUp(kTickInterval);
-        for (const Slot& slot : offices) wakeUp = earliest(wakeUp, slot.office->deadline());
-        waitExcludingUserInput(anyNews, wakeUp);
-        if (hooks.tick) hooks.tick();
     }
 
-    if (stopped) {
-        // Ctrl-C means now: the offices are ended at once, their documents dropped.
-        for (Slot& slot : offices) {
-            slot.office->kill();
-            if (slot.work) {
-                FileRecord& record = records[slot.work->record];
-                record.status = FileStatus::kInterrupted;
-                record.error =
-                    QStringLiteral("The batch was stopped while this file was converted.");
-                record.seconds = static_cast<double>(slot.work->clock.nsecsElapsed()) / 1e9;
-                removeOfficeLeftovers(*slot.work);
-                slot.work.reset();
-            }
+    void finish(Work& work, const OfficeOutcome& outcome) {
+        if (outcome.failure) return fail(work, outcome.failure->description());
+        FileRecord& record = records_[work.record];
+        try {
+            work.output->commit(work.started);
+            record.status = FileStatus::kConverted;
+        } catch (const Failure& failure) {
+            return fail(work, failure.description());
         }
-        for (const std::size_t index : queue) {
-            records[index].status = FileStatus::kInterrupted;
-            records[index].error = QStringLiteral("The batch was stopped before this file.");
-        }
-    } else {
-        for (Slot& slot : offices) slot.office->beginEnd();
-        waitExcludingUserInput(
-            [&] {
-                return stopRequested() ||
-                       std::none_of(offices.begin(), offices.end(), [](const Slot& slot) {
-                           return slot.office->isOfficeRunning();
-                       });
-            },
-            QDeadlineTimer(kEndGrace));
-        for (Slot& slot : offices) slot.office->kill();
+        ended(work);
     }
-    offices.clear();
+
+    void fail(Work& work, const QString& why) {
+        FileRecord& record = records_[work.record];
+        record.status = FileStatus::kFailed;
+        record.error = why;
+        ended(work);
+    }
+
+    void ended(Work& work) {
+        // The temporary and what the office left beside it go now.
+        work.output.reset();
+        records_[work.record].seconds = secondsSince(work.clock);
+        if (hooks_.fileEnded) hooks_.fileEnded(records_[work.record]);
+    }
+
+    // No office could be started: nothing left can be converted.
+    void failQueue() {
+        const QString why = QStringLiteral("No office could be started: %1")
+                                .arg(slots_.front().office->startFailure());
+        for (const std::size_t index : queue_) {
+            records_[index].status = FileStatus::kFailed;
+            records_[index].error = why;
+            if (hooks_.fileEnded) hooks_.fileEnded(records_[index]);
+        }
+        queue_.clear();
+    }
+
+    FileRecords& records_;
+    const OfficePool::Hooks& hooks_;
+    std::deque<std::size_t> queue_;
+    std::vector<Slot> slots_;
+};
+
+}  // namespace
+
+OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit)
+    : jobs_(jobs), timeLimit_(timeLimit), memoryLimit_(OfficeLimits::kMemoryLimitBytes) {}
+
+void OfficePool::run(FileRecords& records, const Hooks& hooks) {
+    Batch batch(records, hooks);
+    if (batch.isEmpty()) return;
+    TemporaryJournal::sweepEnded();
+    const auto count =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs_, 1)), batch.pending());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (factory_) {
+            batch.addOffice(factory_());
+            continue;
+        }
+        auto engine = std::make_unique<OfficeEngine>();
+        engine->setCallTimeLimit(timeLimit_);
+        engine->setMemoryLimit(memoryLimit_);
+        batch.addOffice(std::move(engine));
+    }
+    if (batch.work())
+        batch.end();
+    else
+        batch.stop();
     // Calls abandoned on hung offices end once their office is gone.
-    OfficeCall::waitForAllCalls(QDeadlineTimer(kEndGrace));
+    OfficeCall::waitForAllCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
 }
 
 }  // namespace larkspan::cli

@@ -2,14 +2,21 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "FileRecord.h"
 
+namespace larkspan {
+class ConversionOffice;
+}
+
 namespace larkspan::cli {
 
-// Converts the pending records of a batch with several offices side by side, each
-// a FastConverter of its own. Every output is written under a temporary name, then
-// checked and put in place as in the window's run. Use it from the main thread.
+// Converts the pending records of a batch with several offices side by side,
+// each an OfficeEngine of its own. Every output is written under a temporary
+// name, then checked and put in place as in the window's run. An office that
+// ended is started again for the next record, one worn out is ended first. Use
+// it from the main thread.
 class OfficePool {
 public:
     struct Hooks {
@@ -20,9 +27,18 @@ public:
         // Runs at least every kTickInterval while the pool works.
         std::function<void()> tick;
     };
+    using OfficeFactory = std::function<std::unique_ptr<ConversionOffice>()>;
 
     static constexpr std::chrono::milliseconds kTickInterval{250};
+    // An office that cannot be started this many times in a row is given up.
+    static constexpr int kStartAttempts = 2;
+
     OfficePool(int jobs, std::chrono::milliseconds timeLimit);
+
+    // Resident bytes past which an office is ended and its file fails; 0 for none.
+    void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+    // Where the offices come from; OfficeEngine by default.
+    void setOfficeFactory(OfficeFactory factory) { factory_ = std::move(factory); }
 
     // Works through the pending records; returns when all have ended or a stop was
     // asked for. After a stop the records left are marked interrupted. Every office
@@ -32,6 +48,8 @@ public:
 private:
     int jobs_;
     std::chrono::milliseconds timeLimit_;
+    qint64 memoryLimit_;
+    OfficeFactory factory_;
 };
 
 }  // namespace larkspan::cli

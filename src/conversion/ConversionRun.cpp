@@ -1,8 +1,18 @@
 #include "ConversionRun.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <array>
+#include <memory>
+
 #include "OutputFile.h"
 #include "OutputNames.h"
 #include "PropertyValues.h"
+#include "filelist/FileList.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -10,23 +20,14 @@
 #include "platform/StepTrap.h"
 #include "platform/TextProgressBar.h"
 #include "platform/WindowPointer.h"
-#include "filelist/FileList.h"
-
-#include <QDateTime>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QTreeWidget>
-#include <QUrl>
-
-#include <array>
-#include <memory>
 
 namespace larkspan {
 
 QString FinalMessage(int failed, int total) {
     if (failed == 0) return QStringLiteral("Done.");
-    return QStringLiteral("Done.\r\n\r\n%1 of %2 files could not be converted; the messages "
-                          "before this one say why.")
+    return QStringLiteral(
+               "Done.\r\n\r\n%1 of %2 files could not be converted; the messages "
+               "before this one say why.")
         .arg(failed)
         .arg(total);
 }
@@ -51,7 +52,6 @@ void ConversionRun::PushButton2_Click() {
     auto convertAll = [&] {
         trap.step(108, [&] { count = ListCount(c_.list); });
         for (int i = 1; i <= count; ++i) {
-            const int failuresBefore = trap.failureCount();
             // A failed step must never act on the previous file's document.
             document.reset();
             dispatcher.reset();
@@ -66,60 +66,79 @@ void ConversionRun::PushButton2_Click() {
                 c_.progressBar->setRealValue(static_cast<double>(i) / ListCount(c_.list) * 100.0);
             });
             trap.step(114, [&] {
-                c_.progressBar->setCaption(QStringLiteral("Processing: ") + ExtractFileName(source));
+                c_.progressBar->setCaption(QStringLiteral("Processing: ") +
+                                           ExtractFileName(source));
             });
             trap.step(116, [&] { YieldToEventLoop(); });
             trap.step(118, [&] { window_.setMousePointer(PointerShape::kHourglass); });
             trap.step(120, [&] { output = OutputStem(source); });
             if (trap.test(130, [&] { return c_.option1->isChecked(); })) {
-                trap.step(132, [&] { output = StemInFolder(c_.text1->text(), output); });
+                // Relative to the current folder, as the check before the run took it:
+                // the office knows no current folder of ours.
+                trap.step(132, [&] {
+                    output =
+                        StemInFolder(QDir::current().absoluteFilePath(c_.text1->text()), output);
+                });
             } else if (trap.test(134, [&] { return c_.option2->isChecked(); })) {
                 trap.step(136, [&] { output = StemInFolder(ExtractFolder(source), output); });
             }
             trap.step(138, [&] { output = OutputFromStem(output); });
             trap.step(140, [&] {
                 output = claims.claim(source, output);
+                CheckOutputIsNotSource(source, output);
                 outputFile = std::make_unique<OutputFile>(output);
             });
+            // Without an output of its own the office is not asked about this file.
+            if (!outputFile) {
+                ++failed;
+                continue;
+            }
             trap.step(142, [&] { serviceManager = office_.createObject(kOfficeServiceManager); });
             trap.step(144, [&] {
-                desktop = office_.createInstance(serviceManager, QStringLiteral("com.sun.star.frame.Desktop"));
+                desktop = office_.createInstance(serviceManager,
+                                                 QStringLiteral("com.sun.star.frame.Desktop"));
             });
             trap.step(146, [&] {
                 PropertyList loadProperties;
                 if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
                     loadProperties.push_back({QStringLiteral("FilterName"), filter});
-                document = office_.loadComponentFromURL(desktop, QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded),
-                                                        QStringLiteral("_blank"), 0, loadProperties);
+                document = office_.loadComponentFromURL(
+                    desktop, QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded),
+                    QStringLiteral("_blank"), 0, loadProperties);
             });
             trap.step(148, [&] {
-                dispatcher = office_.createInstance(serviceManager,
-                                                    QStringLiteral("com.sun.star.frame.DispatchHelper"));
+                dispatcher = office_.createInstance(
+                    serviceManager, QStringLiteral("com.sun.star.frame.DispatchHelper"));
             });
             trap.step(150, [&] { controller = office_.getCurrentController(document); });
-            trap.step(152, [&] { frame = office_.getFrame(office_.getCurrentController(document)); });
+            trap.step(152,
+                      [&] { frame = office_.getFrame(office_.getCurrentController(document)); });
             trap.step(154, [&] { YieldToEventLoop(); });
             trap.step(156, [&] {
-                properties[0] = MakePropertyValue(office_, QStringLiteral("URL"),
-                                                  QUrl::fromLocalFile(outputFile->temporary()).toString(QUrl::FullyEncoded));
+                properties[0] = MakePropertyValue(
+                    office_, QStringLiteral("URL"),
+                    QUrl::fromLocalFile(outputFile->temporary()).toString(QUrl::FullyEncoded));
             });
             trap.step(158, [&] {
                 properties[1] = MakePropertyValue(office_, QStringLiteral("FilterName"),
                                                   QStringLiteral("MS Word 97"));
             });
+            outputFile->setWriter(office_.officeProcessId());
+            bool saved = false;
             trap.step(160, [&] {
-                office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(), 0,
-                                        PropertyList(properties.begin(), properties.end()));
+                office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(),
+                                        0, PropertyList(properties.begin(), properties.end()));
+                saved = true;
             });
             trap.step(162, [&] { WaitSeconds(kSaveWaitSeconds, clock_); });
             trap.step(164, [&] { YieldToEventLoop(); });
             trap.step(166, [&] { YieldToEventLoop(); });
             trap.step(168, [&] { office_.close(document, true); });
             trap.step(170, [&] { document.reset(); });
-            // Only a file whose every step went well is put in place.
-            if (trap.failureCount() == failuresBefore)
-                trap.step(171, [&] { outputFile->commit(started); });
-            if (trap.failureCount() != failuresBefore) ++failed;
+            // A save that went through is put in place when its output checks out, even
+            // when a later step failed: the file then counts as converted.
+            if (saved) trap.step(171, [&] { outputFile->commit(started); });
+            if (!outputFile->isCommitted()) ++failed;
         }
         trap.step(174, [&] { window_.setMousePointer(PointerShape::kDefault); });
         trap.step(176, [&] { c_.progressBar->setRealValue(0.0); });
@@ -136,11 +155,13 @@ void ConversionRun::PushButton2_Click() {
             convertAll();
         else
             trap.step(182, [&] {
-                dialogs_.messageBox(QStringLiteral("Folder does not exist. Please select another folder."),
-                                    MsgBox::kOkOnly);
+                dialogs_.messageBox(
+                    QStringLiteral("Folder does not exist. Please select another folder."),
+                    MsgBox::kOkOnly);
             });
     } else {
-        trap.step(184, [&] { dialogs_.messageBox(QStringLiteral("No files added."), MsgBox::kOkOnly); });
+        trap.step(184,
+                  [&] { dialogs_.messageBox(QStringLiteral("No files added."), MsgBox::kOkOnly); });
     }
     trap.step(186, [&] { isConverting_ = false; });
 }

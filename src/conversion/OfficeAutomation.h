@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 #include <vector>
 
@@ -56,6 +55,10 @@ public:
 
     // Ends every office process the automation started. Safe to call more than once.
     virtual void shutdown() = 0;
+
+    // The running office's process id, for the files it leaves beside what it
+    // writes; 0 when none runs or none is known.
+    virtual qint64 officeProcessId() const { return 0; }
 };
 
 }  // namespace larkspan

@@ -1,16 +1,18 @@
 #include "OutputFile.h"
 
-#include "platform/Failure.h"
-#include "platform/Paths.h"
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "TemporaryJournal.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -21,9 +23,11 @@ QString temporaryNameFor(const QString& output) {
     // Hidden, unique, and in the output's own folder so the final rename cannot
     // cross file systems.
     for (;;) {
-        const QString candidate = ExtractFolder(output) + QStringLiteral(".~larkspan-%1-%2.doc")
-                                                              .arg(QCoreApplication::applicationPid())
-                                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        const QString candidate =
+            ExtractFolder(output) +
+            QStringLiteral(".~larkspan-%1-%2.doc")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         if (!QFileInfo::exists(candidate)) return candidate;
     }
 }
@@ -39,11 +43,35 @@ bool IsWord97File(const QString& path) {
     return file.readAll().contains(streamName);
 }
 
+void CheckOutputIsNotSource(const QString& source, const QString& output) {
+    struct stat sourceStatus {};
+    struct stat outputStatus {};
+    const bool same = ::stat(QFile::encodeName(source).constData(), &sourceStatus) == 0 &&
+                      ::stat(QFile::encodeName(output).constData(), &outputStatus) == 0 &&
+                      sourceStatus.st_dev == outputStatus.st_dev &&
+                      sourceStatus.st_ino == outputStatus.st_ino;
+    if (same || QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The output %1 is the source itself: the source is left "
+                                     "as it is.")
+                          .arg(output));
+}
+
 OutputFile::OutputFile(QString output)
-    : output_(std::move(output)), temporary_(temporaryNameFor(output_)) {}
+    : output_(std::move(output)),
+      temporary_(temporaryNameFor(output_)),
+      created_(QDateTime::currentDateTime()) {
+    TemporaryJournal::forThisProgram().add(temporary_, created_);
+}
 
 OutputFile::~OutputFile() {
-    if (!committed_) QFile::remove(temporary_);
+    if (!committed_) RemoveTemporaryWithCompanions(temporary_, writer_, created_);
+    TemporaryJournal::forThisProgram().drop(temporary_);
+}
+
+void OutputFile::setWriter(qint64 officeProcessId) {
+    writer_ = officeProcessId;
+    TemporaryJournal::forThisProgram().setWriter(temporary_, officeProcessId);
 }
 
 void OutputFile::commit(const QDateTime& notBefore) {
@@ -56,14 +84,19 @@ void OutputFile::commit(const QDateTime& notBefore) {
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1 during this run").arg(output_));
     if (!IsWord97File(temporary_))
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The office wrote %1, but not as a Word 97 document").arg(output_));
+        throw Failure(
+            FailureNumber::kAutomationError,
+            QStringLiteral("The office wrote %1, but not as a Word 97 document").arg(output_));
     if (std::rename(QFile::encodeName(temporary_).constData(),
                     QFile::encodeName(output_).constData()) != 0)
-        throw Failure(errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
-                      QStringLiteral("%1 cannot be written: %2")
-                          .arg(output_, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Failure(
+            errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
+            QStringLiteral("%1 cannot be written: %2")
+                .arg(output_, QString::fromLocal8Bit(std::strerror(errno))));
     committed_ = true;
+    // An office that still has the document open, or died with it, keeps a lock
+    // under the temporary name.
+    RemoveTemporaryWithCompanions(temporary_, 0, created_);
 }
 
 }  // namespace larkspan

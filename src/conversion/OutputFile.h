@@ -7,10 +7,14 @@ namespace larkspan {
 
 // The office writes each output under a temporary name beside it; only a save
 // that checks out replaces the output, so a failed or interrupted conversion
-// never damages an existing file or leaves a partial one.
+// never damages an existing file or leaves a partial one. The temporary is in
+// the program's journal from the start, so that even a killed program's is
+// removed at the next start.
 class OutputFile {
 public:
     explicit OutputFile(QString output);
+    // Removes the temporary unless it was put in place, with what the office
+    // left beside it.
     ~OutputFile();
 
     OutputFile(const OutputFile&) = delete;
@@ -19,15 +23,26 @@ public:
     const QString& output() const { return output_; }
     const QString& temporary() const { return temporary_; }
 
+    // The office that writes the temporary: its own files beside it go too.
+    void setWriter(qint64 officeProcessId);
+
     // Checks that the office wrote a Word 97 file under the temporary name since
     // notBefore, then moves it over the output. Throws Failure otherwise.
     void commit(const QDateTime& notBefore);
 
+    bool isCommitted() const { return committed_; }
+
 private:
     QString output_;
     QString temporary_;
+    QDateTime created_;
+    qint64 writer_ = 0;
     bool committed_ = false;
 };
+
+// Refuses an output that is the source itself (the same file, under any name):
+// a re-save would replace the user's own document. Throws Failure.
+void CheckOutputIsNotSource(const QString& source, const QString& output);
 
 // An OLE2 compound file holding a WordDocument stream.
 bool IsWord97File(const QString& path);

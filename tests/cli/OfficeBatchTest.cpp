@@ -1,7 +1,10 @@
 // larkspan-convert against real offices. Each run starts offices of its own, so
 // the cases are few and each checks much.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -217,6 +220,113 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
     // What was not finished left nothing: no partial output, temporary or lock file.
     outputs.sort();
     EXPECT_EQ(tree.names("out"), outputs);
+}
+
+// A source that is its own output, and a spreadsheet dressed as a Writer file,
+// fail before an office is asked; the user's file keeps its content.
+TEST(OfficeBatch, NeverOverwritesASourceAndRefusesAForeignPackage) {
+    Tree tree;
+    const QByteArray letterText = "{\\rtf1\\ansi The user's own letter.}";
+    const QString letter = tree.write("in/letter.doc", letterText);
+    const QString figures = tree.path("in/figures.odt");
+    officetest::writePackage(figures, "application/vnd.oasis.opendocument.spreadsheet",
+                             officetest::spreadsheetBody("42"));
+    const QString a = tree.sample("in/a.odt");
+
+    const CommandRun run = runConvert(
+        {"--ext", "*", "--report", tree.path("report.json"), tree.path("in")}, tree.path("cache"));
+
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    const auto records =
+        recordsBySource(QJsonDocument::fromJson(tree.read("report.json")).object());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records.at(letter)["status"].toString(), "failed");
+    EXPECT_EQ(records.at(letter)["error"].toString(),
+              "The output " + letter + " is the source itself: the source is left as it is.");
+    EXPECT_EQ(tree.read("in/letter.doc"), letterText);
+    EXPECT_EQ(records.at(figures)["status"].toString(), "failed");
+    EXPECT_EQ(records.at(figures)["error"].toString(),
+              "The document " + figures +
+                  " is no Writer text document: it is a spreadsheet "
+                  "(application/vnd.oasis.opendocument.spreadsheet).");
+    EXPECT_EQ(records.at(a)["status"].toString(), "converted");
+    EXPECT_EQ(tree.names("in"), (QStringList{"a.doc", "a.odt", "figures.odt", "letter.doc"}));
+}
+
+// Waits for any process to end, ours or not.
+bool endsWithin(qint64 pid, int milliseconds) {
+    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (descriptor < 0) return true;  // already gone
+    pollfd waiting{descriptor, POLLIN, 0};
+    const bool ended = ::poll(&waiting, 1, milliseconds) == 1;
+    ::close(descriptor);
+    return ended;
+}
+
+QStringList journalsIn(const Tree& tree) {
+    return QDir(tree.path("cache/larkspan")).entryList({"temporaries-*.list"}, QDir::Files);
+}
+
+// A killed command's offices die with it; what they were writing is removed by
+// the next command's start.
+TEST(OfficeBatch, AKilledCommandLeavesNothingAfterTheNextStart) {
+    Tree tree;
+    for (int i = 1; i <= 40; ++i)
+        tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    QDir().mkpath(tree.path("out"));
+    {
+        LiveRun run({"--jobs", "2", "--out", tree.path("out"), tree.path("in")},
+                    tree.path("cache"));
+        ASSERT_TRUE(run.waitForConverted(2)) << run.out().toStdString();
+        const QList<qint64> offices = processesWithArgument(officeMark(run.pid()));
+        ::kill(static_cast<pid_t>(run.pid()), SIGKILL);
+        run.finish();
+        for (const qint64 office : offices) EXPECT_TRUE(endsWithin(office, 30000));
+    }
+    ASSERT_EQ(journalsIn(tree).size(), 1) << "the killed command listed no temporary";
+
+    tree.sample("next/one.odt");
+    const CommandRun next = runConvert({tree.path("next")}, tree.path("cache"));
+    EXPECT_EQ(next.exitCode, 0) << next.out.toStdString();
+
+    EXPECT_TRUE(QDir(tree.path("cache/larkspan")).entryList({"temporaries-*"}).isEmpty());
+    EXPECT_TRUE(profilesLeft(tree).isEmpty()) << profilesLeft(tree).join(' ').toStdString();
+    for (const QString& name : tree.names("out")) {
+        EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
+        EXPECT_TRUE(isWord97File(tree.path("out/" + name))) << name.toStdString();
+    }
+}
+
+// Two commands sharing one cache folder while their processes cannot see each
+// other (as on two machines sharing a home folder): the second, in a process
+// namespace of its own, does not take the first's live office profile for a
+// leftover.
+TEST(OfficeBatch, TwoCommandsSharingACacheAcrossProcessNamespacesBothFinish) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a process namespace needs root";
+    Tree tree;
+    constexpr int kFiles = 30;
+    for (int i = 1; i <= kFiles; ++i) {
+        tree.sample(QStringLiteral("first/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+        tree.sample(QStringLiteral("second/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    }
+    LiveRun first({"--jobs", "2", "--report", tree.path("first.json"), tree.path("first")},
+                  tree.path("cache"));
+    ASSERT_TRUE(first.waitForConverted(1)) << first.out().toStdString();
+
+    QProcess second;
+    second.setEnvironment(clitest::convertEnvironment(tree.path("cache")));
+    second.start("unshare", {"--pid", "--fork", "--mount-proc", LARKSPAN_CONVERT, "--jobs", "2",
+                             "--report", tree.path("second.json"), tree.path("second")});
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(second.waitForFinished(180000));
+    const int firstExit = first.finish();
+
+    EXPECT_EQ(firstExit, 0) << first.out().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+    for (const char* report : {"first.json", "second.json"})
+        EXPECT_EQ(QJsonDocument::fromJson(tree.read(report)).object()["converted"].toInt(), kFiles)
+            << report;
+    EXPECT_TRUE(profilesLeft(tree).isEmpty()) << profilesLeft(tree).join(' ').toStdString();
 }
 
 }  // namespace

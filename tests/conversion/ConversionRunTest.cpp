@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -121,16 +122,58 @@ TEST_F(ConversionRunTest, BesideTheSourceNeedsNoFolder) {
     EXPECT_TRUE(IsWord97File(sources.filePath("a.doc")));
 }
 
+// A .doc in the list with the output beside it would be re-saved over itself.
+TEST_F(ConversionRunTest, ASourceIsNeverItsOwnOutput) {
+    const QString letter = sources.filePath("letter.doc");
+    test::writeFile(letter, "the user's own letter");
+    AddListEntry(form->ListView1, letter);
+    addSource("b.odt");
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    start();
+
+    EXPECT_EQ(reportedSteps(), std::vector<int>{140});
+    EXPECT_TRUE(h.dialogs.errorReports().front().prompt.contains(
+        "The output " + letter + " is the source itself: the source is left as it is."));
+    EXPECT_TRUE(h.office.calls.filter("letter.doc").isEmpty()) << "the office was asked";
+    QFile kept(letter);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own letter");
+    EXPECT_TRUE(IsWord97File(sources.filePath("b.doc")));
+    EXPECT_EQ(h.dialogs.prompts().last(),
+              "Done.\r\n\r\n1 of 2 files could not be converted; the messages before this one say why.");
+}
+
+// The office has no current folder of ours: a relative folder is made absolute.
+TEST_F(ConversionRunTest, ARelativeOutputFolderIsTakenFromTheCurrentFolder) {
+    addSource("a.odt");
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(sources.path()));
+    form->Text1->setText("out");
+    start();
+    QDir::setCurrent(current);
+
+    EXPECT_EQ(h.dialogs.prompts(), QStringList{"Done."});
+    EXPECT_TRUE(IsWord97File(out + "a.doc"));
+    const QStringList saves = h.office.calls.filter(".uno:SaveAs");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_TRUE(saves[0].contains("URL=" + QUrl::fromLocalFile(out).toString(QUrl::FullyEncoded)))
+        << saves[0].toStdString();
+}
+
 struct StepFailure {
     const char* operation;
     std::vector<int> steps;
+    // The office had written the output completely before the failing step.
+    bool saved = false;
 };
 
 class FailingOfficeStep : public ConversionRunTest,
                           public ::testing::WithParamInterface<StepFailure> {};
 
 // The middle of three files fails; the others convert, and the failed one never
-// saves the previous file's document under its own name.
+// saves the previous file's document under its own name. An output saved before
+// the failing step is put in place and the file counts as converted, its
+// failed step still reported.
 TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
     const StepFailure failure = GetParam();
     addSource("a.odt");
@@ -147,11 +190,16 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
         EXPECT_TRUE(report.prompt.contains("in Larkwell2021/08/31.Form1.PushButton2_Click at line "));
     EXPECT_TRUE(IsWord97File(out + "a.doc"));
     EXPECT_TRUE(IsWord97File(out + "c.doc"));
-    QFile kept(out + "b.doc");
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "precious");
-    EXPECT_EQ(h.dialogs.prompts().last(),
-              "Done.\r\n\r\n1 of 3 files could not be converted; the messages before this one say why.");
+    if (failure.saved) {
+        EXPECT_TRUE(IsWord97File(out + "b.doc"));
+        EXPECT_EQ(h.dialogs.prompts().last(), "Done.");
+    } else {
+        QFile kept(out + "b.doc");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "precious");
+        EXPECT_EQ(h.dialogs.prompts().last(),
+                  "Done.\r\n\r\n1 of 3 files could not be converted; the messages before this one say why.");
+    }
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
@@ -161,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFailure{"getCurrentController", {150, 152, 160}},
                       StepFailure{"getFrame", {152, 160}},
                       StepFailure{"executeDispatch", {160}},
-                      StepFailure{"close", {168}}));
+                      StepFailure{"close", {168}, true}));
 
 TEST_F(ConversionRunTest, ASecondClickDuringTheRunStartsNothing) {
     addSource("a.odt");

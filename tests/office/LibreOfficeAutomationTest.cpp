@@ -1,11 +1,11 @@
-#include "OfficeTestSupport.h"
-#include "conversion/office/FastConverter.h"
-#include "conversion/office/LibreOfficeAutomation.h"
-#include "conversion/office/OfficeCall.h"
-#include "conversion/office/OfficeProcess.h"
-#include "conversion/office/UnoSession.h"
-#include "platform/Failure.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,16 +14,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <functional>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "OfficeTestSupport.h"
+#include "conversion/office/LibreOfficeAutomation.h"
+#include "conversion/office/OfficeCall.h"
+#include "conversion/office/OfficeEngine.h"
+#include "conversion/office/OfficeProcess.h"
+#include "conversion/office/UnoSession.h"
+#include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
@@ -471,28 +471,157 @@ TEST(HiddenConversionTest, EachDocumentReachesItsOwnOutputAndNoneStaysOpen) {
     EXPECT_FALSE(office.session->hasOpenDocuments());
 }
 
-TEST(FastConverterTest, AnOfficeIsReplacedAfterItsShareOfDocuments) {
-    FastConverter office(LibreOfficeAutomation::kCallTimeLimit);
+// The front decides when a worn-out office goes; the engine ends it and starts
+// a fresh one on the same profile.
+TEST(OfficeEngineTest, AWornOutOfficeIsEndedAndAFreshOneConverts) {
+    OfficeEngine office;
     office.setDocumentsPerOffice(2);
-    office.start();
-    auto next = [&] {
-        waitExcludingUserInput([&] { return office.hasNews(); }, QDeadlineTimer(60s));
-        return office.poll();
-    };
     std::vector<qint64> offices;
     for (int i = 0; i < 3; ++i) {
-        for (int wait = 0; wait < 20 && !office.isReady() && !office.hasFailed(); ++wait) next();
-        ASSERT_TRUE(office.isReady()) << text(office.failure());
+        if (office.isWornOut()) {
+            office.beginEnd();
+            while (office.isEnding()) office.waitForNews();
+        }
+        if (office.isIdle()) office.start();
+        while (office.isStarting()) office.waitForNews();
+        ASSERT_TRUE(office.isReady()) << text(office.startFailure());
         offices.push_back(office.officeProcessId());
         const QString target = sourcePath(QStringLiteral("replaced %1.doc").arg(i));
-        office.convert(plainSource(), target, kWriter);
-        std::optional<FastConverter::Outcome> outcome;
-        for (int wait = 0; wait < 20 && !outcome; ++wait) outcome = next();
-        ASSERT_TRUE(outcome && outcome->converted) << (outcome ? text(outcome->error) : "");
+        office.beginConversion(plainSource(), target, kWriter, QStringLiteral("MS Word 97"));
+        std::optional<OfficeOutcome> outcome;
+        while (!outcome) outcome = office.waitForNews();
+        ASSERT_FALSE(outcome->failure) << text(outcome->failure->description());
         EXPECT_TRUE(isWord97File(target));
     }
     EXPECT_EQ(offices[0], offices[1]);
     EXPECT_NE(offices[1], offices[2]);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(offices[1])));
+}
+
+// ---------------------------------------------------------------- hostile sources
+
+constexpr qint64 kMiB = qint64(1) << 20;
+const QByteArray kTextType = "application/vnd.oasis.opendocument.text";
+const QByteArray kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
+
+// A megabyte-sized document whose content.xml holds a gibibyte of spaces.
+QString zipBomb() {
+    static const QString path = [] {
+        const QString p = sourcePath(QStringLiteral("zip bomb.odt"));
+        officetest::writePackage(p, kTextType, officetest::textBody("bomb"), qint64(1) << 30);
+        return p;
+    }();
+    return path;
+}
+
+struct MemoryCase {
+    const char* name;
+    // 0: the engine's default.
+    qint64 limit;
+};
+
+class MemoryLimitTest : public ::testing::TestWithParam<MemoryCase> {};
+
+// Past its memory limit the office is ended like a hung one: that file fails
+// saying so, and a fresh office converts the next.
+TEST_P(MemoryLimitTest, AZipBombEndsTheOfficeAndTheNextFileConverts) {
+    OfficeEngine office;
+    const qint64 limit = GetParam().limit ? GetParam().limit : OfficeLimits::kMemoryLimitBytes;
+    if (GetParam().limit) office.setMemoryLimit(limit);
+    auto ready = [&] {
+        if (office.isIdle()) office.start();
+        while (office.isStarting()) office.waitForNews();
+        return office.isReady();
+    };
+    auto convert = [&](const QString& source, const QString& target) {
+        office.beginConversion(source, target, kWriter, QStringLiteral("MS Word 97"));
+        std::optional<OfficeOutcome> outcome;
+        while (!outcome) outcome = office.waitForNews();
+        return *outcome;
+    };
+    ASSERT_TRUE(ready()) << text(office.startFailure());
+    const qint64 bombed = office.officeProcessId();
+    QElapsedTimer clock;
+    clock.start();
+
+    const OfficeOutcome outcome = convert(zipBomb(), sourcePath(QStringLiteral("bomb.doc")));
+
+    std::printf("[ figures  ] %s: the office was ended after %.1f s at %lld MiB\n", GetParam().name,
+                static_cast<double>(clock.elapsed()) / 1000.0,
+                static_cast<long long>(limit / kMiB));
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(text(outcome.failure->description()),
+              text(QStringLiteral("The office used more than %1 MiB of memory and was ended.")
+                       .arg(limit / kMiB)));
+    EXPECT_TRUE(outcome.officeEnded);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(bombed)));
+    ASSERT_TRUE(ready()) << text(office.startFailure());
+    EXPECT_NE(office.officeProcessId(), bombed);
+    const QString next = sourcePath(QStringLiteral("after the bomb.doc"));
+    EXPECT_FALSE(convert(plainSource(), next).failure);
+    EXPECT_TRUE(isWord97File(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimitTest,
+                         ::testing::Values(MemoryCase{"lowered_limit", 512 * kMiB},
+                                           MemoryCase{"default_limit", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryLimitWindowTest, TheWindowRouteEndsTheOfficeAtItsLimitToo) {
+    LibreOfficeAutomation office;
+    office.setMemoryLimit(512 * kMiB);
+    const OfficeRef desktop =
+        office.createInstance(office.createObject(kOfficeServiceManager), kDesktop);
+
+    const Failure failure = failureOf([&] {
+        office.loadComponentFromURL(desktop, fileUrl(zipBomb()), QStringLiteral("_blank"), 0,
+                                    {{QStringLiteral("FilterName"), kWriter}});
+    });
+
+    EXPECT_EQ(failure.number(), kOfficeUnavailable);
+    EXPECT_EQ(text(failure.description()),
+              "The office used more than 512 MiB of memory and was ended.");
+    EXPECT_FALSE(office.isOfficeRunning());
+    expectConversionWorks(office);
+}
+
+// A spreadsheet named .odt would be saved as a Word file by both routes.
+TEST(ForeignPackageTest, ASpreadsheetNamedOdtFailsInBothRoutesBeforeTheOfficeLoadsIt) {
+    const QString source = sourcePath(QStringLiteral("figures.odt"));
+    officetest::writePackage(source, kSpreadsheetType, officetest::spreadsheetBody("42"));
+    const std::string expected =
+        text(QStringLiteral("The document %1 is no Writer text document: it is a spreadsheet "
+                            "(application/vnd.oasis.opendocument.spreadsheet).")
+                 .arg(source));
+
+    LibreOfficeAutomation& window = sharedOffice();
+    const OfficeRef desktop =
+        window.createInstance(window.createObject(kOfficeServiceManager), kDesktop);
+    EXPECT_EQ(text(failureOf([&] {
+                       window.loadComponentFromURL(desktop, fileUrl(source),
+                                                   QStringLiteral("_blank"), 0,
+                                                   {{QStringLiteral("FilterName"), kWriter}});
+                   }).description()),
+              expected);
+
+    OfficeEngine command;
+    command.start();
+    while (command.isStarting()) command.waitForNews();
+    ASSERT_TRUE(command.isReady()) << text(command.startFailure());
+    const QString target = sourcePath(QStringLiteral("figures.doc"));
+    command.beginConversion(source, target, kWriter, QStringLiteral("MS Word 97"));
+    std::optional<OfficeOutcome> outcome;
+    while (!outcome) outcome = command.waitForNews();
+    ASSERT_TRUE(outcome->failure);
+    EXPECT_EQ(text(outcome->failure->description()), expected);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // The same package as a text document is what the office converts.
+    const QString text = sourcePath(QStringLiteral("words.odt"));
+    officetest::writePackage(text, kTextType, officetest::textBody("package marker"));
+    const QString output = sourcePath(QStringLiteral("words.doc"));
+    convertLikeTheWindow(window, text, kWriter, output);
+    EXPECT_THAT(catdocText(output).toStdString(), HasSubstr("package marker"));
 }
 
 // Waits for any process to end, ours or not.
@@ -526,6 +655,47 @@ TEST(OfficeEndTest, TheOfficeDiesWithAKilledLarkspanWhoseLeftoversTheNextOneRemo
     next.createObject(kOfficeServiceManager);
     EXPECT_FALSE(QFileInfo::exists(traces.profile)) << "an abandoned profile was kept";
     EXPECT_FALSE(QFileInfo::exists(pipeFile)) << "an abandoned pipe was kept";
+}
+
+// The hidden files an office run can leave in a folder: our temporaries, the
+// office's lock files and its own temporaries.
+QStringList leftoversIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".~*"), QStringLiteral("lu*.tmp")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A window route killed in the middle of a save leaves its temporary (and
+// whatever its dying office wrote) for the next start to remove.
+TEST(OfficeEndTest, AKilledWindowRouteLeavesNoTemporaryAfterTheNextStart) {
+    const QString source = plainSource();  // made by the shared office, outside this cache
+    QTemporaryDir cache;
+    QTemporaryDir out;
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    QProcess larkspan;
+    larkspan.start(QStringLiteral(LARKSPAN_OFFICE_TEST_HELPER),
+                   {QStringLiteral("convert"), source, out.path(), QStringLiteral("50")});
+    QByteArray said;
+    while (!said.contains("saving 2") && larkspan.waitForReadyRead(60000))
+        said += larkspan.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("saving 2")) << said.toStdString();
+    const QList<qint64> offices =
+        processesWithArgument(QStringLiteral("name=larkspan-%1-").arg(larkspan.processId()));
+    larkspan.kill();
+    larkspan.waitForFinished();
+    for (const qint64 office : offices) EXPECT_TRUE(endsWithin(office, 30s));
+    const QString journals = cache.path() + QStringLiteral("/larkspan");
+    ASSERT_EQ(QDir(journals).entryList({QStringLiteral("temporaries-*.list")}).size(), 1)
+        << "the killed run listed no temporary";
+
+    QProcess next;
+    next.start(QStringLiteral(LARKSPAN_OFFICE_TEST_HELPER), {QStringLiteral("office")});
+    ASSERT_TRUE(next.waitForReadyRead(60000)) << next.readAllStandardError().toStdString();
+    next.closeWriteChannel();
+    EXPECT_TRUE(next.waitForFinished(60000));
+
+    EXPECT_THAT(leftoversIn(out.path()), IsEmpty());
+    EXPECT_TRUE(isWord97File(out.filePath(QStringLiteral("1.doc"))));
+    EXPECT_THAT(QDir(journals).entryList({QStringLiteral("temporaries-*")}), IsEmpty());
 }
 
 struct ProgramCase {
@@ -567,27 +737,27 @@ TEST_P(OfficeProgramTest, CreatingTheServiceManagerStartsTheNamedProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, OfficeProgramTest,
-    ::testing::Values(ProgramCase{"no_such_file",
-                                  [](const QString&) { return QByteArray("/nonexistent/soffice"); },
-                                  "/nonexistent/soffice named by LARKSPAN_SOFFICE does not exist"},
-                      ProgramCase{"program_that_ends_at_once",
-                                  [](const QString&) { return QByteArray("/bin/false"); },
-                                  "ended with exit code 1"},
-                      ProgramCase{"office_that_never_answers",
+    ::testing::Values(
+        ProgramCase{"no_such_file",
+                    [](const QString&) { return QByteArray("/nonexistent/soffice"); },
+                    "/nonexistent/soffice named by LARKSPAN_SOFFICE does not exist"},
+        ProgramCase{"program_that_ends_at_once",
+                    [](const QString&) { return QByteArray("/bin/false"); },
+                    "ended with exit code 1"},
+        ProgramCase{"office_that_never_answers",
                     [](const QString& folder) { return script(folder, "exec sleep 600\n"); },
                     "The office did not answer within 2 seconds and was ended.", 2s},
         ProgramCase{"office_always_asking_to_be_started_again",
-                                  [](const QString& folder) { return script(folder, "exit 81\n"); },
-                                  "ended with exit code 81"},
-                      ProgramCase{
-                          "office_asking_once_to_be_started_again",
-                          [](const QString& folder) {
-                              return script(
-                                  folder,
-                                  "[ -e \"$0.started\" ] || { touch \"$0.started\"; exit 81; }\n"
-                                  "exec " LARKSPAN_LIBREOFFICE_PROGRAM_DIR "/soffice.bin \"$@\"\n");
-                          },
-                          ""}),
+                    [](const QString& folder) { return script(folder, "exit 81\n"); },
+                    "ended with exit code 81"},
+        ProgramCase{"office_asking_once_to_be_started_again",
+                    [](const QString& folder) {
+                        return script(
+                            folder,
+                            "[ -e \"$0.started\" ] || { touch \"$0.started\"; exit 81; }\n"
+                            "exec " LARKSPAN_LIBREOFFICE_PROGRAM_DIR "/soffice.bin \"$@\"\n");
+                    },
+                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -60,3 +60,19 @@ private:
 };
 
 }  // namespace larkspan::officetest
+
+namespace larkspan::officetest {
+
+// Writes an OpenDocument package as an office would: `mimeType` first and
+// stored, a manifest, and a content.xml whose body is `body` followed by
+// `padding` spaces inside its last element (compressed: a gibibyte of spaces
+// makes a file of about a megabyte).
+void writePackage(const QString& path, const QByteArray& mimeType, const QByteArray& body,
+                  qint64 padding = 0);
+
+// The content.xml body of a text document with one paragraph, and of a
+// spreadsheet with one cell.
+QByteArray textBody(const QByteArray& paragraph);
+QByteArray spreadsheetBody(const QByteArray& cell);
+
+}  // namespace larkspan::officetest

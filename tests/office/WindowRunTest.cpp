@@ -1,5 +1,17 @@
 // The window's conversion run against a real LibreOffice: real documents, awkward
 // names, broken sources and a crashing office.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
 #include "OfficeTestSupport.h"
 #include "app/Form1.h"
 #include "app/PresenceCheck.h"
@@ -7,17 +19,6 @@
 #include "filelist/FileList.h"
 #include "filelist/FileListView.h"
 #include "support/TestEnvironment.h"
-
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace larkspan {
 namespace {
@@ -64,7 +65,9 @@ struct Window {
     }
 };
 
-QString markerOf(const QString& name) { return QStringLiteral("Larkspan marker for ") + name; }
+QString markerOf(const QString& name) {
+    return QStringLiteral("Larkspan marker for ") + name;
+}
 
 class WindowRunTest : public ::testing::Test {
 protected:
@@ -104,23 +107,26 @@ TEST_F(WindowRunTest, ConvertsDocumentsWithAwkwardNamesAndReportsBrokenOnes) {
     AddListEntry(w.form->ListView1, makeSource(good[2]));
     AddListEntry(w.form->ListView1, makeSource(good[3]));
     // A shipped sample with a table and a picture.
-    const QString sample =
-        QStringLiteral(LARKSPAN_PROGRAM_DIR) + QStringLiteral("/Samples/Sample 2 - Table and image.odt");
+    const QString sample = QStringLiteral(LARKSPAN_PROGRAM_DIR) +
+                           QStringLiteral("/Samples/Sample 2 - Table and image.odt");
     AddListEntry(w.form->ListView1, sample);
 
     QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
 
     // Each broken source fails at its load and at the steps that need the document.
-    EXPECT_EQ(w.reportedSteps(), (std::vector<int>{146, 150, 152, 160, 168, 146, 150, 152, 160, 168}));
+    EXPECT_EQ(w.reportedSteps(),
+              (std::vector<int>{146, 150, 152, 160, 168, 146, 150, 152, 160, 168}));
     EXPECT_THAT(w.dialogs.errorReports()[0].prompt.toStdString(), HasSubstr("corrupt.odt"));
     EXPECT_THAT(w.dialogs.errorReports()[5].prompt.toStdString(), HasSubstr("empty"));
-    EXPECT_EQ(w.dialogs.prompts().last(),
-              QStringLiteral("Done.\r\n\r\n2 of 7 files could not be converted; the messages before "
-                             "this one say why."));
+    EXPECT_EQ(
+        w.dialogs.prompts().last(),
+        QStringLiteral("Done.\r\n\r\n2 of 7 files could not be converted; the messages before "
+                       "this one say why."));
     for (const QString& name : good) {
         const QString doc = out + QFileInfo(name).completeBaseName() + QStringLiteral(".doc");
         EXPECT_TRUE(officetest::isWord97File(doc)) << doc.toStdString();
-        EXPECT_THAT(officetest::catdocText(doc).toStdString(), HasSubstr(markerOf(name).toStdString()));
+        EXPECT_THAT(officetest::catdocText(doc).toStdString(),
+                    HasSubstr(markerOf(name).toStdString()));
     }
     const QString sampleDoc = out + QStringLiteral("Sample 2 - Table and image.doc");
     EXPECT_THAT(officetest::catdocText(sampleDoc).toStdString(),
@@ -141,7 +147,9 @@ TEST_F(WindowRunTest, BesideTheSourceInAFolderWithADot) {
     EXPECT_TRUE(officetest::isWord97File(folder.filePath(QStringLiteral("my.dir/readme.doc"))));
 }
 
-TEST_F(WindowRunTest, AnOfficeThatDiesMidRunCostsOnlyTheCurrentFile) {
+// The office dies after a good save: the close fails, but the finished output is
+// put in place and the file counts as converted.
+TEST_F(WindowRunTest, AnOfficeThatDiesAfterASaveKeepsItsOutputAndTheRunGoesOn) {
     LibreOfficeAutomation office;
     const QString a = makeSource(QStringLiteral("a.odt"));
     const QString b = makeSource(QStringLiteral("b.odt"));
@@ -160,8 +168,14 @@ TEST_F(WindowRunTest, AnOfficeThatDiesMidRunCostsOnlyTheCurrentFile) {
 
     ASSERT_NE(killed, 0);
     EXPECT_EQ(w.reportedSteps(), std::vector<int>{168});
-    EXPECT_FALSE(QFile::exists(out + "a.doc"));
+    EXPECT_TRUE(officetest::isWord97File(out + "a.doc"));
+    EXPECT_THAT(officetest::catdocText(out + "a.doc").toStdString(),
+                HasSubstr(markerOf(QStringLiteral("a.odt")).toStdString()));
     EXPECT_TRUE(officetest::isWord97File(out + "b.doc"));
+    EXPECT_EQ(w.dialogs.prompts().last(), QStringLiteral("Done."));
+    // No temporary, and no lock file of the dead office.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"a.doc", "b.doc"}));
     EXPECT_NE(office.officeProcessId(), killed);
 
     // Closing the window ends the office with it.
@@ -173,6 +187,34 @@ TEST_F(WindowRunTest, AnOfficeThatDiesMidRunCostsOnlyTheCurrentFile) {
     EXPECT_EQ(w.endedWith, 0);
     EXPECT_FALSE(office.isOfficeRunning());
     EXPECT_TRUE(officetest::processesWithArgument(pipe).isEmpty());
+}
+
+// Closing the window ends the program at once; the file being converted leaves
+// no temporary behind.
+TEST_F(WindowRunTest, ClosingTheWindowMidRunRemovesTheCurrentTemporary) {
+    LibreOfficeAutomation office;
+    const QString a = makeSource(QStringLiteral("a.odt"));
+    Window w(office);
+    w.form->Form_Load();
+    w.form->Text1->setText(out);
+    AddListEntry(w.form->ListView1, a);
+    // Closed while the run waits after the save, the temporary written.
+    QStringList beforeClose;
+    QStringList afterClose;
+    w.clock.atNextReading = [&] {
+        beforeClose = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        w.form->close();
+        afterClose = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+
+    // The temporary and the office's lock on it, as the office holds the saved document.
+    ASSERT_EQ(std::count_if(beforeClose.begin(), beforeClose.end(),
+                            [](const QString& name) { return name.startsWith(".~larkspan-"); }),
+              1)
+        << beforeClose.join(' ').toStdString();
+    EXPECT_EQ(w.endedWith, 0);
+    EXPECT_EQ(afterClose, QStringList{}) << afterClose.join(' ').toStdString();
 }
 
 TEST(WindowPresenceTest, AMissingOfficeProgramEndsTheProgramWithItsMessage) {

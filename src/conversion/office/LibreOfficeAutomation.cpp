@@ -1,36 +1,28 @@
 #include "LibreOfficeAutomation.h"
 
-#include "OfficeCall.h"
-#include "OfficeProcess.h"
-#include "UnoSession.h"
-#include "platform/DefaultApplication.h"
-#include "platform/Failure.h"
-
-#include <QFileInfo>
 #include <QUrl>
-
-#include <atomic>
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
 #include <variant>
+
+#include "OfficeCall.h"
+#include "OfficeEngine.h"
+#include "SourceCheck.h"
+#include "UnoSession.h"
+#include "conversion/TemporaryJournal.h"
+#include "platform/DefaultApplication.h"
+#include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
 
 constexpr int kObjectVariableNotSet = 91;
 constexpr int kNotSupported = 438;
-constexpr int kOfficeUnavailable = 462;
 
 const QString kWordDocumentType = QStringLiteral("application/msword");
 const QString kPropertyValueType = QStringLiteral("com.sun.star.beans.PropertyValue");
-// How often an office may ask to be started once more before it counts as failing.
-constexpr int kMaxRestartRequests = 2;
-// How long an office that was asked to end, or whose connection dropped, is given
-// to be gone.
-constexpr auto kEndGrace = std::chrono::seconds(5);
 constexpr auto kTerminateTimeLimit = std::chrono::seconds(10);
-constexpr auto kDropGrace = std::chrono::seconds(1);
 
 class WordApplication final : public OfficeObject {
 public:
@@ -43,175 +35,97 @@ Failure objectNotSet() {
                    QStringLiteral("Object variable or With block variable not set"));
 }
 
-QString secondsText(std::chrono::milliseconds duration) {
-    return QString::number(static_cast<double>(duration.count()) / 1000.0);
-}
-
 }  // namespace
 
+// Each operation is one piece of work on the engine, waited for while the
+// window repaints; the office is started at the first service manager and
+// replaced there when it ended or is worn out.
 struct LibreOfficeAutomation::Private {
-    std::chrono::milliseconds timeLimit = kCallTimeLimit;
-    int documentsPerOffice = kDocumentsPerOffice;
-    OfficeProcess process;
-    std::shared_ptr<UnoSession> session;
-    int loads = 0;
+    OfficeEngine engine;
 
-    bool isRunning() const { return session && process.isRunning(); }
+    bool isRunning() const {
+        return (engine.isReady() || engine.isBusy()) && engine.isOfficeRunning();
+    }
 
     OfficeRef serviceManager() {
-        if (isRunning() && !isWornOut()) return session->serviceManager();
+        if (isRunning() && !isWornOut()) return engine.session()->serviceManager();
         endOffice();
-        startOffice();
-        return session->serviceManager();
+        engine.start();
+        while (engine.isStarting()) engine.waitForNews();
+        if (engine.hasFailed())
+            throw Failure(FailureNumber::kCannotCreateObject, engine.startFailure());
+        return engine.session()->serviceManager();
     }
 
     // Old enough to be replaced, and free to be: no document is open in it.
     bool isWornOut() {
-        if (loads < documentsPerOffice) return false;
+        if (!engine.isWornOut()) return false;
         try {
-            return !call(timeLimit, {}, [](UnoSession& s) { return s.hasOpenDocuments(); });
+            return !call({}, [](UnoSession& s) { return s.hasOpenDocuments(); });
         } catch (const Failure&) {
             return true;
         }
     }
 
-    void startOffice() {
-        UnoSession::prepare();
-        process.start();
-        auto abandoned = std::make_shared<std::atomic<bool>>(false);
-        auto connected = std::make_shared<std::shared_ptr<UnoSession>>();
-        const auto connection =
-            OfficeCall::start([pipe = process.pipeName(), abandoned, connected] {
-                *connected = UnoSession::connect(pipe, [abandoned] { return !*abandoned; });
-            });
-        const QDeadlineTimer deadline(timeLimit);
-        int restartRequests = 0;
-        for (;;) {
-            waitExcludingUserInput([&] { return connection->isDone() || !process.isRunning(); },
-                                   deadline, connection.get());
-            if (connection->isDone()) break;
-            if (process.isRunning()) {
-                *abandoned = true;
-                process.kill();
-                throw Failure(FailureNumber::kCannotCreateObject, notAnsweredDescription());
-            }
-            if (process.endedAskingForRestart() && restartRequests++ < kMaxRestartRequests) {
-                process.startAgain();
-                continue;
-            }
-            *abandoned = true;
-            throw Failure(FailureNumber::kCannotCreateObject, process.endDescription());
-        }
-        if (const std::exception_ptr error = connection->error()) {
-            process.kill();
-            std::rethrow_exception(error);
-        }
-        session = *connected;
-        loads = 0;
-    }
-
     // Asks the office to end, then makes sure it has.
     void endOffice() {
         if (isRunning()) {
-            bool ending = false;
+            const auto limit = engine.callTimeLimit();
+            engine.setCallTimeLimit(kTerminateTimeLimit);
             try {
-                ending = call(kTerminateTimeLimit, {}, [](UnoSession& s) { return s.terminate(); });
+                call({}, [](UnoSession& s) { return s.terminate(); });
             } catch (const Failure&) {
                 // Ended or hung: it is killed below either way.
             }
-            if (ending)
-                waitExcludingUserInput([&] { return !process.isRunning(); },
-                                       QDeadlineTimer(kEndGrace));
+            engine.setCallTimeLimit(limit);
+            if (engine.isReady()) engine.beginEnd();
+            while (engine.isEnding()) engine.waitForNews();
         }
-        abandonOffice();
-    }
-
-    void abandonOffice() {
-        process.kill();
-        session.reset();
-    }
-
-    QString notAnsweredDescription() const {
-        return QStringLiteral("The office did not answer within %1 seconds and was ended.")
-            .arg(secondsText(timeLimit));
+        engine.kill();
     }
 
     void checkObject(const OfficeRef& object) const {
         if (!object || !UnoSession::isOfficeObject(object)) throw objectNotSet();
-        if (!session || !session->owns(object))
+        if (!engine.session() || !engine.session()->owns(object))
             throw Failure(kOfficeUnavailable,
                           QStringLiteral("The office that made this object has ended."));
     }
 
-    // Runs one operation on the office on a worker thread, within the time limit.
+    // Runs one operation on the office, within the engine's limits.
     template <typename Operation>
-    auto call(std::chrono::milliseconds limit, std::initializer_list<OfficeRef> objects,
-              Operation operation) -> std::invoke_result_t<Operation, UnoSession&> {
+    auto call(std::initializer_list<OfficeRef> objects, Operation operation,
+              bool loadsDocument = false) -> std::invoke_result_t<Operation, UnoSession&> {
         using Result = std::invoke_result_t<Operation, UnoSession&>;
         for (const OfficeRef& object : objects) checkObject(object);
         if (!isRunning()) {
-            const QString ending = process.endDescription();
-            abandonOffice();
-            throw Failure(
-                kOfficeUnavailable,
-                QStringLiteral("The office ended unexpectedly. %1").arg(ending).trimmed());
+            const Failure ended = engine.officeEnded();
+            engine.kill();
+            throw ended;
         }
-        // The worker owns what it uses: it may outlive this call when the office hangs.
+        // The work owns what it uses: it may outlive this call when the office hangs.
         auto result = std::make_shared<
             std::optional<std::conditional_t<std::is_void_v<Result>, std::monostate, Result>>>();
-        const auto work = OfficeCall::start(
-            [session = session, operation = std::move(operation), result]() mutable {
+        engine.begin(
+            [operation = std::move(operation), result](UnoSession& session) mutable {
                 if constexpr (std::is_void_v<Result>) {
-                    operation(*session);
+                    operation(session);
                     result->emplace();
                 } else {
-                    result->emplace(operation(*session));
+                    result->emplace(operation(session));
                 }
-            });
-        waitExcludingUserInput([&] { return work->isDone() || !process.isRunning(); },
-                               QDeadlineTimer(limit), work.get());
-        if (!work->isDone()) {
-            if (process.isRunning()) {
-                abandonOffice();
-                throw Failure(kOfficeUnavailable, notAnsweredDescription());
-            }
-            // The dropped connection reaches the call a moment later, with its message.
-            waitExcludingUserInput([&] { return work->isDone(); }, QDeadlineTimer(kDropGrace),
-                                   work.get());
-            throw officeEnded(work->isDone() ? work->error() : nullptr);
-        }
-        if (const std::exception_ptr error = work->error()) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const BridgeFailure& failure) {
-                waitExcludingUserInput([&] { return !process.isRunning(); },
-                                       QDeadlineTimer(kDropGrace));
-                if (!process.isRunning()) throw officeEnded(error);
-                throw Failure(failure.number(), failure.description());
-            }
-        }
+            },
+            loadsDocument);
+        std::optional<OfficeEngine::Outcome> outcome;
+        while (!outcome) outcome = engine.waitForNews();
+        if (outcome->failure) throw *outcome->failure;
         if constexpr (!std::is_void_v<Result>) return std::move(**result);
-    }
-
-    // The failure of a call whose office ended; `error` is what the call saw.
-    Failure officeEnded(const std::exception_ptr& error) {
-        QString seen;
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const Failure& failure) {
-            seen = failure.description();
-        } catch (...) {
-        }
-        abandonOffice();
-        return Failure(kOfficeUnavailable,
-                       seen.isEmpty()
-                           ? QStringLiteral("The office ended unexpectedly.")
-                           : QStringLiteral("The office ended unexpectedly: %1%2")
-                                 .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")));
     }
 };
 
-LibreOfficeAutomation::LibreOfficeAutomation() : d_(std::make_unique<Private>()) {}
+LibreOfficeAutomation::LibreOfficeAutomation() : d_(std::make_unique<Private>()) {
+    // What a killed Larkspan was writing goes at the start of the next one.
+    TemporaryJournal::sweepEnded();
+}
 
 LibreOfficeAutomation::~LibreOfficeAutomation() {
     try {
@@ -222,15 +136,19 @@ LibreOfficeAutomation::~LibreOfficeAutomation() {
 }
 
 void LibreOfficeAutomation::setCallTimeLimit(std::chrono::milliseconds limit) {
-    d_->timeLimit = limit;
+    d_->engine.setCallTimeLimit(limit);
 }
 
 void LibreOfficeAutomation::setDocumentsPerOffice(int count) {
-    d_->documentsPerOffice = count;
+    d_->engine.setDocumentsPerOffice(count);
+}
+
+void LibreOfficeAutomation::setMemoryLimit(qint64 bytes) {
+    d_->engine.setMemoryLimit(bytes);
 }
 
 qint64 LibreOfficeAutomation::officeProcessId() const {
-    return d_->isRunning() ? d_->process.processId() : 0;
+    return d_->isRunning() ? d_->engine.officeProcessId() : 0;
 }
 
 bool LibreOfficeAutomation::isOfficeRunning() const {
@@ -255,49 +173,41 @@ OfficeRef LibreOfficeAutomation::createObject(const QString& progId) {
 
 OfficeRef LibreOfficeAutomation::createInstance(const OfficeRef& serviceManager,
                                                 const QString& serviceName) {
-    return d_->call(d_->timeLimit, {serviceManager},
+    return d_->call({serviceManager},
                     [=](UnoSession& s) { return s.createInstance(serviceManager, serviceName); });
 }
 
 OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, const QString& url,
                                                       const QString& targetFrame, int searchFlags,
                                                       const PropertyList& loadProperties) {
-    // The office opens an empty file as a new document: that would turn a broken
-    // source into an empty Word file.
     d_->checkObject(desktop);
-    const QUrl source(url);
-    if (source.isLocalFile() && QFileInfo(source.toLocalFile()).isFile() &&
-        QFileInfo(source.toLocalFile()).size() == 0)
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The document %1 is empty.").arg(source.toLocalFile()));
-    OfficeRef document = d_->call(d_->timeLimit, {desktop}, [=](UnoSession& s) {
-        return s.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
-    });
-    ++d_->loads;
-    return document;
+    if (const QUrl source(url); source.isLocalFile()) CheckSourceForOffice(source.toLocalFile());
+    return d_->call(
+        {desktop},
+        [=](UnoSession& s) {
+            return s.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
+        },
+        true);
 }
 
 OfficeRef LibreOfficeAutomation::getCurrentController(const OfficeRef& document) {
-    return d_->call(d_->timeLimit, {document},
-                    [=](UnoSession& s) { return s.getCurrentController(document); });
+    return d_->call({document}, [=](UnoSession& s) { return s.getCurrentController(document); });
 }
 
 OfficeRef LibreOfficeAutomation::getFrame(const OfficeRef& controller) {
-    return d_->call(d_->timeLimit, {controller},
-                    [=](UnoSession& s) { return s.getFrame(controller); });
+    return d_->call({controller}, [=](UnoSession& s) { return s.getFrame(controller); });
 }
 
 void LibreOfficeAutomation::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
                                             const QString& command, const QString& targetFrame,
                                             int searchFlags, const PropertyList& arguments) {
-    d_->call(d_->timeLimit, {dispatcher, frame}, [=](UnoSession& s) {
+    d_->call({dispatcher, frame}, [=](UnoSession& s) {
         s.executeDispatch(dispatcher, frame, command, targetFrame, searchFlags, arguments);
     });
 }
 
 void LibreOfficeAutomation::close(const OfficeRef& document, bool deliverOwnership) {
-    d_->call(d_->timeLimit, {document},
-             [=](UnoSession& s) { s.close(document, deliverOwnership); });
+    d_->call({document}, [=](UnoSession& s) { s.close(document, deliverOwnership); });
 }
 
 void LibreOfficeAutomation::quit(const OfficeRef& application) {
@@ -318,8 +228,11 @@ PropertyValue LibreOfficeAutomation::getStruct(const OfficeRef& serviceManager,
 
 void LibreOfficeAutomation::shutdown() {
     d_->endOffice();
-    d_->process.removeProfile();
-    OfficeCall::waitForAllCalls(QDeadlineTimer(kEndGrace));
+    // A program that ends during a run ends at once: the temporary its office
+    // was writing goes with the office.
+    TemporaryJournal::forThisProgram().discardAll();
+    d_->engine.removeProfile();
+    OfficeCall::waitForAllCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
 }
 
 }  // namespace larkspan

@@ -1,26 +1,24 @@
 #pragma once
 
-#include "conversion/OfficeAutomation.h"
-
 #include <QtGlobal>
-
 #include <chrono>
 #include <memory>
 
+#include "OfficeEngine.h"
+#include "conversion/OfficeAutomation.h"
+
 namespace larkspan {
 
-// The office automation of the program: one headless LibreOffice, started when
-// the service manager is first created and replaced when it crashed, hung or
+// The window's office automation: a front on one OfficeEngine, started when the
+// service manager is first created and replaced there when it crashed, hung or
 // grew old; a replacement reuses the private profile, which shutdown() removes.
 // Office calls run on a worker thread while the calling thread keeps repainting.
 // Use it from the main thread: the office is killed when the thread that
 // started it ends.
 class LibreOfficeAutomation : public OfficeAutomation {
 public:
-    // Past this, a call is abandoned and the office ended.
-    static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::seconds(180);
-    // A long-lived office slows down and grows: it is replaced after this many loads.
-    static constexpr int kDocumentsPerOffice = 200;
+    static constexpr std::chrono::milliseconds kCallTimeLimit = OfficeLimits::kCallTimeLimit;
+    static constexpr int kDocumentsPerOffice = OfficeLimits::kDocumentsPerOffice;
 
     LibreOfficeAutomation();
     ~LibreOfficeAutomation() override;
@@ -29,9 +27,11 @@ public:
 
     void setCallTimeLimit(std::chrono::milliseconds limit);
     void setDocumentsPerOffice(int count);
+    // Resident bytes past which the office is ended; 0 for none.
+    void setMemoryLimit(qint64 bytes);
 
     // The running office's process id; 0 when none runs.
-    qint64 officeProcessId() const;
+    qint64 officeProcessId() const override;
     bool isOfficeRunning() const;
 
     OfficeRef createObject(const QString& progId) override;

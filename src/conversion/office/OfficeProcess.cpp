@@ -1,5 +1,6 @@
 #include "OfficeProcess.h"
 
+#include "conversion/TemporaryJournal.h"
 #include "platform/Failure.h"
 
 #include <QCoreApplication>
@@ -7,17 +8,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,8 +125,7 @@ void seedProfile(const QString& profileFolder, const QString& program) {
 }
 
 QString profilesFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/larkspan");
+    return ProgramCacheFolder();
 }
 
 // The folders the UNO runtime tries in turn for its pipes' socket files.
@@ -151,20 +157,48 @@ bool hasEnded(const QString& pid) {
            !QFileInfo::exists(QStringLiteral("/proc/") + pid);
 }
 
+// Whether an office still listens on the socket file.
+bool isListening(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (static_cast<std::size_t>(name.size()) >= sizeof(address.sun_path)) return true;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return true;
+    const bool refused =
+        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 &&
+        errno == ECONNREFUSED;
+    ::close(descriptor);
+    return !refused;
+}
+
+QString lockPathOf(const QString& profileFolder) {
+    return profileFolder + QStringLiteral(".lock");
+}
+
 // Profiles and pipes left by a Larkspan that was killed along with its office.
+// A profile goes only when its lock, which names host and process, can be
+// taken: an office that lives on another host sharing the folder, or in another
+// process namespace of this one, keeps it. A pipe goes only when nobody listens.
 void removeLeftoversOfEndedLarkspans(const QString& profiles) {
-    static const QRegularExpression profile(QStringLiteral("^office-(\\d+)-\\d+$"));
+    static const QRegularExpression profile(QStringLiteral("^office-.+$"));
     for (const QString& name : QDir(profiles).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QRegularExpressionMatch match = profile.match(name);
-        if (match.hasMatch() && hasEnded(match.captured(1)))
-            QDir(profiles + u'/' + name).removeRecursively();
+        if (!profile.match(name).hasMatch()) continue;
+        const QString folder = profiles + u'/' + name;
+        QLockFile lock(lockPathOf(folder));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0)) continue;
+        QDir(folder).removeRecursively();
+        lock.unlock();
     }
     const QRegularExpression pipe(QStringLiteral("^OSL_PIPE_%1_larkspan-(\\d+)-").arg(::getuid()));
     for (const char* folder : kPipeFolders) {
         for (const QString& name : QDir(QLatin1String(folder)).entryList(QDir::System)) {
             const QRegularExpressionMatch match = pipe.match(name);
-            if (match.hasMatch() && hasEnded(match.captured(1)))
-                removeSocket(QLatin1String(folder) + u'/' + name);
+            const QString path = QLatin1String(folder) + u'/' + name;
+            if (match.hasMatch() && hasEnded(match.captured(1)) && !isListening(path))
+                removeSocket(path);
         }
     }
 }
@@ -204,9 +238,18 @@ void OfficeProcess::start() {
     const int number = ++officeCounter;
     if (profileFolder_.isEmpty()) {
         const QString folder = profilesFolder();
+        QDir().mkpath(folder);
         removeLeftoversOfEndedLarkspans(folder);
-        profileFolder_ = QStringLiteral("%1/office-%2-%3").arg(folder).arg(pid).arg(number);
-        if (!QDir().mkpath(profileFolder_))
+        // Host and a random part keep programs on machines sharing the folder apart.
+        profileFolder_ = QStringLiteral("%1/office-%2-%3-%4-%5")
+                             .arg(folder, QSysInfo::machineHostName())
+                             .arg(pid)
+                             .arg(number)
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        // The lock comes first: a profile without one is a leftover.
+        profileLock_ = std::make_unique<QLockFile>(lockPathOf(profileFolder_));
+        profileLock_->setStaleLockTime(0);
+        if (!profileLock_->tryLock(0) || !QDir().mkpath(profileFolder_))
             throw Failure(FailureNumber::kPathNotFound,
                           QStringLiteral("The office profile folder %1 could not be made.")
                               .arg(profileFolder_));
@@ -307,6 +350,11 @@ void OfficeProcess::removeProfile() {
     if (profileFolder_.isEmpty() || isRunning()) return;
     QDir(profileFolder_).removeRecursively();
     profileFolder_.clear();
+    profileLock_.reset();
+}
+
+bool OfficeProcess::hasProfile() const {
+    return !profileFolder_.isEmpty() && QFileInfo(profileFolder_ + QStringLiteral("/user")).isDir();
 }
 
 qint64 OfficeProcess::processId() const {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QLockFile;
 class QProcess;
 
 namespace larkspan {
@@ -47,6 +48,8 @@ public:
     void setTemporaryFolderInProfile(bool inProfile) { temporaryInProfile_ = inProfile; }
 
     QString pipeName() const { return pipeName_; }
+    // Whether the profile is still there to be written to.
+    bool hasProfile() const;
     qint64 processId() const;
 
 private:
@@ -55,6 +58,8 @@ private:
     std::unique_ptr<QProcess> process_;
     QString program_;
     QString profileFolder_;
+    // Held while the profile exists: it names host and process.
+    std::unique_ptr<QLockFile> profileLock_;
     QString pipeName_;
     QByteArray errorTail_;
     bool ownProcessGroup_ = false;

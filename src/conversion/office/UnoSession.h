@@ -1,13 +1,12 @@
 #pragma once
 
-#include "conversion/OfficeAutomation.h"
-#include "platform/Failure.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "conversion/OfficeAutomation.h"
+#include "platform/Failure.h"
 
 namespace larkspan {
 

@@ -1,0 +1,153 @@
+#include "TemporaryJournal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QUrl>
+#include <map>
+
+#include "platform/Paths.h"
+
+namespace larkspan {
+namespace {
+
+const QString kJournalPrefix = QStringLiteral("temporaries-");
+const QString kJournalSuffix = QStringLiteral(".list");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+struct Entry {
+    qint64 officeProcessId = 0;
+    QDateTime since;
+};
+using Entries = std::map<QString, Entry>;
+
+Entries readEntries(const QString& path) {
+    Entries entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return entries;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split('\t');
+        if (fields.size() != 3) continue;
+        entries[QUrl::fromPercentEncoding(fields[0])] = {
+            fields[1].toLongLong(), QDateTime::fromMSecsSinceEpoch(fields[2].toLongLong())};
+    }
+    return entries;
+}
+
+void writeEntries(const QString& path, const Entries& entries) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    for (const auto& [temporary, entry] : entries)
+        file.write(QUrl::toPercentEncoding(temporary) + '\t' +
+                   QByteArray::number(entry.officeProcessId) + '\t' +
+                   QByteArray::number(entry.since.toMSecsSinceEpoch()) + '\n');
+    file.commit();
+}
+
+void removeAll(const Entries& entries) {
+    for (const auto& [temporary, entry] : entries)
+        RemoveTemporaryWithCompanions(temporary, entry.officeProcessId, entry.since);
+}
+
+}  // namespace
+
+QString ProgramCacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/larkspan");
+}
+
+void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProcessId,
+                                   const QDateTime& since) {
+    QFile::remove(temporary);
+    const QString folder = ExtractFolder(temporary);
+    QFile::remove(folder + QStringLiteral(".~lock.") + ExtractFileName(temporary) + u'#');
+    if (officeProcessId <= 0) return;
+    const QStringList pattern{QStringLiteral("lu%1*.tmp").arg(officeProcessId)};
+    for (const QFileInfo& file : QDir(folder).entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
+        // File times may be rounded down to the second.
+        if (file.lastModified().addSecs(1) >= since) QFile::remove(file.filePath());
+    }
+}
+
+struct TemporaryJournal::Private {
+    QMutex mutex;
+    QString path;
+    std::unique_ptr<QLockFile> lock;
+    Entries entries;
+};
+
+TemporaryJournal& TemporaryJournal::forThisProgram() {
+    static TemporaryJournal journal(ProgramCacheFolder());
+    return journal;
+}
+
+TemporaryJournal::TemporaryJournal(const QString& folder) : d_(std::make_unique<Private>()) {
+    QDir().mkpath(folder);
+    d_->path = QStringLiteral("%1/%2%3-%4-%5%6")
+                   .arg(folder, kJournalPrefix, QSysInfo::machineHostName())
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                   .arg(kJournalSuffix);
+    d_->lock = std::make_unique<QLockFile>(d_->path + kLockSuffix);
+    d_->lock->setStaleLockTime(0);
+    d_->lock->tryLock(0);
+}
+
+TemporaryJournal::~TemporaryJournal() {
+    if (d_->entries.empty()) QFile::remove(d_->path);
+    // A cache folder removed under the program (a test's) leaves no lock to remove.
+    if (!QFileInfo::exists(d_->path + kLockSuffix)) (void)d_->lock.release();
+}
+
+void TemporaryJournal::add(const QString& temporary, const QDateTime& since) {
+    const QMutexLocker locker(&d_->mutex);
+    d_->entries[temporary] = {0, since};
+    writeEntries(d_->path, d_->entries);
+}
+
+void TemporaryJournal::setWriter(const QString& temporary, qint64 officeProcessId) {
+    const QMutexLocker locker(&d_->mutex);
+    const auto entry = d_->entries.find(temporary);
+    if (entry == d_->entries.end() || entry->second.officeProcessId == officeProcessId) return;
+    entry->second.officeProcessId = officeProcessId;
+    writeEntries(d_->path, d_->entries);
+}
+
+void TemporaryJournal::drop(const QString& temporary) {
+    const QMutexLocker locker(&d_->mutex);
+    if (d_->entries.erase(temporary) == 0) return;
+    if (d_->entries.empty())
+        QFile::remove(d_->path);
+    else
+        writeEntries(d_->path, d_->entries);
+}
+
+void TemporaryJournal::discardAll() {
+    const QMutexLocker locker(&d_->mutex);
+    removeAll(d_->entries);
+}
+
+void TemporaryJournal::sweepEnded(const QString& folder) {
+    const QStringList journals =
+        QDir(folder).entryList({kJournalPrefix + u'*' + kJournalSuffix}, QDir::Files);
+    for (const QString& name : journals) {
+        const QString path = folder + u'/' + name;
+        QLockFile lock(path + kLockSuffix);
+        // Only a lock whose owner has ended on this host is taken over; a live
+        // owner, here or on another host, keeps it.
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0)) continue;
+        removeAll(readEntries(path));
+        QFile::remove(path);
+        lock.unlock();
+    }
+}
+
+}  // namespace larkspan

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace larkspan {
+
+// Larkspan's folder in the user's cache: office profiles and journals.
+QString ProgramCacheFolder();
+
+// Removes a temporary output and what an office writing it leaves beside it:
+// its lock file and, for a known office, its own "lu" temporaries made since
+// `since`.
+void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProcessId,
+                                   const QDateTime& since);
+
+// This program's list of the temporary outputs it has asked an office to
+// write, kept in the cache folder so that whatever a killed program leaves is
+// found again: an entry is written before the office is asked to write and
+// dropped once the temporary is renamed into place or removed. The journal is
+// held by a lock that names host and process, so a program on another machine
+// sharing the folder, or one whose process number came back, is never taken
+// for ended.
+class TemporaryJournal {
+public:
+    // The journal of this program, opened at first use.
+    static TemporaryJournal& forThisProgram();
+
+    void add(const QString& temporary, const QDateTime& since);
+    // The office that writes the temporary, for its companions.
+    void setWriter(const QString& temporary, qint64 officeProcessId);
+    void drop(const QString& temporary);
+    // Removes every temporary this program has listed, with their companions;
+    // for a program that ends at once. The entries stay until the next start,
+    // for what a dying office writes after that.
+    void discardAll();
+
+    // Removes the temporaries listed by programs that have ended, and their
+    // journals.
+    static void sweepEnded(const QString& folder = ProgramCacheFolder());
+
+    ~TemporaryJournal();
+    TemporaryJournal(const TemporaryJournal&) = delete;
+    TemporaryJournal& operator=(const TemporaryJournal&) = delete;
+
+    explicit TemporaryJournal(const QString& folder);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+}  // namespace larkspan

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+#include "platform/Failure.h"
+
+namespace larkspan {
+
+// How one conversion on an office ended.
+struct OfficeOutcome {
+    // Empty when the work succeeded.
+    std::optional<Failure> failure;
+    // The office ended during the work (crashed, hung, or grew past its memory
+    // limit): it may have left its lock and temporary files beside the target.
+    bool officeEnded = false;
+    // The process id of the office that did the work.
+    qint64 officeProcessId = 0;
+};
+
+// One office as a pool of the command line drives it: started, given one
+// document at a time, replaced when worn out, ended. It never blocks; hasNews()
+// and poll() tell how things went. OfficeEngine is the real one; tests put a
+// scripted one in its place to check the pool's scheduling.
+class ConversionOffice {
+public:
+    virtual ~ConversionOffice() = default;
+
+    virtual void start() = 0;
+    // No office: never started, ended, or killed.
+    virtual bool isIdle() const = 0;
+    virtual bool isReady() const = 0;
+    // The last start failed: startFailure() says why; start() tries again.
+    virtual bool hasFailed() const = 0;
+    virtual QString startFailure() const = 0;
+    // Starts that failed in a row.
+    virtual int failedStarts() const = 0;
+    // Served its share of documents.
+    virtual bool isWornOut() const = 0;
+
+    // Converts source into target with the output filter. Needs isReady().
+    virtual void beginConversion(const QString& source, const QString& target,
+                                 const QString& inputFilter, const QString& outputFilter) = 0;
+
+    virtual bool hasNews() const = 0;
+    // Moves on; returns how a conversion ended, if one did.
+    virtual std::optional<OfficeOutcome> poll() = 0;
+    // When poll() must look next at the latest.
+    virtual QDeadlineTimer deadline() const = 0;
+
+    // Asks the office to end; poll() leaves it idle once it has.
+    virtual void beginEnd() = 0;
+    // Ends the office at once; a conversion under way is dropped.
+    virtual void kill() = 0;
+    virtual bool isOfficeRunning() const = 0;
+    virtual qint64 officeProcessId() const = 0;
+};
+
+}  // namespace larkspan

@@ -1,0 +1,284 @@
+#include "OfficeEngine.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QUrl>
+
+#include "OfficeCall.h"
+#include "OfficeProcess.h"
+#include "SourceCheck.h"
+#include "UnoSession.h"
+
+namespace larkspan {
+namespace {
+
+QString fileUrl(const QString& path) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+QString secondsText(std::chrono::milliseconds duration) {
+    return QString::number(static_cast<double>(duration.count()) / 1000.0);
+}
+
+QString mebibytesText(qint64 bytes) {
+    return QString::number(bytes >> 20);
+}
+
+// The resident size of a process; 0 when it cannot be told.
+qint64 residentBytes(qint64 pid) {
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (pid <= 0 || !statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readLine().split(' ');
+    if (fields.size() < 2) return 0;
+    static const qint64 pageSize = ::sysconf(_SC_PAGESIZE);
+    return fields[1].toLongLong() * pageSize;
+}
+
+QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
+    return a.deadline() <= b.deadline() ? a : b;
+}
+
+}  // namespace
+
+QString describeError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        return failure.description();
+    } catch (const std::exception& exception) {
+        return QString::fromLocal8Bit(exception.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+OfficeEngine::OfficeEngine() : process_(std::make_unique<OfficeProcess>()) {
+    process_->setOwnProcessGroup(true);
+    process_->setTemporaryFolderInProfile(true);
+}
+
+OfficeEngine::~OfficeEngine() {
+    kill();
+}
+
+void OfficeEngine::start() {
+    kill();
+    restartRequests_ = 0;
+    try {
+        UnoSession::prepare();
+        process_->start();
+    } catch (const Failure& failure) {
+        startFailed(failure.description());
+        return;
+    }
+    launch();
+}
+
+void OfficeEngine::launch() {
+    abandoned_ = std::make_shared<std::atomic<bool>>(false);
+    connected_ = std::make_shared<std::shared_ptr<UnoSession>>();
+    call_ = OfficeCall::start(
+        [pipe = process_->pipeName(), abandoned = abandoned_, connected = connected_] {
+            *connected = UnoSession::connect(pipe, [abandoned] { return !*abandoned; });
+        });
+    state_ = State::kStarting;
+    deadline_ = QDeadlineTimer(timeLimit_);
+}
+
+void OfficeEngine::startFailed(const QString& description) {
+    kill();
+    ++failedStarts_;
+    startFailure_ = description;
+    state_ = State::kFailed;
+}
+
+void OfficeEngine::kill() {
+    if (abandoned_) *abandoned_ = true;
+    process_->kill();
+    session_.reset();
+    call_.reset();
+    if (state_ != State::kFailed) state_ = State::kIdle;
+    deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+void OfficeEngine::removeProfile() {
+    process_->removeProfile();
+}
+
+void OfficeEngine::begin(Work work, bool loadsDocument) {
+    Q_ASSERT(state_ == State::kReady);
+    if (loadsDocument) ++documents_;
+    workOffice_ = process_->processId();
+    call_ = OfficeCall::start([session = session_, work = std::move(work)] { work(*session); });
+    state_ = State::kBusy;
+    deadline_ = QDeadlineTimer(timeLimit_);
+}
+
+void OfficeEngine::beginConversion(const QString& source, const QString& target,
+                                   const QString& inputFilter, const QString& outputFilter) {
+    begin(
+        [source, sourceUrl = fileUrl(source), targetUrl = fileUrl(target), inputFilter,
+         outputFilter](UnoSession& session) {
+            CheckSourceForOffice(source);
+            session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter);
+        },
+        true);
+}
+
+bool OfficeEngine::pastMemoryLimit() const {
+    return memoryLimit_ > 0 && residentBytes(process_->processId()) > memoryLimit_;
+}
+
+bool OfficeEngine::hasNews() const {
+    switch (state_) {
+        case State::kStarting:
+            return (call_ && call_->isDone()) || !process_->isRunning() || deadline_.hasExpired();
+        case State::kBusy:
+            return (call_ && call_->isDone()) || !process_->isRunning() || deadline_.hasExpired() ||
+                   pastMemoryLimit();
+        case State::kEnding:
+            return !process_->isRunning() || deadline_.hasExpired();
+        case State::kReady:
+            return !process_->isRunning();
+        default:
+            return false;
+    }
+}
+
+std::optional<OfficeEngine::Outcome> OfficeEngine::poll() {
+    if (!hasNews()) return std::nullopt;
+    switch (state_) {
+        case State::kStarting:
+            if (call_->isDone()) {
+                if (const std::exception_ptr error = call_->error()) {
+                    startFailed(describeError(error));
+                    break;
+                }
+                session_ = *connected_;
+                call_.reset();
+                state_ = State::kReady;
+                deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
+                documents_ = 0;
+                failedStarts_ = 0;
+            } else if (!process_->isRunning()) {
+                if (process_->endedAskingForRestart() &&
+                    restartRequests_++ < OfficeLimits::kRestartRequests) {
+                    try {
+                        process_->startAgain();
+                    } catch (const Failure& failure) {
+                        startFailed(failure.description());
+                    }
+                    break;
+                }
+                startFailed(process_->endDescription());
+            } else {
+                startFailed(notAnsweredDescription());
+            }
+            break;
+        case State::kBusy:
+            return workEnded();
+        case State::kReady:
+            // Ended between two pieces of work.
+            kill();
+            break;
+        case State::kEnding:
+            kill();
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+OfficeEngine::Outcome OfficeEngine::workEnded() {
+    if (call_->isDone()) {
+        const std::exception_ptr error = call_->error();
+        call_.reset();
+        deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
+        state_ = State::kReady;
+        if (!error) return {std::nullopt, false, workOffice_};
+        try {
+            std::rethrow_exception(error);
+        } catch (const BridgeFailure& failure) {
+            // The connection dropped: only the process can say whether the office went.
+            waitExcludingUserInput([&] { return !process_->isRunning(); },
+                                   QDeadlineTimer(OfficeLimits::kDropGrace));
+            if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
+            return {Failure(failure.number(), failure.description()), false, workOffice_};
+        } catch (const Failure& failure) {
+            // An office whose profile went cannot write what it needs: replaced
+            // like a crashed one.
+            if (!process_->hasProfile()) return officeLost(failure);
+            return {failure, false, workOffice_};
+        } catch (...) {
+            return {Failure(FailureNumber::kAutomationError, describeError(error)), false,
+                    workOffice_};
+        }
+    }
+    if (!process_->isRunning()) {
+        // The dropped connection reaches the call a moment later, with its message.
+        call_->waitBlocking(QDeadlineTimer(OfficeLimits::kDropGrace));
+        const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
+        return officeLost(officeEnded(error ? describeError(error) : QString()));
+    }
+    if (pastMemoryLimit())
+        return officeLost(
+            Failure(kOfficeUnavailable,
+                    QStringLiteral("The office used more than %1 MiB of memory and was ended.")
+                        .arg(mebibytesText(memoryLimit_))));
+    return officeLost(Failure(kOfficeUnavailable, notAnsweredDescription()));
+}
+
+OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
+    kill();
+    return {std::move(failure), true, workOffice_};
+}
+
+Failure OfficeEngine::officeEnded(const QString& seen) const {
+    if (seen.isEmpty())
+        return Failure(kOfficeUnavailable, QStringLiteral("The office ended unexpectedly. %1")
+                                               .arg(process_->endDescription())
+                                               .trimmed());
+    return Failure(kOfficeUnavailable,
+                   QStringLiteral("The office ended unexpectedly: %1%2")
+                       .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")));
+}
+
+QString OfficeEngine::notAnsweredDescription() const {
+    return QStringLiteral("The office did not answer within %1 seconds and was ended.")
+        .arg(secondsText(timeLimit_));
+}
+
+QDeadlineTimer OfficeEngine::deadline() const {
+    // The office's end and its memory are looked at, not waited for.
+    if (state_ == State::kStarting || state_ == State::kBusy)
+        return earliest(deadline_, QDeadlineTimer(OfficeLimits::kMemoryCheckInterval));
+    return deadline_;
+}
+
+void OfficeEngine::beginEnd() {
+    if (abandoned_) *abandoned_ = true;
+    if (session_ && process_->isRunning())
+        call_ = OfficeCall::start([session = session_] { session->terminate(); });
+    else
+        process_->kill();  // still starting: nobody to ask
+    session_.reset();
+    state_ = State::kEnding;
+    deadline_ = QDeadlineTimer(OfficeLimits::kEndGrace);
+}
+
+bool OfficeEngine::isOfficeRunning() const {
+    return process_->isRunning();
+}
+
+qint64 OfficeEngine::officeProcessId() const {
+    return process_->isRunning() ? process_->processId() : 0;
+}
+
+std::optional<OfficeEngine::Outcome> OfficeEngine::waitForNews() {
+    while (!hasNews()) waitExcludingUserInput([&] { return hasNews(); }, deadline(), call_.get());
+    return poll();
+}
+
+}  // namespace larkspan

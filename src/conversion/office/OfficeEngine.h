@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ConversionOffice.h"
+#include "platform/Failure.h"
+
+namespace larkspan {
+
+class OfficeCall;
+class OfficeProcess;
+class UnoSession;
+
+// The limits every office of the program runs under.
+struct OfficeLimits {
+    // Past this, a start or a call is abandoned and the office ended.
+    static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::seconds(180);
+    // A long-lived office slows down and grows: it is replaced after this many documents.
+    static constexpr int kDocumentsPerOffice = 200;
+    // Past this resident size the office is ended like a hung one: a hostile
+    // document can make it take all the memory there is.
+    static constexpr qint64 kMemoryLimitBytes = qint64(2) << 30;
+    // How often an office may ask to be started once more before it counts as failing.
+    static constexpr int kRestartRequests = 2;
+    // How long an office that was asked to end, or whose connection dropped, is
+    // given to be gone.
+    static constexpr auto kEndGrace = std::chrono::seconds(5);
+    static constexpr auto kDropGrace = std::chrono::seconds(1);
+    // How often the office's memory is looked at while it works.
+    static constexpr auto kMemoryCheckInterval = std::chrono::milliseconds(100);
+};
+
+// The office number of a failure that ended or lost the office.
+inline constexpr int kOfficeUnavailable = 462;
+
+// One office's whole life: its process (own process group, private profile,
+// temporary folder inside the profile, death with the thread that started it),
+// the connection, one piece of work at a time within the time limit and the
+// memory limit, and every failure text. It never blocks: start() and begin()
+// set work going, hasNews()/poll() tell how it went. An office that ended or was
+// ended leaves the engine idle; the front decides when to start the next one.
+// Use it from one thread: the office dies with the thread that started it.
+class OfficeEngine final : public ConversionOffice {
+public:
+    using Outcome = OfficeOutcome;
+    using Work = std::function<void(UnoSession&)>;
+
+    OfficeEngine();
+    ~OfficeEngine() override;
+    OfficeEngine(const OfficeEngine&) = delete;
+    OfficeEngine& operator=(const OfficeEngine&) = delete;
+
+    void setCallTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+    std::chrono::milliseconds callTimeLimit() const { return timeLimit_; }
+    void setDocumentsPerOffice(int count) { documentsPerOffice_ = count; }
+    // 0 or less: no limit.
+    void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+
+    // Starts an office; poll() notices when it is connected, or failed to start.
+    void start() override;
+    bool isIdle() const override { return state_ == State::kIdle; }
+    bool isStarting() const { return state_ == State::kStarting; }
+    bool isReady() const override { return state_ == State::kReady; }
+    bool isBusy() const { return state_ == State::kBusy; }
+    bool isEnding() const { return state_ == State::kEnding; }
+    // The last start failed: startFailure() says why; start() tries again.
+    bool hasFailed() const override { return state_ == State::kFailed; }
+    QString startFailure() const override { return startFailure_; }
+    // Starts that failed in a row.
+    int failedStarts() const override { return failedStarts_; }
+    // Served its share of documents.
+    bool isWornOut() const override { return documents_ >= documentsPerOffice_; }
+
+    // Runs work on the office on a thread of its own. Needs isReady(). A work
+    // that loads a document counts towards the office's share.
+    void begin(Work work, bool loadsDocument);
+    // The fast route: loads source hidden and read-only with the input filter
+    // (detection when empty), stores it at target with the output filter.
+    void beginConversion(const QString& source, const QString& target, const QString& inputFilter,
+                         const QString& outputFilter) override;
+
+    // Whether poll() has news: a start that ended, a work that ended, an office
+    // that ended, passed its time limit or its memory limit.
+    bool hasNews() const override;
+    // Moves on; returns how a work ended, if one did.
+    std::optional<Outcome> poll() override;
+    // When poll() must look next at the latest.
+    QDeadlineTimer deadline() const override;
+
+    // Asks the office to end, without waiting; poll() notices when it has.
+    void beginEnd() override;
+    // Ends the office at once; a work under way is dropped.
+    void kill() override;
+    // Drops the office's profile; for a program that ends.
+    void removeProfile();
+
+    bool isOfficeRunning() const override;
+    qint64 officeProcessId() const override;
+    // The connection of a ready office; null otherwise.
+    const std::shared_ptr<UnoSession>& session() const { return session_; }
+
+    // Runs the calling thread's events until poll() has news and returns it:
+    // for a front that waits for each step.
+    std::optional<Outcome> waitForNews();
+
+    // The failure text of the time limit, the same for a start and a call.
+    QString notAnsweredDescription() const;
+    // The failure of work whose office ended; `seen` is what the work saw, if anything.
+    Failure officeEnded(const QString& seen = {}) const;
+
+private:
+    enum class State { kIdle, kStarting, kReady, kBusy, kEnding, kFailed };
+
+    void launch();
+    void startFailed(const QString& description);
+    Outcome workEnded();
+    Outcome officeLost(Failure failure);
+    bool pastMemoryLimit() const;
+
+    std::chrono::milliseconds timeLimit_ = OfficeLimits::kCallTimeLimit;
+    int documentsPerOffice_ = OfficeLimits::kDocumentsPerOffice;
+    qint64 memoryLimit_ = OfficeLimits::kMemoryLimitBytes;
+    std::unique_ptr<OfficeProcess> process_;
+    std::shared_ptr<UnoSession> session_;
+    std::shared_ptr<OfficeCall> call_;
+    // Shared with a connecting thread that may outlive a failed start.
+    std::shared_ptr<std::shared_ptr<UnoSession>> connected_;
+    std::shared_ptr<std::atomic<bool>> abandoned_;
+    State state_ = State::kIdle;
+    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
+    QString startFailure_;
+    int documents_ = 0;
+    int failedStarts_ = 0;
+    int restartRequests_ = 0;
+    qint64 workOffice_ = 0;
+};
+
+// What a failure thrown by the work says; for logs and reports.
+QString describeError(const std::exception_ptr& error);
+
+}  // namespace larkspan

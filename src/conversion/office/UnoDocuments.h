@@ -1,0 +1,27 @@
+#pragma once
+
+// Loading and storing documents. Only for the office adapter's sources.
+
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include "UnoInteraction.h"
+
+namespace larkspan::uno {
+
+// Loads url through loader (the desktop, or a frame to load into). Every
+// document either conversion route opens comes through here, with the caller's
+// arguments and the handler; a refused question or a password becomes the
+// failure's message. Throws the office's own exception when it asked nothing.
+Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
+                                              const QString& url, const OUString& targetFrame,
+                                              sal_Int32 searchFlags,
+                                              std::vector<css::beans::PropertyValue> arguments,
+                                              QuietInteractionHandler& handler);
+
+// Stores a copy of the document at targetUrl with the output filter, over any
+// file there.
+void storeDocumentCopy(const Reference<css::lang::XComponent>& document, const QString& targetUrl,
+                       const QString& outputFilter, QuietInteractionHandler& handler);
+
+}  // namespace larkspan::uno
