@@ -386,6 +386,7 @@ QPushButton:disabled {
 }
 
 #ListView1 {
+    color: #1e2a36;
     background-color: #ffffff;
     alternate-background-color: #f5f8fb;
     border: 1px solid #9aa9ba;
@@ -416,6 +417,7 @@ QPushButton:disabled {
 }
 
 #Frame3 {
+    color: #1e2a36;
     background-color: #f6f8fb;
     border: 1px solid #b3bfcc;
     border-radius: 4px;
@@ -430,6 +432,7 @@ QPushButton:disabled {
 }
 
 #Frame4 {
+    color: #1e2a36;
     background-color: #ffffff;
     border: 1px solid #c5cfda;
     border-radius: 3px;

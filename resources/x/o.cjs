@@ -32,6 +32,7 @@ QPushButton:disabled {
 }
 
 #ListView1 {
+    color: #1e2a36;
     background-color: #ffffff;
     alternate-background-color: #f5f8fb;
     border: 1px solid #9aa9ba;
@@ -62,6 +63,7 @@ QPushButton:disabled {
 }
 
 #Frame3 {
+    color: #1e2a36;
     background-color: #f6f8fb;
     border: 1px solid #b3bfcc;
     border-radius: 4px;
@@ -76,6 +78,7 @@ QPushButton:disabled {
 }
 
 #Frame4 {
+    color: #1e2a36;
     background-color: #ffffff;
     border: 1px solid #c5cfda;
     border-radius: 3px;

@@ -32,10 +32,13 @@ bool takesFaceColour(const QWidget* control) {
            qobject_cast<const QGroupBox*>(control) || qobject_cast<const QLabel*>(control);
 }
 
-void paint(QWidget* widget, const QColor& colour) {
+// The theme's face colour comes with the theme's text colour for it: the window's
+// own text colours belong to its white design background.
+void paint(QWidget* widget, const QColor& face, const QColor& text) {
     QPalette palette = widget->palette();
     // Option buttons fill with their Button role, frames and the window with Window.
-    palette.setColor(widget->backgroundRole(), colour);
+    palette.setColor(widget->backgroundRole(), face);
+    palette.setColor(widget->foregroundRole(), text);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -46,9 +49,10 @@ void ApplySkin(SkinFramework& skinFramework1, QWidget* form1, const QList<QWidge
                const QString& programFolder) {
     if (!isPlainFile(skinFilePath(programFolder))) return;
     const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
-    paint(form1, face);
+    const QColor text = QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+    paint(form1, face, text);
     for (QWidget* control : controls)
-        if (takesFaceColour(control)) paint(control, face);
+        if (takesFaceColour(control)) paint(control, face, text);
 
     skinFramework1.invoke(SkinFramework::kLoadSkin, {skinFilePath(programFolder), QString()});
     const int options = skinFramework1.property(SkinFramework::kApplyOptions).toInt();

@@ -1,5 +1,19 @@
 #include "Form1.h"
 
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QtMath>
+
 #include "ApplySkin.h"
 #include "PointerFeedback.h"
 #include "PresenceCheck.h"
@@ -22,27 +36,19 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
-#include <QCloseEvent>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QTreeWidget>
-#include <QtMath>
-
 namespace larkspan {
 namespace {
 
 // Designer positions and sizes are in twips; 15 twips make a pixel at 96 dpi.
-constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr int px(int twips) {
+    return (twips + 7) / 15;
+}
 
 const QColor kDesignBackground(0xFF, 0xFF, 0xFF);
+const QColor kDesignAlternateBase(0xF5, 0xF5, 0xF5);
+const QColor kDesignButtonFace(0xF0, 0xF0, 0xF0);
+const QColor kDesignText(0x00, 0x00, 0x00);
+const QColor kDesignDisabledText(0x6D, 0x6D, 0x6D);
 const QString kListTooltip = QStringLiteral(
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
     "window to reveal full names.");
@@ -71,6 +77,25 @@ W* place(QWidget* container, const char* name, int left, int top, int width, int
     return widget;
 }
 
+// The window sets its own light colours, so it sets the text colours that go with
+// them too: a dark desktop theme would otherwise put light text on white.
+void setDesignColours(QWidget* window) {
+    QPalette palette = window->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        palette.setColor(group, QPalette::Window, kDesignBackground);
+        palette.setColor(group, QPalette::Base, kDesignBackground);
+        palette.setColor(group, QPalette::AlternateBase, kDesignAlternateBase);
+        palette.setColor(group, QPalette::Button, kDesignButtonFace);
+        for (const QPalette::ColorRole text :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, text, disabled ? kDesignDisabledText : kDesignText);
+        palette.setColor(group, QPalette::PlaceholderText, kDesignDisabledText);
+    }
+    window->setPalette(palette);
+}
+
 void paintWhite(QWidget* widget) {
     QPalette palette = widget->palette();
     // Buttons fill with their Button role, everything else with Window.
@@ -90,6 +115,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(px(8040), px(6690));
     setFont(windowFont());
+    setDesignColours(this);
     paintWhite(this);
     createControls();
     setTabOrder();
@@ -98,26 +124,32 @@ Form1::Form1(Form1Services services, QWidget* parent)
         OutputOptions::Controls{Option1, Option2, Frame4, Text1}, services_.dialogs);
     pointerFeedback_ = std::make_unique<PointerFeedback>(*this);
 
-    connect(PushButton4, &QPushButton::clicked, this, [this] { outputOptions_->PushButton4_Click(); });
-    addFilesDialog_ = std::make_unique<AddFilesDialog>(AddFilesDialog::Controls{ListView1},
-                                                       services_.dialogs);
-    connect(PushButton3, &QPushButton::clicked, this, [this] { addFilesDialog_->PushButton3_Click(); });
+    connect(PushButton4, &QPushButton::clicked, this,
+            [this] { outputOptions_->PushButton4_Click(); });
+    addFilesDialog_ =
+        std::make_unique<AddFilesDialog>(AddFilesDialog::Controls{ListView1}, services_.dialogs);
+    connect(PushButton3, &QPushButton::clicked, this,
+            [this] { addFilesDialog_->PushButton3_Click(); });
     addAllInFolder_ = std::make_unique<AddAllInFolder>(AddAllInFolder::Controls{ListView1},
                                                        services_.dialogs, *this);
-    connect(PushButton6, &QPushButton::clicked, this, [this] { addAllInFolder_->PushButton6_Click(); });
+    connect(PushButton6, &QPushButton::clicked, this,
+            [this] { addAllInFolder_->PushButton6_Click(); });
     dropIntake_ = std::make_unique<DropIntake>(DropIntake::Controls{ListView1}, services_.dialogs);
     ListView1->onDragOver = [this](QDragMoveEvent* event) {
         return dropIntake_->ListView1_OLEDragOver(event);
     };
-    ListView1->onDrop = [this](QDropEvent* event) { return dropIntake_->ListView1_OLEDragDrop(event); };
+    ListView1->onDrop = [this](QDropEvent* event) {
+        return dropIntake_->ListView1_OLEDragDrop(event);
+    };
 
     conversionRun_ = std::make_unique<ConversionRun>(
         ConversionRun::Controls{ListView1, Option1, Option2, Text1, ProgressBar1}, *this,
         services_.dialogs, services_.office, services_.clock);
-    connect(PushButton2, &QPushButton::clicked, this, [this] { conversionRun_->PushButton2_Click(); });
+    connect(PushButton2, &QPushButton::clicked, this,
+            [this] { conversionRun_->PushButton2_Click(); });
 
-    listRemoval_ = std::make_unique<ListRemoval>(ListRemoval::Controls{ListView1}, *this,
-                                                 services_.dialogs);
+    listRemoval_ =
+        std::make_unique<ListRemoval>(ListRemoval::Controls{ListView1}, *this, services_.dialogs);
     ListView1->onKeyDown = [this](QKeyEvent* event) {
         return listRemoval_->ListView1_KeyDown(*event);
     };
@@ -125,10 +157,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
         listRemoval_->ListView1_DblClick();
         return true;
     };
-    connect(PushButton8, &QPushButton::clicked, this, [this] { listRemoval_->PushButton8_Click(); });
+    connect(PushButton8, &QPushButton::clicked, this,
+            [this] { listRemoval_->PushButton8_Click(); });
 
-    listDragReorder_ = std::make_unique<ListDragReorder>(ListDragReorder::Controls{ListView1}, *this,
-                                                         programFolder());
+    listDragReorder_ = std::make_unique<ListDragReorder>(ListDragReorder::Controls{ListView1},
+                                                         *this, programFolder());
     ListView1->onMouseDown = [this](QMouseEvent*) {
         listDragReorder_->ListView1_MouseDown();
         // The list still selects the entry; its press then raises the item click.
@@ -149,9 +182,10 @@ Form1::Form1(Form1Services services, QWidget* parent)
         return false;
     };
 
-    sampleFiles_ = std::make_unique<SampleFiles>(SampleFiles::Controls{ListView1}, services_.dialogs,
-                                                 programFolder());
-    connect(PushButton9, &QPushButton::clicked, this, [this] { sampleFiles_->PushButton9_Click(); });
+    sampleFiles_ = std::make_unique<SampleFiles>(SampleFiles::Controls{ListView1},
+                                                 services_.dialogs, programFolder());
+    connect(PushButton9, &QPushButton::clicked, this,
+            [this] { sampleFiles_->PushButton9_Click(); });
 }
 
 Form1::~Form1() = default;
@@ -171,6 +205,8 @@ void Form1::createControls() {
     ListView1->setAcceptDrops(true);
     ListView1->viewport()->setAcceptDrops(true);
     ListView1->setFont(windowFont());
+    // A deep path keeps its file name in sight; the whole path is there to scroll to.
+    ListView1->setTextElideMode(Qt::ElideMiddle);
 
     ProgressBar1 = place<TextProgressBar>(this, "ProgressBar1", 120, 6170, 7800, 405);
     ProgressBar1->setCaption(QStringLiteral("Progress Bar"));
@@ -255,13 +291,24 @@ void Form1::setMousePointer(int shape) {
 
 void Form1::loadHandCursor() {
     const QPixmap picture(programFolder() + QStringLiteral("/HAND-M.CUR"));
-    if (picture.isNull())
-        throw Failure(481, QStringLiteral("Invalid picture"));
+    if (picture.isNull()) throw Failure(481, QStringLiteral("Invalid picture"));
     // Qt ignores the hotspot stored in a .cur file; ours points with the fingertip.
     handCursor_ = QCursor(picture, 11, 1);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Return and Enter press the focused button, as Space does: what users of
+        // this kind of program and of GTK desktops expect.
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) button->click();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::MouseMove) return QWidget::eventFilter(watched, event);
     if (qobject_cast<QPushButton*>(watched)) {
         pointerFeedback_->PushButton_MouseMove();
@@ -287,11 +334,14 @@ void Form1::Form_Load() {
                    PushButton9, Frame3, Frame4, Text1, PushButton4, Option1, Option2},
                   programFolder());
     });
-    if (trap.test(102, [&] { return IsFilePresent(programFolder() + QStringLiteral("/HAND-M.CUR")); }))
+    if (trap.test(102,
+                  [&] { return IsFilePresent(programFolder() + QStringLiteral("/HAND-M.CUR")); }))
         trap.step(104, [&] { loadHandCursor(); });
-    trap.step(106, [&] { OpenMakerSiteByChance(services_.random, services_.clock, services_.dialogs); });
-    if (trap.test(108,
-                  [&] { return ReadSetting(app, section, settings::kSnapshot, QString()).isEmpty(); }))
+    trap.step(106,
+              [&] { OpenMakerSiteByChance(services_.random, services_.clock, services_.dialogs); });
+    if (trap.test(108, [&] {
+            return ReadSetting(app, section, settings::kSnapshot, QString()).isEmpty();
+        }))
         trap.step(108, [&] { sampleFiles_->RecordSampleFiles(); });
     trap.step(130, [&] {
         setWindowTitle(kProductName);
@@ -304,20 +354,24 @@ void Form1::Form_Load() {
     });
     trap.step(134, [&] { ListView1->header()->resizeSection(0, px(kListColumnTwips)); });
     trap.step(136, [&] {
-        outputOptions_->setFolderText(ReadSetting(app, section, settings::kText1, GetDesktopFolder()));
+        outputOptions_->setFolderText(
+            ReadSetting(app, section, settings::kText1, GetDesktopFolder()));
     });
     trap.step(138, [&] {
-        outputOptions_->setOption(Option1, ToBoolean(ReadSetting(app, section, settings::kOption1, 1)));
+        outputOptions_->setOption(Option1,
+                                  ToBoolean(ReadSetting(app, section, settings::kOption1, 1)));
     });
     trap.step(140, [&] {
-        outputOptions_->setOption(Option2, ToBoolean(ReadSetting(app, section, settings::kOption2, 0)));
+        outputOptions_->setOption(Option2,
+                                  ToBoolean(ReadSetting(app, section, settings::kOption2, 0)));
     });
     if (trap.test(142, [&] { return Option1->isChecked(); }))
         trap.step(144, [&] { Frame4->setEnabled(true); });
     else
         trap.step(146, [&] { Frame4->setEnabled(false); });
     bool present = true;
-    trap.step(148, [&] { present = CheckOpenOfficeInstalled(services_.office, services_.dialogs); });
+    trap.step(148,
+              [&] { present = CheckOpenOfficeInstalled(services_.office, services_.dialogs); });
     if (!present) return endProgram();
     trap.step(150, [&] { present = CheckWordInstalled(services_.office, services_.dialogs); });
     if (!present) return endProgram();

@@ -1,37 +1,131 @@
 #include "BatchPlan.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
+#include "conversion/FileSystemCheck.h"
 #include "conversion/OutputNames.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
+namespace {
 
-FileRecords PlanBatch(const std::vector<CollectedSource>& sources, const QString& outFolder,
-                      ExistingOutputs existing) {
-    FileRecords records;
-    records.reserve(sources.size());
+// The engine's own words for the same refusal.
+QString ownSourceText(const QString& output) {
+    return QStringLiteral("The output %1 is the source itself: the source is left as it is.")
+        .arg(output);
+}
+
+// A path's status, byte for byte; false when it names nothing.
+bool statusOf(const QString& path, struct stat& status) {
+    try {
+        return ::stat(NativePath(path).constData(), &status) == 0;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+bool isNewer(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// What an output that exists already means for its record.
+void settleExisting(FileRecord& record, ExistingOutputs existing) {
+    struct stat output {};
+    struct stat source {};
+    if (!statusOf(record.output, output)) return;
+    const bool sourceKnown = statusOf(record.source, source);
+    // A symbolic link or another path may lead to the source itself.
+    if (sourceKnown && output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
+        record.status = FileStatus::kFailed;
+        record.error = ownSourceText(record.output);
+        return;
+    }
+    if (S_ISDIR(output.st_mode)) {
+        record.status = FileStatus::kFailed;
+        record.error =
+            QStringLiteral("A folder is in the way of the output %1.").arg(record.output);
+        return;
+    }
+    switch (existing) {
+        case ExistingOutputs::kOverwrite:
+            break;
+        case ExistingOutputs::kSkip:
+            record.status = FileStatus::kSkipped;
+            break;
+        case ExistingOutputs::kNewer:
+            if (sourceKnown && isNewer(output, source)) record.status = FileStatus::kSkipped;
+            break;
+        case ExistingOutputs::kFail:
+            record.status = FileStatus::kFailed;
+            record.error = QStringLiteral("The output %1 existed before the batch started.")
+                               .arg(record.output);
+            break;
+    }
+}
+
+}  // namespace
+
+int ShardOf(const QString& namedPath, int count) {
+    // FNV-1a over the path's bytes, then a finishing mix so that the low bits
+    // that pick the shard depend on every byte.
+    quint64 hash = 14695981039346656037ull;
+    QByteArray bytes;
+    try {
+        bytes = NativePath(namedPath);
+    } catch (const Failure&) {
+        bytes = namedPath.toUtf8();  // no file has this name; any fixed bytes will do
+    }
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    return static_cast<int>(hash % static_cast<quint64>(count));
+}
+
+FileRecords PlanBatch(const std::vector<CollectedSource>& sources, const QStringList& namedPaths,
+                      const PlanSettings& settings) {
     OutputClaims claims;
-    const bool intoFolder = !outFolder.isEmpty();
-    for (const CollectedSource& source : sources) {
+    for (const CollectedSource& source : sources)
+        if (source.problem.isEmpty()) claims.reserve(source.path);
+    const bool intoFolder = !settings.outFolder.isEmpty();
+
+    FileRecords records;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const CollectedSource& source = sources[i];
         FileRecord record;
         record.source = source.path;
         if (!source.problem.isEmpty()) {
             record.status = FileStatus::kFailed;
             record.error = source.problem;
-            records.push_back(record);
-            continue;
-        }
-        // A skipped source keeps its claim, so a batch run again names alike.
-        record.output =
-            claims.claim(source.path, OutputPathFor(source.path, intoFolder, outFolder));
-        if (existing != ExistingOutputs::kOverwrite && QFileInfo::exists(record.output)) {
-            if (existing == ExistingOutputs::kSkip) {
-                record.status = FileStatus::kSkipped;
-            } else {
+        } else {
+            const QString wanted = OutputPathFor(source.path, intoFolder, settings.outFolder,
+                                                 settings.format->extension);
+            if (wanted == source.path) {
+                record.output = wanted;
                 record.status = FileStatus::kFailed;
-                record.error = QStringLiteral("The output %1 existed before the batch started.")
-                                   .arg(record.output);
+                record.error = ownSourceText(wanted);
+            } else {
+                // A skipped source keeps its claim, so a batch run again names alike.
+                record.output = claims.claim(source.path, wanted);
             }
+        }
+        const QString named =
+            i < static_cast<std::size_t>(namedPaths.size()) ? namedPaths[i] : source.path;
+        if (!settings.shard.isWhole() &&
+            ShardOf(named, settings.shard.count) != settings.shard.index)
+            continue;
+        if (record.status == FileStatus::kPending) settleExisting(record, settings.existing);
+        if (record.status == FileStatus::kPending) {
+            // Before any office starts: an unwritable output folder fails every file.
+            record.error = ProblemBeforeOffice(record.source, record.output);
+            if (!record.error.isEmpty()) record.status = FileStatus::kFailed;
         }
         records.push_back(record);
     }

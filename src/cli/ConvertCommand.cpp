@@ -9,6 +9,7 @@
 #include "OfficePool.h"
 #include "Options.h"
 #include "ProgressReporter.h"
+#include "ResultJournal.h"
 #include "SourceCollector.h"
 #include "StopSignals.h"
 #include "platform/Failure.h"
@@ -34,14 +35,7 @@ QStringList readPathList(const QString& name) {
     if (!opened)
         throw UsageError(
             QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, file.errorString()));
-    QStringList paths;
-    // Reads until the end, not until a pipe happens to be empty: only the end gives "".
-    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        if (!line.isEmpty()) paths << QFile::decodeName(line);
-    }
-    return paths;
+    return ReadPathList(file);
 }
 
 // What the command line asks for, checked before any work starts.
@@ -52,7 +46,7 @@ struct Request {
 };
 
 // Throws UsageError.
-Request readRequest(const QStringList& arguments) {
+Request readRequest(const QStringList& arguments, ResultJournal& journal, std::FILE* err) {
     Request request;
     request.options = ParseOptions(arguments);
     if (request.options.help || request.options.version) return request;
@@ -62,31 +56,70 @@ Request readRequest(const QStringList& arguments) {
             throw UsageError(
                 QStringLiteral("--out: the folder %1 does not exist").arg(request.outFolder));
     }
+    // Found now, not after hours of converting.
+    try {
+        if (!request.options.reportFile.isEmpty()) CheckReportWritable(request.options.reportFile);
+        if (!request.options.journalFile.isEmpty())
+            journal.open(request.options.journalFile,
+                         request.options.shard.isWhole() ? QString() : request.options.shard.text(),
+                         err);
+    } catch (const Failure& failure) {
+        throw UsageError(failure.description());
+    }
     request.paths = request.options.paths;
     if (!request.options.filesFrom.isEmpty())
         request.paths += readPathList(request.options.filesFrom);
     return request;
 }
 
+// A source found under a path of the command line, named the way that path
+// was: "docs/a.odt" for "docs", relative paths staying relative.
+QString namedPath(const QString& named, const QString& absolute, const QString& source) {
+    if (source == absolute) return named;
+    const QString folder = absolute.endsWith(u'/') ? absolute : absolute + u'/';
+    if (!source.startsWith(folder)) return source;
+    QString prefix = named;
+    while (prefix.size() > 1 && prefix.endsWith(u'/')) prefix.chop(1);
+    return prefix + u'/' + source.mid(folder.size());
+}
+
+QString extensionsText(const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << (extension == QLatin1String("*") ? QStringLiteral("*")
+                                                     : QStringLiteral("*.") + extension);
+    return patterns.join(QStringLiteral(", "));
+}
+
 FileRecords planBatch(const Request& request, const StopSignals& stop, std::FILE* err) {
     ConsoleDialogs dialogs(err);
     SourceCollector collector(dialogs, request.options.extensions);
+    QStringList named;
     for (const QString& path : request.paths) {
         if (stop.stopRequested()) break;
+        const std::size_t before = collector.sources().size();
+        const QString absolute = AbsolutePath(path);
         // A folder may hold nothing to convert, or only what the intake leaves out.
-        if (collector.add(path) == 0 && IsFolder(AbsolutePath(path)))
-            write(err, QStringLiteral("larkspan-convert: no files to convert in %1\n")
-                           .arg(AbsolutePath(path)));
+        if (collector.add(path) == 0 && IsFolder(absolute))
+            write(err, QStringLiteral("larkspan-convert: warning: no file to convert in %1 "
+                                      "(looked for %2)\n")
+                           .arg(path, extensionsText(request.options.extensions)));
+        for (std::size_t i = before; i < collector.sources().size(); ++i)
+            named << namedPath(path, absolute, collector.sources()[i].path);
     }
-    return PlanBatch(collector.sources(), request.outFolder, request.options.existing);
+    return PlanBatch(collector.sources(), named,
+                     {request.outFolder, request.options.existing, request.options.format,
+                      request.options.shard});
 }
 
-void convertBatch(const Options& options, FileRecords& records, ProgressReporter& progress,
-                  const StopSignals& stop) {
+void convertBatch(const Options& options, FileRecords& records,
+                  const std::function<void(const FileRecord&)>& fileEnded,
+                  ProgressReporter& progress, const StopSignals& stop) {
     if (!stop.stopRequested()) {
-        OfficePool pool(options.jobs, options.timeout);
-        pool.run(records, {[&](const FileRecord& record) { progress.fileEnded(record); },
-                           [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});
+        OfficePool pool(options.jobs, options.timeout, *options.format);
+        pool.setMemoryLimit(options.memoryLimit);
+        pool.run(records,
+                 {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});
     }
     // A stop before the pool started leaves records that no office saw.
     for (FileRecord& record : records) {
@@ -105,8 +138,9 @@ int exitStatus(const FileRecords& records, int stopSignal) {
 
 int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     Request request;
+    ResultJournal journal;
     try {
-        request = readRequest(arguments);
+        request = readRequest(arguments, journal, err);
     } catch (const UsageError& error) {
         write(err, QStringLiteral("larkspan-convert: %1\nTry 'larkspan-convert --help' for more "
                                   "information.\n")
@@ -126,20 +160,24 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     QElapsedTimer clock;
     clock.start();
     FileRecords records = planBatch(request, stop, err);
-    ProgressReporter progress(out, ProgressReporter::isTerminal(out),
+    ProgressReporter progress(out, err, ProgressReporter::isTerminal(out),
                               static_cast<int>(records.size()));
+    auto fileEnded = [&](const FileRecord& record) {
+        journal.fileEnded(record);
+        progress.fileEnded(record);
+    };
     for (const FileRecord& record : records)
-        if (record.status != FileStatus::kPending) progress.fileEnded(record);
-    convertBatch(request.options, records, progress, stop);
+        if (record.status != FileStatus::kPending) fileEnded(record);
+    convertBatch(request.options, records, fileEnded, progress, stop);
 
     const bool interrupted = stop.stopRequested();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    journal.finish(records, interrupted, seconds);
     progress.finish(records, interrupted);
     int status = exitStatus(records, stop.signalNumber());
     if (!request.options.reportFile.isEmpty()) {
         try {
-            WriteJsonReport(
-                request.options.reportFile,
-                JsonReport(records, interrupted, static_cast<double>(clock.nsecsElapsed()) / 1e9));
+            WriteJsonReport(request.options.reportFile, JsonReport(records, interrupted, seconds));
         } catch (const Failure& failure) {
             write(err, QStringLiteral("larkspan-convert: %1\n").arg(failure.description()));
             if (status == kExitConverted) status = kExitSomeFailed;

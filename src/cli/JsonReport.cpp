@@ -1,9 +1,11 @@
 #include "JsonReport.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <cmath>
 
 #include "platform/Failure.h"
@@ -22,19 +24,21 @@ double rounded(double seconds) {
 
 }  // namespace
 
-QByteArray JsonReport(const FileRecords& records, bool interrupted, double seconds) {
-    QJsonArray files;
-    for (const FileRecord& record : records) {
-        files.append(QJsonObject{
-            {QStringLiteral("source"), record.source},
-            {QStringLiteral("output"), textOrNull(record.output)},
-            {QStringLiteral("status"), StatusName(record.status)},
-            {QStringLiteral("seconds"), rounded(record.seconds)},
-            {QStringLiteral("error"), textOrNull(record.error)},
-        });
-    }
+QJsonObject RecordObject(const FileRecord& record) {
+    const bool hasOutput =
+        record.status == FileStatus::kConverted || record.status == FileStatus::kSkipped;
+    return QJsonObject{
+        {QStringLiteral("source"), record.source},
+        {QStringLiteral("output"), textOrNull(hasOutput ? record.output : QString())},
+        {QStringLiteral("status"), StatusName(record.status)},
+        {QStringLiteral("seconds"), rounded(record.seconds)},
+        {QStringLiteral("error"), textOrNull(record.error)},
+    };
+}
+
+QJsonObject CountsObject(const FileRecords& records, bool interrupted, double seconds) {
     const BatchCounts counts = CountRecords(records);
-    const QJsonObject report{
+    return QJsonObject{
         {QStringLiteral("interrupted"), interrupted},
         {QStringLiteral("seconds"), rounded(seconds)},
         {QStringLiteral("total"), counts.total},
@@ -42,9 +46,28 @@ QByteArray JsonReport(const FileRecords& records, bool interrupted, double secon
         {QStringLiteral("failed"), counts.failed},
         {QStringLiteral("skipped"), counts.skipped},
         {QStringLiteral("not_converted"), counts.interrupted},
-        {QStringLiteral("files"), files},
     };
+}
+
+QByteArray JsonReport(const FileRecords& records, bool interrupted, double seconds) {
+    QJsonArray files;
+    for (const FileRecord& record : records) files.append(RecordObject(record));
+    QJsonObject report = CountsObject(records, interrupted, seconds);
+    report.insert(QStringLiteral("files"), files);
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+void CheckReportWritable(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw Failure(FailureNumber::kPathNotFound,
+                      QStringLiteral("The report %1 cannot be written: it is a folder").arg(path));
+    // The report is written as a new file beside its place, then renamed: try that.
+    QTemporaryFile trial(info.absolutePath() + QStringLiteral("/.~larkspan-report-XXXXXX"));
+    if (!trial.open())
+        throw Failure(
+            FailureNumber::kPathNotFound,
+            QStringLiteral("The report %1 cannot be written: %2").arg(path, trial.errorString()));
 }
 
 void WriteJsonReport(const QString& path, const QByteArray& report) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include "FileRecord.h"
@@ -12,6 +13,16 @@ namespace larkspan::cli {
 //   {"source": ..., "output": ... or null, "status": "converted" | "failed" |
 //    "skipped" | "interrupted", "seconds": ..., "error": ... or null}
 QByteArray JsonReport(const FileRecords& records, bool interrupted, double seconds);
+
+// One record as the report and the journal write it. The output is null unless
+// the file has one in place (converted, or skipped for the one it had).
+QJsonObject RecordObject(const FileRecord& record);
+// The counts of the report's head.
+QJsonObject CountsObject(const FileRecords& records, bool interrupted, double seconds);
+
+// Throws Failure when no report could be written at the path, so that a batch
+// does not convert for hours to lose its report at the end.
+void CheckReportWritable(const QString& path);
 
 // Writes the report whole or not at all. Throws Failure when it cannot.
 void WriteJsonReport(const QString& path, const QByteArray& report);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "conversion/FileSystemCheck.h"
 #include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
 #include "conversion/TemporaryJournal.h"
@@ -16,8 +17,6 @@
 
 namespace larkspan::cli {
 namespace {
-
-const QString kWord97Filter = QStringLiteral("MS Word 97");
 
 // A record an office is working on.
 struct Work {
@@ -43,7 +42,8 @@ double secondsSince(const QElapsedTimer& clock) {
 // One run of the pool: the queue, the offices, and what each is doing.
 class Batch {
 public:
-    Batch(FileRecords& records, const OfficePool::Hooks& hooks) : records_(records), hooks_(hooks) {
+    Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format)
+        : records_(records), hooks_(hooks), format_(format) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -153,19 +153,28 @@ private:
         work.started = QDateTime::currentDateTime();
         try {
             CheckOutputIsNotSource(record.source, record.output);
-            work.output = std::make_unique<OutputFile>(record.output);
+            // What the file system can tell fails the file before an office is asked.
+            if (const QString problem = ProblemBeforeOffice(record.source, record.output);
+                !problem.isEmpty())
+                throw Failure(FailureNumber::kPathNotFound, problem);
+            work.output = std::make_unique<OutputFile>(record.output, format_);
         } catch (const Failure& failure) {
             fail(work, failure.description());
             return;
         }
         work.output->setWriter(slot.office->officeProcessId());
         slot.office->beginConversion(record.source, work.output->temporary(),
-                                     WriterInputFilter(record.source), kWord97Filter);
+                                     WriterInputFilter(record.source), format_.filter);
         slot.work = std::move(work);
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {
-        if (outcome.failure) return fail(work, outcome.failure->description());
+        if (outcome.failure) {
+            const FileRecord& record = records_[work.record];
+            return fail(work,
+                        ExplainOfficeFailure(record.source, record.output, work.output->temporary(),
+                                             outcome.failure->description()));
+        }
         FileRecord& record = records_[work.record];
         try {
             work.output->commit(work.started);
@@ -204,17 +213,21 @@ private:
 
     FileRecords& records_;
     const OfficePool::Hooks& hooks_;
+    const OutputFormat& format_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
 };
 
 }  // namespace
 
-OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit)
-    : jobs_(jobs), timeLimit_(timeLimit), memoryLimit_(OfficeLimits::kMemoryLimitBytes) {}
+OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit, const OutputFormat& format)
+    : jobs_(jobs),
+      timeLimit_(timeLimit),
+      format_(format),
+      memoryLimit_(OfficeLimits::kMemoryLimitBytes) {}
 
 void OfficePool::run(FileRecords& records, const Hooks& hooks) {
-    Batch batch(records, hooks);
+    Batch batch(records, hooks, format_);
     if (batch.isEmpty()) return;
     TemporaryJournal::sweepEnded();
     const auto count =

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "FileRecord.h"
+#include "conversion/OutputFormat.h"
 
 namespace larkspan {
 class ConversionOffice;
@@ -33,7 +34,8 @@ public:
     // An office that cannot be started this many times in a row is given up.
     static constexpr int kStartAttempts = 2;
 
-    OfficePool(int jobs, std::chrono::milliseconds timeLimit);
+    OfficePool(int jobs, std::chrono::milliseconds timeLimit,
+               const OutputFormat& format = Word97Format());
 
     // Resident bytes past which an office is ended and its file fails; 0 for none.
     void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
@@ -48,6 +50,7 @@ public:
 private:
     int jobs_;
     std::chrono::milliseconds timeLimit_;
+    const OutputFormat& format_;
     qint64 memoryLimit_;
     OfficeFactory factory_;
 };

@@ -46,12 +46,45 @@ std::chrono::milliseconds parseTimeout(const QString& text) {
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
+qint64 parseMemoryLimit(const QString& text) {
+    bool ok = false;
+    const qint64 mebibytes = text.toLongLong(&ok);
+    // Below a few hundred MiB an office cannot even load a small document.
+    constexpr qint64 kMinimum = 256;
+    constexpr qint64 kMaximum = qint64(1) << 30;
+    if (!ok || mebibytes < kMinimum || mebibytes > kMaximum)
+        throw UsageError(QStringLiteral("--memory-limit: \"%1\" is no number of MiB from %2 up")
+                             .arg(text)
+                             .arg(kMinimum));
+    return mebibytes << 20;
+}
+
 ExistingOutputs parseExisting(const QString& text) {
     if (text == QLatin1String("overwrite")) return ExistingOutputs::kOverwrite;
     if (text == QLatin1String("skip")) return ExistingOutputs::kSkip;
     if (text == QLatin1String("fail")) return ExistingOutputs::kFail;
+    if (text == QLatin1String("newer")) return ExistingOutputs::kNewer;
     throw UsageError(
-        QStringLiteral("--existing: \"%1\" is none of overwrite, skip, fail").arg(text));
+        QStringLiteral("--existing: \"%1\" is none of overwrite, skip, fail, newer").arg(text));
+}
+
+const OutputFormat* parseFormat(const QString& text) {
+    if (const OutputFormat* format = FindOutputFormat(text.toLower())) return format;
+    throw UsageError(QStringLiteral("--to: \"%1\" is none of %2")
+                         .arg(text, OutputFormatNames().join(QStringLiteral(", "))));
+}
+
+Shard parseShard(const QString& text) {
+    const QStringList parts = text.split(u'/');
+    bool indexOk = false, countOk = false;
+    Shard shard;
+    if (parts.size() == 2) {
+        shard.index = parts[0].toInt(&indexOk);
+        shard.count = parts[1].toInt(&countOk);
+    }
+    if (!indexOk || !countOk || shard.count < 1 || shard.index < 0 || shard.index >= shard.count)
+        throw UsageError(QStringLiteral("--shard: \"%1\" is no K/N with 0 <= K < N").arg(text));
+    return shard;
 }
 
 }  // namespace
@@ -71,8 +104,14 @@ Options ParseOptions(const QStringList& arguments) {
                                   QString(), QStringLiteral("N"));
     const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
                                      QStringLiteral("SECONDS"));
+    const QCommandLineOption memoryLimit(QStringLiteral("memory-limit"), QString(),
+                                         QStringLiteral("MIB"));
     const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, report});
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption shard(QStringLiteral("shard"), QString(), QStringLiteral("K/N"));
+    const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, memoryLimit,
+                       report, to, shard, journal});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
@@ -88,6 +127,11 @@ Options ParseOptions(const QStringList& arguments) {
         throw UsageError(QStringLiteral("--files-from needs a file, or - for standard input"));
     if (parser.isSet(report) && parser.value(report).isEmpty())
         throw UsageError(QStringLiteral("--report needs a file"));
+    if (parser.isSet(journal) && parser.value(journal).isEmpty())
+        throw UsageError(QStringLiteral("--journal needs a file"));
+    if (parser.isSet(to)) options.format = parseFormat(parser.value(to));
+    if (parser.isSet(shard)) options.shard = parseShard(parser.value(shard));
+    options.journalFile = parser.value(journal);
     options.extensions =
         parser.isSet(ext) ? parseExtensions(parser.value(ext)) : kDefaultExtensions;
     options.existing = parser.isSet(existing) ? parseExisting(parser.value(existing))
@@ -97,6 +141,8 @@ Options ParseOptions(const QStringList& arguments) {
     options.timeout = parser.isSet(timeout) ? parseTimeout(parser.value(timeout))
                                             : std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   LibreOfficeAutomation::kCallTimeLimit);
+    options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
+                                                    : OfficeLimits::kMemoryLimitBytes;
     options.reportFile = parser.value(report);
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
@@ -106,26 +152,41 @@ Options ParseOptions(const QStringList& arguments) {
 QString UsageText() {
     return QStringLiteral(
         "Usage: larkspan-convert [options] PATH...\n"
-        "Converts OpenDocument Writer files into Word 97 .doc files with headless\n"
-        "LibreOffice offices of its own. A PATH that is a file is converted; a folder\n"
-        "is searched, with the folders below it, for files of the --ext extensions.\n"
+        "Converts OpenDocument Writer files into Word 97 .doc files (or the --to format)\n"
+        "with headless LibreOffice offices of its own. A PATH that is a file is converted;\n"
+        "a folder is searched, with the folders below it, for files of the --ext extensions.\n"
         "\n"
         "Options:\n"
+        "      --to FORMAT        doc (Word 97, the default), docx (Word 2007-365), rtf,\n"
+        "                         odt (OpenDocument text) or pdf\n"
         "  -o, --out DIR          write every output into DIR (default: beside each source)\n"
         "      --ext LIST         extensions searched for in folders, comma-separated\n"
         "                         (default: odt,ott,sxw,stw; * for every file)\n"
         "      --files-from FILE  also read paths from FILE, one a line; - reads standard input\n"
         "      --existing MODE    for an output that exists before the batch starts:\n"
-        "                         overwrite (default), skip, or fail\n"
+        "                         overwrite (default), skip, fail, or newer (skip it when\n"
+        "                         it is newer than its source, convert otherwise)\n"
         "  -j, --jobs N           offices working side by side (default: number of cores)\n"
         "      --timeout SECONDS  time limit per file; past it the office is ended and\n"
         "                         started again (default: 180)\n"
+        "      --memory-limit MIB memory an office may use; past it the office is ended,\n"
+        "                         its file fails and a fresh office goes on (default: 2048)\n"
         "      --report FILE      write a JSON report with one record per source\n"
+        "      --journal FILE     append one JSON line per file as it ends, and a line\n"
+        "                         with the counts at the end; kept by a killed run\n"
+        "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
+        "                         hash of each path as named: N runs with the same\n"
+        "                         arguments convert the batch once between them\n"
         "  -h, --help             show this help\n"
         "      --version          show the version\n"
         "\n"
         "Two sources with the same output name never overwrite each other: the later one\n"
-        "is written as \"name (2).doc\".\n"
+        "is written as \"name (2).doc\" (the same in every shard). A source is never\n"
+        "overwritten: an output that would land on another source of the batch gets the\n"
+        "next free name that way, and one that would be its own source fails.\n"
+        "\n"
+        "Record lines of the files go to standard output; failures, warnings and the\n"
+        "summary of a batch with failures go to standard error.\n"
         "\n"
         "Exit status: 0 all files converted (or skipped), 1 some failed, 2 bad usage,\n"
         "128 + signal number when stopped by SIGINT, SIGTERM or SIGHUP.\n");

@@ -5,10 +5,22 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "conversion/OutputFormat.h"
+
 namespace larkspan::cli {
 
-// What to do with an output that exists before the batch starts.
-enum class ExistingOutputs { kOverwrite, kSkip, kFail };
+// What to do with an output that exists before the batch starts. kNewer skips
+// it when it is newer than its source and converts the source again otherwise.
+enum class ExistingOutputs { kOverwrite, kSkip, kFail, kNewer };
+
+// This run's share of a batch split over `count` workers: shard `index`.
+struct Shard {
+    int index = 0;
+    int count = 1;
+    bool isWhole() const { return count == 1; }
+    // "K/N".
+    QString text() const { return QStringLiteral("%1/%2").arg(index).arg(count); }
+};
 
 struct Options {
     QStringList paths;
@@ -19,8 +31,14 @@ struct Options {
     // Lower case, without a dot; "*" for every file.
     QStringList extensions;
     ExistingOutputs existing = ExistingOutputs::kOverwrite;
+    const OutputFormat* format = &Word97Format();
+    Shard shard;
+    // One JSON line per file as it ends; empty for none.
+    QString journalFile;
     int jobs = 1;
     std::chrono::milliseconds timeout{0};
+    // Resident bytes past which an office is ended and its file fails.
+    qint64 memoryLimit = 0;
     QString reportFile;
     bool help = false;
     bool version = false;

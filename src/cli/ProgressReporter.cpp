@@ -44,8 +44,8 @@ bool ProgressReporter::isTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) == 1 && qgetenv("TERM") != "dumb";
 }
 
-ProgressReporter::ProgressReporter(std::FILE* out, bool terminal, int total)
-    : out_(out), terminal_(terminal), total_(total) {
+ProgressReporter::ProgressReporter(std::FILE* out, std::FILE* err, bool terminal, int total)
+    : out_(out), err_(err), terminal_(terminal), total_(total) {
     clock_.start();
     sinceDraw_.start();
 }
@@ -63,20 +63,24 @@ void ProgressReporter::fileEnded(const FileRecord& record) {
     switch (record.status) {
         case FileStatus::kConverted:
             if (!terminal_)
-                writeLine(
-                    QStringLiteral("%1 converted %2 -> %3 (%4 s)")
-                        .arg(counter, record.source, record.output, secondsText(record.seconds)));
+                writeLine(out_, QStringLiteral("%1 converted %2 -> %3 (%4 s)")
+                                    .arg(counter, record.source, record.output,
+                                         secondsText(record.seconds)));
             break;
         case FileStatus::kSkipped:
             if (!terminal_)
-                writeLine(QStringLiteral("%1 skipped %2: %3 exists")
-                              .arg(counter, record.source, record.output));
+                writeLine(out_, QStringLiteral("%1 skipped %2: %3 exists")
+                                    .arg(counter, record.source, record.output));
             break;
-        default:
-            // Failures get a line of their own on a terminal too: the bar forgets them.
-            writeLine(QStringLiteral("%1 %2 %3: %4")
-                          .arg(counter, StatusName(record.status), record.source, record.error));
+        default: {
+            const QString line =
+                QStringLiteral("%1 %2 %3: %4")
+                    .arg(counter, StatusName(record.status), record.source, record.error);
+            if (!terminal_) writeLine(out_, line);
+            // A diagnostic too, and on a terminal the only line: the bar forgets it.
+            writeLine(err_, QStringLiteral("larkspan-convert: ") + line);
             break;
+        }
     }
     if (terminal_ && (!barShown_ || done_ == total_ || sinceDraw_.hasExpired(kRedrawMs))) drawBar();
 }
@@ -110,14 +114,15 @@ void ProgressReporter::drawBar() {
 void ProgressReporter::clearBar() {
     if (!barShown_) return;
     std::fputs("\r\x1b[K", out_);
+    std::fflush(out_);
     barShown_ = false;
 }
 
-void ProgressReporter::writeLine(const QString& line) {
+void ProgressReporter::writeLine(std::FILE* stream, const QString& line) {
     clearBar();
     const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out_);
-    std::fflush(out_);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
 }
 
 void ProgressReporter::finish(const FileRecords& records, bool interrupted) {
@@ -133,7 +138,8 @@ void ProgressReporter::finish(const FileRecords& records, bool interrupted) {
     if (counts.skipped > 0) rest << QStringLiteral("%1 skipped").arg(counts.skipped);
     if (counts.interrupted > 0) rest << QStringLiteral("%1 not converted").arg(counts.interrupted);
     if (!rest.isEmpty()) summary += QStringLiteral("; ") + rest.join(QStringLiteral(", "));
-    writeLine(summary + u'.');
+    const bool failed = interrupted || counts.failed > 0 || counts.interrupted > 0;
+    writeLine(failed ? err_ : out_, summary + u'.');
 }
 
 }  // namespace larkspan::cli

@@ -8,11 +8,12 @@
 namespace larkspan::cli {
 
 // What the user sees while the batch runs. On a terminal: one line that is drawn
-// over and over (done/total, failures, rate, time left), with a line of its own
-// for each failure. Otherwise: one line per file, written as the file ends.
+// over and over (done/total, failures, rate, time left). Otherwise: one record
+// line per file on `out`, written as the file ends. Each failure has a line of
+// its own on `err` too, and so has the summary of a batch that failed or stopped.
 class ProgressReporter {
 public:
-    ProgressReporter(std::FILE* out, bool terminal, int total);
+    ProgressReporter(std::FILE* out, std::FILE* err, bool terminal, int total);
 
     void fileEnded(const FileRecord& record);
     // Draws the bar again when it is due.
@@ -26,10 +27,11 @@ public:
 private:
     void drawBar();
     void clearBar();
-    void writeLine(const QString& line);
+    void writeLine(std::FILE* stream, const QString& line);
     double elapsedSeconds() const;
 
     std::FILE* out_;
+    std::FILE* err_;
     bool terminal_;
     int total_;
     int done_ = 0;

@@ -1,7 +1,6 @@
 #include "SourceCollector.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "filelist/FolderIntake.h"
 #include "filelist/FolderScan.h"
@@ -11,7 +10,8 @@
 namespace larkspan::cli {
 
 QString AbsolutePath(const QString& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Qt's own current folder would turn bytes that are not UTF-8 into U+FFFD.
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : CurrentFolder() + u'/' + path);
 }
 
 SourceCollector::SourceCollector(Dialogs& dialogs, const QStringList& extensions)
@@ -35,8 +35,11 @@ int SourceCollector::add(const QString& path) {
         }
         for (const QString& folder : std::as_const(folders)) {
             try {
+                // A folder met before, through another path of the command line, gave
+                // its files then: counted, not taken twice.
+                const bool firstTime = collectedFolders_.add(folder);
                 for (const QString& file : FolderFilesToTake(folder, patterns_)) {
-                    take(file);
+                    if (firstTime) take(file);
                     ++found;
                 }
             } catch (const Failure&) {
@@ -46,12 +49,23 @@ int SourceCollector::add(const QString& path) {
     } else if (FileExistsOnDisk(absolute)) {
         take(absolute);
         ++found;
-    } else if (QFileInfo::exists(absolute)) {
+    } else if (PathExists(absolute)) {
         take(absolute, QStringLiteral("It is neither a regular file nor a folder."));
     } else {
         take(absolute, QStringLiteral("No such file or folder."));
     }
     return found;
+}
+
+QStringList ReadPathList(QIODevice& list) {
+    QStringList paths;
+    // Reads until the end, not until a pipe happens to be empty: only the end gives "".
+    for (QByteArray line = list.readLine(); !line.isEmpty(); line = list.readLine()) {
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        if (!line.isEmpty()) paths << PathFromNative(line);
+    }
+    return paths;
 }
 
 void SourceCollector::take(const QString& path, const QString& problem) {

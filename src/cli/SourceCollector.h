@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QIODevice>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+#include "filelist/FolderScan.h"
 
 namespace larkspan {
 class Dialogs;
@@ -20,7 +23,8 @@ struct CollectedSource {
 
 // Gathers the batch's sources from the paths of the command line. A file is taken
 // as it is; a folder is scanned like the window's "Add All" intake (breadth first,
-// the same skips) for the given extensions. A source met twice is taken once.
+// the same skips) for the given extensions. A source met twice is taken once, and
+// so is a real folder reached through several paths.
 class SourceCollector {
 public:
     SourceCollector(Dialogs& dialogs, const QStringList& extensions);
@@ -36,8 +40,12 @@ private:
     Dialogs& dialogs_;
     QStringList patterns_;
     QSet<QString> seen_;
+    RealFolders collectedFolders_;
     std::vector<CollectedSource> sources_;
 };
+
+// The paths of a list, one a line, each kept byte for byte; blank lines are left out.
+QStringList ReadPathList(QIODevice& list);
 
 // The path made absolute against the current folder, "." and ".." resolved by name.
 QString AbsolutePath(const QString& path);

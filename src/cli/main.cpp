@@ -3,9 +3,13 @@
 #include <cstdio>
 
 #include "cli/ConvertCommand.h"
+#include "platform/Paths.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("larkspan-convert"));
-    return larkspan::cli::RunConvertCommand(QCoreApplication::arguments().mid(1), stdout, stderr);
+    // Qt's own arguments lose bytes that are not UTF-8, and file names may hold them.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << larkspan::PathFromNative(argv[i]);
+    return larkspan::cli::RunConvertCommand(arguments, stdout, stderr);
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "FileSystemCheck.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
 #include "PropertyValues.h"
@@ -99,12 +100,12 @@ void ConversionRun::PushButton2_Click() {
                                                  QStringLiteral("com.sun.star.frame.Desktop"));
             });
             trap.step(146, [&] {
+                RequireSource(source);
                 PropertyList loadProperties;
                 if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
                     loadProperties.push_back({QStringLiteral("FilterName"), filter});
-                document = office_.loadComponentFromURL(
-                    desktop, QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded),
-                    QStringLiteral("_blank"), 0, loadProperties);
+                document = office_.loadComponentFromURL(desktop, OfficeSourceUrl(source),
+                                                        QStringLiteral("_blank"), 0, loadProperties);
             });
             trap.step(148, [&] {
                 dispatcher = office_.createInstance(
@@ -115,9 +116,8 @@ void ConversionRun::PushButton2_Click() {
                       [&] { frame = office_.getFrame(office_.getCurrentController(document)); });
             trap.step(154, [&] { YieldToEventLoop(); });
             trap.step(156, [&] {
-                properties[0] = MakePropertyValue(
-                    office_, QStringLiteral("URL"),
-                    QUrl::fromLocalFile(outputFile->temporary()).toString(QUrl::FullyEncoded));
+                properties[0] = MakePropertyValue(office_, QStringLiteral("URL"),
+                                                  FileUrl(outputFile->temporary()));
             });
             trap.step(158, [&] {
                 properties[1] = MakePropertyValue(office_, QStringLiteral("FilterName"),
@@ -126,6 +126,7 @@ void ConversionRun::PushButton2_Click() {
             outputFile->setWriter(office_.officeProcessId());
             bool saved = false;
             trap.step(160, [&] {
+                RequireWritableOutputFolder(output);
                 office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(),
                                         0, PropertyList(properties.begin(), properties.end()));
                 saved = true;

@@ -19,16 +19,17 @@ namespace {
 
 const QByteArray kOle2Signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-QString temporaryNameFor(const QString& output) {
+QString temporaryNameFor(const QString& output, const QString& extension) {
     // Hidden, unique, and in the output's own folder so the final rename cannot
     // cross file systems.
     for (;;) {
         const QString candidate =
             ExtractFolder(output) +
-            QStringLiteral(".~larkspan-%1-%2.doc")
+            QStringLiteral(".~larkspan-%1-%2.%3")
                 .arg(QCoreApplication::applicationPid())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        if (!QFileInfo::exists(candidate)) return candidate;
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))
+                .arg(extension);
+        if (!PathExists(candidate)) return candidate;
     }
 }
 
@@ -46,8 +47,8 @@ bool IsWord97File(const QString& path) {
 void CheckOutputIsNotSource(const QString& source, const QString& output) {
     struct stat sourceStatus {};
     struct stat outputStatus {};
-    const bool same = ::stat(QFile::encodeName(source).constData(), &sourceStatus) == 0 &&
-                      ::stat(QFile::encodeName(output).constData(), &outputStatus) == 0 &&
+    const bool same = ::stat(NativePath(source).constData(), &sourceStatus) == 0 &&
+                      ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
                       sourceStatus.st_dev == outputStatus.st_dev &&
                       sourceStatus.st_ino == outputStatus.st_ino;
     if (same || QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
@@ -57,9 +58,10 @@ void CheckOutputIsNotSource(const QString& source, const QString& output) {
                           .arg(output));
 }
 
-OutputFile::OutputFile(QString output)
+OutputFile::OutputFile(QString output, const OutputFormat& format)
     : output_(std::move(output)),
-      temporary_(temporaryNameFor(output_)),
+      format_(format),
+      temporary_(temporaryNameFor(output_, format.extension)),
       created_(QDateTime::currentDateTime()) {
     TemporaryJournal::forThisProgram().add(temporary_, created_);
 }
@@ -83,12 +85,11 @@ void OutputFile::commit(const QDateTime& notBefore) {
     if (written.lastModified().addSecs(1) < notBefore)
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1 during this run").arg(output_));
-    if (!IsWord97File(temporary_))
-        throw Failure(
-            FailureNumber::kAutomationError,
-            QStringLiteral("The office wrote %1, but not as a Word 97 document").arg(output_));
-    if (std::rename(QFile::encodeName(temporary_).constData(),
-                    QFile::encodeName(output_).constData()) != 0)
+    if (!format_.check(temporary_))
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The office wrote %1, but not as a %2 document")
+                          .arg(output_, format_.description));
+    if (std::rename(NativePath(temporary_).constData(), NativePath(output_).constData()) != 0)
         throw Failure(
             errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
             QStringLiteral("%1 cannot be written: %2")

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "OutputFormat.h"
+
 namespace larkspan {
 
 // The office writes each output under a temporary name beside it; only a save
@@ -12,7 +14,7 @@ namespace larkspan {
 // removed at the next start.
 class OutputFile {
 public:
-    explicit OutputFile(QString output);
+    explicit OutputFile(QString output, const OutputFormat& format = Word97Format());
     // Removes the temporary unless it was put in place, with what the office
     // left beside it.
     ~OutputFile();
@@ -26,7 +28,7 @@ public:
     // The office that writes the temporary: its own files beside it go too.
     void setWriter(qint64 officeProcessId);
 
-    // Checks that the office wrote a Word 97 file under the temporary name since
+    // Checks that the office wrote a file of the format under the temporary name since
     // notBefore, then moves it over the output. Throws Failure otherwise.
     void commit(const QDateTime& notBefore);
 
@@ -34,6 +36,7 @@ public:
 
 private:
     QString output_;
+    const OutputFormat& format_;
     QString temporary_;
     QDateTime created_;
     qint64 writer_ = 0;

@@ -18,14 +18,16 @@ QString StemInFolder(const QString& folder, const QString& stem) {
     return NormalizeBackslashes(folder + u'/' + ExtractFileName(stem));
 }
 
-QString OutputFromStem(const QString& stem) {
-    return NormalizeBackslashes(stem + QStringLiteral("doc"));
+QString OutputFromStem(const QString& stem, const QString& extension) {
+    return NormalizeBackslashes(stem + extension);
 }
 
-QString OutputPathFor(const QString& source, bool intoFolder, const QString& outputFolder) {
+QString OutputPathFor(const QString& source, bool intoFolder, const QString& outputFolder,
+                      const QString& extension) {
     const QString stem = OutputStem(source);
     return OutputFromStem(intoFolder ? StemInFolder(outputFolder, stem)
-                                     : StemInFolder(ExtractFolder(source), stem));
+                                     : StemInFolder(ExtractFolder(source), stem),
+                          extension);
 }
 
 QString WriterInputFilter(const QString& source) {
@@ -41,9 +43,11 @@ QString OutputClaims::claim(const QString& source, const QString& output) {
     const QString request = source + QChar(u'\0') + output;
     if (const auto it = given_.constFind(request); it != given_.constEnd()) return *it;
     QString candidate = output;
-    const QString withoutExtension = output.endsWith(QLatin1String(".doc")) ? output.chopped(4) : output;
+    const QString name = ExtractFileName(output);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype cut = dot > 0 ? output.size() - name.size() + dot : output.size();
     for (int n = 2; taken_.contains(candidate); ++n)
-        candidate = withoutExtension + QStringLiteral(" (%1).doc").arg(n);
+        candidate = output.left(cut) + QStringLiteral(" (%1)").arg(n) + output.mid(cut);
     taken_.insert(candidate);
     given_.insert(request, candidate);
     return candidate;

@@ -15,23 +15,27 @@ QString OutputStem(const QString& source);
 // The stem moved into a folder: the folder, "/" and the stem's file name, with
 // doubled separators collapsed.
 QString StemInFolder(const QString& folder, const QString& stem);
-// The finished output path: the stem with "doc" and no doubled separators.
-QString OutputFromStem(const QString& stem);
+// The finished output path: the stem with the extension ("doc" for the window's
+// Word 97 files) and no doubled separators.
+QString OutputFromStem(const QString& stem, const QString& extension = QStringLiteral("doc"));
 
 // The whole rule at once: into outputFolder when intoFolder is set, otherwise
 // beside the source.
-QString OutputPathFor(const QString& source, bool intoFolder, const QString& outputFolder);
+QString OutputPathFor(const QString& source, bool intoFolder, const QString& outputFolder,
+                      const QString& extension = QStringLiteral("doc"));
 
 // The input filter LibreOffice must use for a Writer source, or "" to let it
 // detect the type itself.
 QString WriterInputFilter(const QString& source);
 
 // Keeps two different sources of one batch from writing the same output: a later
-// source gets "name (2).doc", "name (3).doc" and so on. The same source asking
-// again gets the output it was given before.
+// source gets "name (2).doc", "name (3).doc" and so on (with the output's own
+// extension). The same source asking again gets the output it was given before.
 class OutputClaims {
 public:
     QString claim(const QString& source, const QString& output);
+    // A path no source may be given, such as another source of the batch.
+    void reserve(const QString& path) { taken_.insert(path); }
 
 private:
     QSet<QString> taken_;

@@ -54,9 +54,12 @@ void AddFilesDialog::PushButton3_Click() {
         trap.step(108, [&] { AddListEntry(c_.listView1, picked); });
         return;
     }
+    // No folder first: the files came from several folders, each with its whole path.
+    const bool wholePaths = parts[0].isEmpty();
     for (qsizetype i = 1; i < parts.size(); ++i)
         trap.step(110, [&] {
-            AddListEntry(c_.listView1, NormalizeBackslashes(parts[0] + u'/' + parts[i]));
+            AddListEntry(c_.listView1,
+                         wholePaths ? parts[i] : NormalizeBackslashes(parts[0] + u'/' + parts[i]));
         });
 }
 

@@ -19,7 +19,9 @@ QStringList DropIntake::droppedPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+        // File managers percent-encode a name's own bytes; toLocalFile would turn
+        // those that are not UTF-8 into U+FFFD.
+        if (url.isLocalFile()) paths << PathFromFileUrl(url);
     return paths;
 }
 

@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -57,7 +59,7 @@ struct DirCloser {
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 DirHandle openFolder(const QString& folder) {
-    DirHandle dir(::opendir(QFile::encodeName(folder).constData()));
+    DirHandle dir(::opendir(NativePath(folder).constData()));
     if (!dir) throw fileSystemFailure(errno, folder);
     return dir;
 }
@@ -89,15 +91,23 @@ void readEntries(const QString& folder, Each each) {
                        : S_ISREG(info.st_mode) ? EntryKind::kFile
                                                : EntryKind::kOther;
         }
-        each(QFile::decodeName(raw), kind);
+        each(PathFromNative(raw), kind);
     }
 }
 
-// Directory listings come in no useful order here; the users expect name order.
+// Directory listings come in no useful order here; the users expect a file
+// manager's: natural ("doc-2" before "doc-10") and in their language's order.
 void sortNames(QStringList::iterator begin, QStringList::iterator end) {
-    std::sort(begin, end, [](const QString& a, const QString& b) {
-        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
+    // Qt's collator for the C locale compares code points and ignores the numeric
+    // mode (measured, Qt 6.4): a session without a language gets English order.
+    const QLocale locale =
+        QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(begin, end, [&](const QString& a, const QString& b) {
+        const int natural = collator.compare(a, b);
+        return natural != 0 ? natural < 0 : a < b;
     });
 }
 
@@ -111,21 +121,11 @@ bool mayEnter(const QString& folder, int attributes) {
            (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
 }
 
-// A folder's identity whatever the path that leads to it.
-using RealFolder = std::pair<dev_t, ino_t>;
-
-RealFolder realFolder(const QString& folder) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
-        throw fileSystemFailure(errno, folder);
-    return {info.st_dev, info.st_ino};
-}
-
 struct Scan {
     Dialogs& dialogs;
     const SubFolderLister& lister;
     // Real folders listed so far in this scan.
-    std::set<RealFolder> entered;
+    RealFolders entered;
 };
 
 void scanLevel(Scan& scan, QStringList& folders, bool recurse) {
@@ -134,15 +134,17 @@ void scanLevel(Scan& scan, QStringList& folders, bool recurse) {
     const QStringList examined = folders;
     for (const QString& folder : examined) {
         if (!IsFolder(folder)) continue;
-        if (folder.size() >= kMaxPath) continue;
-        YieldToEventLoop();
         try {
-            if (!mayEnter(folder, FileAttributes(folder))) continue;
-            if (!scan.entered.insert(realFolder(folder)).second) {
+            // Before the length rule: a folder reached both through a short link and
+            // through a long path is still one folder.
+            if (!scan.entered.add(folder)) {
                 // A link back up the tree, or a second way to a folder already listed.
                 folders.removeOne(folder);
                 continue;
             }
+            if (folder.size() >= kMaxPath) continue;
+            YieldToEventLoop();
+            if (!mayEnter(folder, FileAttributes(folder))) continue;
             scan.lister(folder, [&](const QString& name) {
                 YieldToEventLoop();
                 if (name.size() < kMaxPath && !NameHasBadChars(name) &&
@@ -210,6 +212,12 @@ private:
 
 }  // namespace
 
+bool RealFolders::add(const QString& folder) {
+    struct stat info {};
+    if (::stat(NativePath(folder).constData(), &info) != 0) throw fileSystemFailure(errno, folder);
+    return folders_.emplace(info.st_dev, info.st_ino).second;
+}
+
 void ListSubFolders(const QString& folder, const std::function<void(const QString& name)>& each) {
     QStringList names;
     readEntries(folder, [&](const QString& name, EntryKind kind) {
@@ -257,7 +265,11 @@ bool NameHasBadChars(const QString& name) {
 bool FileExistsOnDisk(const QString& path) {
     if (path.isEmpty()) return false;
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    try {
+        return ::stat(NativePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 }  // namespace larkspan

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <set>
+#include <utility>
 
 namespace larkspan {
 
@@ -15,6 +17,17 @@ using SubFolderLister = std::function<void(const QString& folder,
                                            const std::function<void(const QString& name)>& each)>;
 // The file system's own lister; names in name order, letter case ignored.
 void ListSubFolders(const QString& folder, const std::function<void(const QString& name)>& each);
+
+// Real folders, whatever the paths that lead to them.
+class RealFolders {
+public:
+    // True when the folder was not yet among them; false when it was. Throws
+    // Failure as the scan does when the folder cannot be looked at.
+    bool add(const QString& folder);
+
+private:
+    std::set<std::pair<quint64, quint64>> folders_;
+};
 
 // Grows folders (each ending in "/") by every folder below them, breadth first.
 // Dot-folders (hidden + system) are neither listed nor entered below the folders

@@ -35,8 +35,9 @@ public:
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;
 
-    // Nothing picked: "". One file: its full path. Several: the folder, then each
-    // name, separated by NUL characters. Throws Failure(kFileDialogOverflow) when the
+    // Nothing picked: "". One file: its full path. Several of one folder: the
+    // folder, then each name; several of different folders: "", then each whole
+    // path; the parts separated by NUL characters. Throws Failure(kFileDialogOverflow) when the
     // selection does not fit the dialog's result.
     virtual QString openFileDialog(const OpenFileRequest& request) = 0;
 

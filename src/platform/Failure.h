@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 #include <string>
 
@@ -12,6 +11,7 @@ namespace FailureNumber {
 inline constexpr int kInvalidArgument = 5;
 inline constexpr int kOverflow = 6;
 inline constexpr int kTypeMismatch = 13;
+inline constexpr int kBadFileName = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kPermissionDenied = 70;
 inline constexpr int kPathNotFound = 76;
@@ -29,7 +29,9 @@ inline constexpr int kFileDialogOverflow = 20476;
 class Failure : public std::exception {
 public:
     Failure(int number, QString description)
-        : number_(number), description_(std::move(description)), what_(description_.toStdString()) {}
+        : number_(number),
+          description_(std::move(description)),
+          what_(description_.toStdString()) {}
 
     int number() const noexcept { return number_; }
     const QString& description() const noexcept { return description_; }

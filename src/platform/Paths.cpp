@@ -1,19 +1,67 @@
 #include "Paths.h"
 
-#include "Failure.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "Failure.h"
 
 namespace larkspan {
 namespace {
 const QChar kSeparator = u'/';
+
+// Lone surrogates that stand for one undecodable byte each.
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
+
+// The length of the valid UTF-8 sequence at bytes[i], or 0 when there is none
+// (a stray byte, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF).
+qsizetype utf8SequenceAt(QByteArrayView bytes, qsizetype i) {
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80) return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (qsizetype k = 2; k < length; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return length;
+}
+
+Failure badFileName(const QString& path) {
+    return Failure(FailureNumber::kBadFileName, QStringLiteral("Bad file name: ") + path);
+}
+
+bool isUnreservedInUrl(unsigned char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= '0' && byte <= '9') || std::strchr("/-._~!$&'()*+,;=:@", byte) != nullptr;
+}
 
 QString collapsePairs(const QString& text) {
     QString result;
@@ -26,6 +74,119 @@ QString collapsePairs(const QString& text) {
 }
 }  // namespace
 
+QString PathFromNative(QByteArrayView bytes) {
+    QString path;
+    path.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        qsizetype valid = i;
+        while (valid < bytes.size()) {
+            const qsizetype length = utf8SequenceAt(bytes, valid);
+            if (length == 0) break;
+            valid += length;
+        }
+        path += QString::fromUtf8(bytes.sliced(i, valid - i));
+        if (valid < bytes.size())
+            path += QChar(
+                static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[valid++])));
+        i = valid;
+    }
+    return path;
+}
+
+QByteArray NativePath(const QString& path) {
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    qsizetype plainFrom = 0;
+    const auto flushPlain = [&](qsizetype to) {
+        bytes += QStringView(path).sliced(plainFrom, to - plainFrom).toUtf8();
+    };
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t code = path[i].unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (code >= kFirstEscape && code <= kLastEscape) {
+            flushPlain(i);
+            bytes += static_cast<char>(code - kEscapeBase);
+            plainFrom = i + 1;
+        } else if (QChar::isSurrogate(code)) {
+            throw badFileName(path);
+        }
+    }
+    flushPlain(path.size());
+    return bytes;
+}
+
+QString FileUrl(const QString& path) {
+    const QString absolute = QDir::isAbsolutePath(path) ? path : CurrentFolder() + u'/' + path;
+    QString url = QStringLiteral("file://");
+    for (const char c : NativePath(absolute)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isUnreservedInUrl(byte))
+            url += QLatin1Char(c);
+        else
+            url += QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return url;
+}
+
+QString OfficeSourceUrl(const QString& path) {
+    const QString absolute = QDir::isAbsolutePath(path) ? path : CurrentFolder() + u'/' + path;
+    const auto isEscape = [](QChar c) {
+        return c.unicode() >= kFirstEscape && c.unicode() <= kLastEscape;
+    };
+    if (std::none_of(absolute.begin(), absolute.end(), isEscape)) return FileUrl(absolute);
+
+    static QMutex mutex;
+    static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/larkspan-links-XXXXXX"));
+    static QHash<QString, QString> made;
+    const QMutexLocker lock(&mutex);
+    QString& link = made[absolute];
+    if (link.isEmpty()) {
+        // A folder per source keeps its readable name, U+FFFD for each odd byte.
+        const QString folder = links.filePath(QString::number(made.size()));
+        QString name = ExtractFileName(absolute);
+        std::replace_if(name.begin(), name.end(), isEscape, QChar(QChar::ReplacementCharacter));
+        if (!QDir().mkpath(folder) ||
+            ::symlink(NativePath(absolute).constData(),
+                      NativePath(folder + u'/' + name).constData()) != 0) {
+            made.remove(absolute);
+            throw Failure(FailureNumber::kBadFileName,
+                          QStringLiteral("Bad file name: the office cannot open %1").arg(absolute));
+        }
+        link = folder + u'/' + name;
+    }
+    return FileUrl(link);
+}
+
+QString PathFromFileUrl(const QUrl& url) {
+    if (!url.isLocalFile()) return QString();
+    return PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QString CurrentFolder() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return QDir::currentPath();
+    return PathFromNative(buffer);
+}
+
+bool PathExists(const QString& path) {
+    struct stat info {};
+    try {
+        return !path.isEmpty() && ::lstat(NativePath(path).constData(), &info) == 0;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+bool RemoveFile(const QString& path) noexcept {
+    try {
+        return ::unlink(NativePath(path).constData()) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString ExtractFileName(const QString& path) {
     const qsizetype last = path.lastIndexOf(kSeparator);
     return last < 0 ? path : path.mid(last + 1);
@@ -36,7 +197,9 @@ QString ExtractFolder(const QString& path) {
     return last < 0 ? QString() : path.left(last + 1);
 }
 
-QString NormalizeBackslashes(const QString& path) { return collapsePairs(path); }
+QString NormalizeBackslashes(const QString& path) {
+    return collapsePairs(path);
+}
 
 bool IsFolder(const QString& path) {
     try {
@@ -49,11 +212,15 @@ bool IsFolder(const QString& path) {
 bool IsFilePresent(const QString& path) {
     if (path.isEmpty()) return false;
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    try {
+        return ::stat(NativePath(path).constData(), &info) == 0;
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 int FileAttributes(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath(path);
     struct stat link {};
     if (path.isEmpty() || ::lstat(native.constData(), &link) != 0) {
         const int error = errno;
@@ -71,8 +238,8 @@ int FileAttributes(const QString& path) {
     QString name = path;
     while (name.size() > 1 && name.endsWith(u'/')) name.chop(1);
     name = ExtractFileName(name);
-    const bool dotName = name.startsWith(u'.') && name != QLatin1String(".") &&
-                         name != QLatin1String("..");
+    const bool dotName =
+        name.startsWith(u'.') && name != QLatin1String(".") && name != QLatin1String("..");
     if (S_ISDIR(target.st_mode)) {
         attributes |= Attribute::kDirectory;
         if (dotName) attributes |= Attribute::kHidden | Attribute::kSystem;
@@ -80,7 +247,7 @@ int FileAttributes(const QString& path) {
         if (S_ISREG(target.st_mode)) attributes |= Attribute::kArchive;
         if (dotName) attributes |= Attribute::kHidden;
     }
-    if (::access(native.constData(), W_OK) != 0) attributes |= Attribute::kReadOnly;
+    if ((target.st_mode & S_IWUSR) == 0) attributes |= Attribute::kReadOnly;
     return attributes;
 }
 

@@ -1,8 +1,39 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+class QUrl;
+
 namespace larkspan {
+
+// File names here are bytes, and old archives hold names that are not UTF-8. Qt
+// turns such bytes into U+FFFD, which names another file (or none), and its
+// listings leave those names out. So paths are decoded losslessly: each byte that
+// is not part of valid UTF-8 becomes the lone surrogate U+DC00 + byte, and comes
+// back as that byte. Every path that reaches the file system goes through
+// NativePath, never through Qt's file classes.
+QString PathFromNative(QByteArrayView bytes);
+// Throws Failure (52) for a text no file name can carry (another lone surrogate).
+QByteArray NativePath(const QString& path);
+// The office's URL of a path: "file://" and the native bytes, percent-encoded byte
+// for byte. A relative path is taken against the current folder. Throws as NativePath.
+QString FileUrl(const QString& path);
+// The URL the office loads a source from. LibreOffice 7.4 turns the URL of a
+// read-only load into a text path and loses bytes that are not UTF-8 (measured: the
+// load fails), so such a source is given through a link with a UTF-8 name in a
+// private folder of this process, made once per path. Throws Failure when no link
+// can be made.
+QString OfficeSourceUrl(const QString& path);
+// The path of a local file URL, byte for byte; "" for any other URL.
+QString PathFromFileUrl(const QUrl& url);
+// The current folder, decoded as above.
+QString CurrentFolder();
+// True when the path names anything, a dangling link included.
+bool PathExists(const QString& path);
+// Removes a file; false when it could not be removed. Never throws.
+bool RemoveFile(const QString& path) noexcept;
 
 // Path helpers on native paths: "/" is the only separator they know.
 
@@ -27,7 +58,8 @@ inline constexpr int kArchive = 32;
 inline constexpr int kAlias = 1024;
 }  // namespace Attribute
 
-// The attributes of a path: read-only when not writable, hidden for a dot-name,
+// The attributes of a path: read-only when its owner may not write it (the file's
+// own mode, as file servers show it, whoever asks), hidden for a dot-name,
 // system for a dot-folder, directory, archive for every regular file, alias for a
 // symbolic link. Throws Failure (76 path not found, 70 permission denied).
 int FileAttributes(const QString& path);

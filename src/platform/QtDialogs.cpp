@@ -1,20 +1,35 @@
 #include "QtDialogs.h"
 
-#include "ApplicationTitle.h"
-#include "Failure.h"
-
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
+
+#include "ApplicationTitle.h"
+#include "Failure.h"
 
 namespace larkspan {
 namespace {
 QString titleOrApplication(const QString& title) {
     return title.isEmpty() ? applicationTitle() : title;
+}
+
+// Room the title bar takes beside its text: the window icon and the close button.
+constexpr int kTitleBarExtras = 120;
+
+// Qt sizes a message box by its text and buttons alone, so a short text cuts the
+// title; a spacer as wide as the title bar needs keeps it whole.
+void fitTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 }  // namespace
 
@@ -42,12 +57,19 @@ QStringList QtDialogs::qtNameFilters(const QString& filter) {
     return filters;
 }
 
+QWidget* QtDialogs::dialogParent() const {
+    // Before the window shows, a box over it would open at its unplaced corner; a box
+    // without a parent opens in the middle of the screen.
+    return owner_ && owner_->isVisible() ? owner_.data() : nullptr;
+}
+
 int QtDialogs::messageBox(const QString& prompt, int style, const QString& title) {
-    QMessageBox box(owner_);
+    QMessageBox box(dialogParent());
     box.setWindowTitle(titleOrApplication(title));
     box.setText(displayText(prompt));
     box.setTextFormat(Qt::PlainText);
     if ((style & 0x70) == MsgBox::kExclamation) box.setIcon(QMessageBox::Warning);
+    fitTitle(box);
     if ((style & 0x7) == MsgBox::kYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -62,9 +84,9 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
     bool ok = false;
-    const QString text = QInputDialog::getText(owner_, titleOrApplication(title),
-                                               displayText(prompt), QLineEdit::Normal,
-                                               defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(dialogParent(), titleOrApplication(title), displayText(prompt),
+                              QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 
@@ -81,10 +103,16 @@ QString QtDialogs::openFileDialog(const OpenFileRequest& request) {
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return {};
     if (files.size() == 1) return files.first();
-    // Several files come back as the folder and the bare names, NUL-separated.
+    // Several files of one folder come back as the folder and the bare names; files
+    // picked in several folders (typed, or through recent places) as "" and each
+    // whole path. NUL-separated both.
     const QString folder = QFileInfo(files.first()).absolutePath();
-    QString result = folder;
-    for (const QString& file : files) result += QChar(u'\0') + QFileInfo(file).fileName();
+    const bool oneFolder = std::all_of(files.begin(), files.end(), [&](const QString& file) {
+        return QFileInfo(file).absolutePath() == folder;
+    });
+    QString result = oneFolder ? folder : QString();
+    for (const QString& file : files)
+        result += QChar(u'\0') + (oneFolder ? QFileInfo(file).fileName() : file);
     return result;
 }
 
@@ -92,15 +120,14 @@ QString QtDialogs::browseForFolder(const QString& title, const QString& initialF
     // Qt would open a missing folder's nearest parent; the picker starts at its default.
     const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
     QString folder = QFileDialog::getExistingDirectory(
-        owner_, title, start,
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        owner_, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
     return folder;
 }
 
 void QtDialogs::openInDesktop(const QString& target) {
-    const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target)
-                                                           : QUrl::fromLocalFile(target);
+    const QUrl url =
+        target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
     QDesktopServices::openUrl(url);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Dialogs.h"
-
 #include <QPointer>
 #include <QWidget>
+
+#include "Dialogs.h"
 
 namespace larkspan {
 
@@ -26,6 +26,8 @@ public:
     static QString displayText(const QString& prompt);
 
 private:
+    QWidget* dialogParent() const;
+
     QPointer<QWidget> owner_;
 };
 

@@ -1,8 +1,8 @@
 #include "SettingsStore.h"
 
-#include "platform/Failure.h"
-
 #include <QSettings>
+
+#include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
@@ -34,16 +34,6 @@ QString ReadSetting(const QString& appName, const QString& section, const QStrin
     // A hand-edited value with a comma reads back as a list; keep its text whole.
     if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(u',');
     return value.toString();
-}
-
-QString ReadSetting(const QString& appName, const QString& section, const QString& key,
-                    bool defaultValue) {
-    return ReadSetting(appName, section, key, FromBoolean(defaultValue));
-}
-
-QString ReadSetting(const QString& appName, const QString& section, const QString& key,
-                    int defaultValue) {
-    return ReadSetting(appName, section, key, QString::number(defaultValue));
 }
 
 void WriteSetting(const QString& appName, const QString& section, const QString& key,

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 
 namespace larkspan::clitest {
@@ -15,10 +16,16 @@ QStringList convertEnvironment(const QString& cache) {
     return environment;
 }
 
-CommandRun runConvert(const QStringList& arguments, const QString& cache, const QByteArray& input) {
+CommandRun runConvert(const QStringList& arguments, const QString& cache, const QByteArray& input,
+                      const QStringList& wrapper, const QString& workingDirectory) {
     QProcess process;
     process.setEnvironment(convertEnvironment(cache));
-    process.start(QStringLiteral(LARKSPAN_CONVERT), arguments);
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
+    if (wrapper.isEmpty())
+        process.start(QStringLiteral(LARKSPAN_CONVERT), arguments);
+    else
+        process.start(wrapper.front(),
+                      wrapper.mid(1) + QStringList{QStringLiteral(LARKSPAN_CONVERT)} + arguments);
     if (!process.waitForStarted()) {
         ADD_FAILURE() << "larkspan-convert did not start";
         return {};
@@ -60,6 +67,58 @@ QByteArray Tree::read(const QString& relative) const {
 
 QStringList Tree::names(const QString& folder) const {
     return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QList<QJsonObject> readJsonLines(const QString& path) {
+    QList<QJsonObject> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        lines << document.object();
+    }
+    return lines;
+}
+
+namespace {
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+}  // namespace
+
+SmallMount::SmallMount(int kilobytes) {
+    QDir().mkpath(path());
+    // Open to the other users some tests run the command as.
+    QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7755));
+    mounted_ = run(QStringLiteral("mount"),
+                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), path()});
+}
+
+SmallMount::~SmallMount() {
+    if (mounted_) run(QStringLiteral("umount"), {path()});
+}
+
+bool SmallMount::remountReadOnly() {
+    return run(QStringLiteral("mount"),
+               {QStringLiteral("-o"), QStringLiteral("remount,ro"), path()});
+}
+
+void SmallMount::fill() {
+    QFile filler(path() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // The last partial block too.
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
 }
 
 }  // namespace larkspan::clitest

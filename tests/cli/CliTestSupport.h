@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,9 +23,10 @@ struct CommandRun {
 };
 
 // Runs larkspan-convert with its office profiles in `cache`; `input` goes to its
-// standard input.
+// standard input. A wrapper (such as setpriv and its arguments) runs it.
 CommandRun runConvert(const QStringList& arguments, const QString& cache,
-                      const QByteArray& input = {});
+                      const QByteArray& input = {}, const QStringList& wrapper = {},
+                      const QString& workingDirectory = {});
 QStringList convertEnvironment(const QString& cache);
 
 // A folder tree in a temporary folder, named by paths relative to its root.
@@ -45,6 +48,26 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// The JSON objects of a file of JSON lines (a --journal).
+QList<QJsonObject> readJsonLines(const QString& path);
+
+// A small tmpfs mounted on a folder of its own for the life of the object, for
+// full and read-only file systems. Needs root: isMounted() says whether it worked.
+class SmallMount {
+public:
+    explicit SmallMount(int kilobytes);
+    ~SmallMount();
+    bool isMounted() const { return mounted_; }
+    QString path() const { return dir_.path() + QStringLiteral("/fs"); }
+    bool remountReadOnly();
+    // Fills the file system to its last block.
+    void fill();
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
 };
 
 }  // namespace larkspan::clitest

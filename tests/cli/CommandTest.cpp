@@ -3,9 +3,12 @@
 // would start.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 
 #include "CliTestSupport.h"
 
@@ -48,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--fast", "ROOT"}, "Unknown option 'fast'"},
         UsageCase{"NoJobs", {"--jobs", "0", "ROOT"}, "--jobs: \"0\""},
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
+        UsageCase{"MemoryLimitTooSmall",
+                  {"--memory-limit", "10", "ROOT"},
+                  "--memory-limit: \"10\" is no number of MiB from 256 up"},
         UsageCase{
             "UnknownExistingMode", {"--existing", "rename", "ROOT"}, "--existing: \"rename\""},
         UsageCase{"MissingOutputFolder",
@@ -56,7 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingPathList",
                   {"--files-from", "ROOT/list.txt"},
                   "--files-from: ROOT/list.txt cannot be read"},
-        UsageCase{"ValueMissing", {"ROOT", "--report"}, "Missing value after '--report'"}),
+        UsageCase{"ValueMissing", {"ROOT", "--report"}, "Missing value after '--report'"},
+        UsageCase{"UnknownFormat",
+                  {"--to", "wpd", "ROOT"},
+                  "--to: \"wpd\" is none of doc, docx, rtf, odt, pdf"},
+        UsageCase{"ShardPastTheCount", {"--shard", "2/2", "ROOT"}, "--shard: \"2/2\""},
+        UsageCase{"ShardWithoutCount", {"--shard", "1", "ROOT"}, "--shard: \"1\""},
+        UsageCase{"ExistingModeMisspelt", {"--existing", "newest", "ROOT"}, "newer"},
+        // Found before the first document, not after the whole batch.
+        UsageCase{"ReportInAMissingFolder",
+                  {"--report", "ROOT/no/such/r.json", "ROOT"},
+                  "The report ROOT/no/such/r.json cannot be written"},
+        UsageCase{"ReportIsAFolder",
+                  {"--report", "ROOT", "ROOT"},
+                  "The report ROOT cannot be written: it is a folder"},
+        UsageCase{"JournalInAMissingFolder",
+                  {"--journal", "ROOT/no/such/j.jsonl", "ROOT"},
+                  "The journal ROOT/no/such/j.jsonl cannot be written"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST(Command, HelpAndVersionAnswerWithStatusZero) {
@@ -65,7 +87,8 @@ TEST(Command, HelpAndVersionAnswerWithStatusZero) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: larkspan-convert [options] PATH...\n"));
     for (const char* option : {"--out DIR", "--ext LIST", "--files-from FILE", "--existing MODE",
-                               "--jobs N", "--timeout SECONDS", "--report FILE"})
+                               "--jobs N", "--timeout SECONDS", "--memory-limit MIB",
+                               "--report FILE", "--to FORMAT", "--shard K/N", "--journal FILE"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CommandRun version = runConvert({"--version"}, tree.path("cache"));
     EXPECT_EQ(version.exitCode, 0);
@@ -86,14 +109,19 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                       tree.path("cache"), list.toUtf8());
 
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    // Record lines for scripts on standard output; the failure and the summary of
+    // a failed batch on standard error.
     EXPECT_EQ(run.out, QStringLiteral("[1/3] skipped %1: %2 exists\n"
                                       "[2/3] skipped %3: %4 exists\n"
-                                      "[3/3] failed %5: No such file or folder.\n"
-                                      "Converted 0 of 3 files in ")
-                               .arg(a, tree.path("out/a.doc"), b, tree.path("out/b.doc"),
-                                    tree.path("in/gone.odt")) +
-                           run.out.section("files in ", 1));
-    EXPECT_TRUE(run.out.endsWith("; 1 failed, 2 skipped.\n"));
+                                      "[3/3] failed %5: No such file or folder.\n")
+                           .arg(a, tree.path("out/a.doc"), b, tree.path("out/b.doc"),
+                                tree.path("in/gone.odt")));
+    EXPECT_TRUE(run.err.startsWith(
+        QStringLiteral("larkspan-convert: [3/3] failed %1: No such file or folder.\n"
+                       "Converted 0 of 3 files in ")
+            .arg(tree.path("in/gone.odt"))))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith("; 1 failed, 2 skipped.\n"));
     EXPECT_EQ(tree.read("out/a.doc"), "old a");
     EXPECT_FALSE(QDir(tree.path("cache/larkspan")).exists()) << "an office was started";
 
@@ -128,6 +156,125 @@ TEST(Command, ExistingFailFailsThoseFilesAndKeepsTheirOutputs) {
         << run.out.toStdString();
     EXPECT_EQ(tree.read("in/a.doc"), "old");
 }
+
+TEST(Command, ASearchThatFindsNothingWarnsAndSucceeds) {
+    Tree tree;
+    tree.write("in/notes.txt");
+    tree.write("in/.hidden.odt");
+    const CommandRun run = runConvert({"--ext", "odt,sxw", tree.path("in")}, tree.path("cache"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, QStringLiteral("larkspan-convert: warning: no file to convert in %1 "
+                                      "(looked for *.odt, *.sxw)\n")
+                           .arg(tree.path("in")));
+    EXPECT_TRUE(run.out.startsWith("Converted 0 of 0 files")) << run.out.toStdString();
+}
+
+// Outputs that would replace a source: its own fails, another's is renamed away.
+TEST(Command, ASourceIsNeverOverwritten) {
+    Tree tree;
+    const QString letter = tree.write("in/letter.odt", "user's letter");
+    const QString star = tree.write("in/letter.sxw", "star office letter");
+    // Converted before; skipped, so that no office is needed to see the name.
+    tree.write("in/letter (2).odt", "converted before");
+    const CommandRun run = runConvert(
+        {"--to", "odt", "--existing", "skip", "--report", tree.path("r.json"), "--files-from", "-"},
+        tree.path("cache"), (letter + '\n' + star + '\n').toUtf8());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(tree.read("in/letter.odt"), "user's letter");
+    const QJsonArray files =
+        QJsonDocument::fromJson(tree.read("r.json")).object()["files"].toArray();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].toObject(),
+              (QJsonObject{{"source", letter},
+                           {"output", QJsonValue::Null},
+                           {"status", "failed"},
+                           {"seconds", 0},
+                           {"error", QStringLiteral("The output %1 is the source itself: the "
+                                                    "source is left as it is.")
+                                         .arg(letter)}}));
+    EXPECT_EQ(files[1].toObject()["source"], star);
+    EXPECT_EQ(files[1].toObject()["status"], "skipped");
+    EXPECT_EQ(files[1].toObject()["output"], tree.path("in/letter (2).odt"));
+    EXPECT_FALSE(QDir(tree.path("cache/larkspan")).exists()) << "an office was started";
+}
+
+TEST(Command, AFolderInTheWayOfAnOutputIsAFailureNotASkip) {
+    Tree tree;
+    const QString a = tree.write("in/a.odt");
+    QDir().mkpath(tree.path("in/a.doc"));
+    const CommandRun run =
+        runConvert({"--existing", "skip", "--report", tree.path("r.json"), a}, tree.path("cache"));
+    EXPECT_EQ(run.exitCode, 1);
+    const QString error =
+        QStringLiteral("A folder is in the way of the output %1.").arg(tree.path("in/a.doc"));
+    EXPECT_EQ(run.out, QStringLiteral("[1/1] failed %1: %2\n").arg(a, error));
+    const QJsonObject record =
+        QJsonDocument::fromJson(tree.read("r.json")).object()["files"].toArray()[0].toObject();
+    EXPECT_EQ(record["status"], "failed");
+    EXPECT_EQ(record["output"], QJsonValue(QJsonValue::Null));
+}
+
+// What the file system can tell fails every file in the user's words, before an
+// office is started; the message names the user's folder.
+struct FolderCase {
+    const char* name;
+    // Makes the output folder unwritable; false when this machine cannot.
+    std::function<bool(clitest::SmallMount&, Tree&)> spoil;
+    // The message, with FOLDER for the output folder.
+    const char* message;
+    bool asNobody = false;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OutputFolderProblem : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(OutputFolderProblem, FailsEachFileBeforeAnyOfficeStarts) {
+    const FolderCase c = GetParam();
+    Tree tree;
+    clitest::SmallMount mount(256);
+    if (!mount.isMounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    // Another user reads the tree and writes the cache: every folder open to all.
+    QFile::setPermissions(tree.root(), QFileDevice::Permissions(0x7777));
+    const QString a = tree.sample("a.odt");
+    const QString b = tree.sample("b.odt");
+    QDir().mkpath(tree.path("cache"));
+    QFile::setPermissions(tree.path("cache"), QFileDevice::Permissions(0x7777));
+    ASSERT_TRUE(c.spoil(mount, tree));
+    const QStringList nobody{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    const CommandRun run = runConvert({"--out", mount.path(), a, b}, tree.path("cache"), {},
+                                      c.asNobody ? nobody : QStringList());
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QString message = QString::fromUtf8(c.message).replace("FOLDER", mount.path());
+    EXPECT_EQ(run.out,
+              QStringLiteral("[1/2] failed %1: %2\n[2/2] failed %3: %2\n").arg(a, message, b));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("failed %1: %2\n").arg(b, message)));
+    EXPECT_FALSE(QDir(tree.path("cache/larkspan")).exists()) << "an office was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputFolderProblem,
+    ::testing::Values(FolderCase{"PermissionDenied",
+                                 [](clitest::SmallMount& mount, Tree&) {
+                                     return QFile::setPermissions(
+                                         mount.path(),
+                                         QFileDevice::ReadOwner | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther | QFileDevice::ExeOwner);
+                                 },
+                                 "cannot write into FOLDER: permission denied", true},
+                      FolderCase{
+                          "ReadOnlyFileSystem",
+                          [](clitest::SmallMount& mount, Tree&) { return mount.remountReadOnly(); },
+                          "FOLDER is on a read-only file system"},
+                      FolderCase{"FullDevice",
+                                 [](clitest::SmallMount& mount, Tree&) {
+                                     mount.fill();
+                                     return true;
+                                 },
+                                 "no space left on the device holding FOLDER"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larkspan

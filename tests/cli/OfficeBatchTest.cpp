@@ -73,15 +73,18 @@ public:
     int finish() {
         EXPECT_TRUE(process_.waitForFinished(kWaitMs));
         out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        err_ = QString::fromUtf8(process_.readAllStandardError());
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
     const QString& out() const { return out_; }
+    const QString& err() const { return err_; }
 
 private:
     static constexpr int kWaitMs = 120000;
     QProcess process_;
     QString out_;
+    QString err_;
 };
 
 TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
@@ -103,8 +106,9 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
                    tree.path("cache"));
 
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith("Converted 4 of 7 files in " + run.out.section(" files in ", -1)));
-    EXPECT_TRUE(run.out.endsWith("; 2 failed, 1 skipped.\n")) << run.out.toStdString();
+    // The summary of a batch with failures is a diagnostic.
+    EXPECT_TRUE(run.err.endsWith("Converted 4 of 7 files in " + run.err.section(" files in ", -1)));
+    EXPECT_TRUE(run.err.endsWith("; 2 failed, 1 skipped.\n")) << run.err.toStdString();
 
     const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
     EXPECT_EQ(report["converted"].toInt(), 4);
@@ -119,7 +123,9 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
     for (const auto& [source, outcome] : expected) {
         const QJsonObject record = records.at(source);
         EXPECT_EQ(record["status"].toString(), outcome.first) << source.toStdString();
-        EXPECT_EQ(record["output"].toString(), tree.path(outcome.second));
+        // A failed file has no output.
+        EXPECT_EQ(record["output"].toString(),
+                  outcome.first == "failed" ? QString() : tree.path(outcome.second));
         if (outcome.first == "converted") {
             EXPECT_TRUE(record["error"].isNull());
             EXPECT_GT(record["seconds"].toDouble(), 0);
@@ -198,8 +204,8 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
 
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
-    EXPECT_TRUE(run.out().section('\n', -2).startsWith("Stopped: converted "))
-        << run.out().toStdString();
+    EXPECT_TRUE(run.err().section('\n', -2).startsWith("Stopped: converted "))
+        << run.err().toStdString();
 
     const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
     EXPECT_TRUE(report["interrupted"].toBool());
@@ -251,6 +257,30 @@ TEST(OfficeBatch, NeverOverwritesASourceAndRefusesAForeignPackage) {
                   "(application/vnd.oasis.opendocument.spreadsheet).");
     EXPECT_EQ(records.at(a)["status"].toString(), "converted");
     EXPECT_EQ(tree.names("in"), (QStringList{"a.doc", "a.odt", "figures.odt", "letter.doc"}));
+}
+
+// An office past its memory limit is ended like a hung one: its file fails
+// saying so, and the next file is converted by a fresh office.
+TEST(OfficeBatch, AZipBombFailsAtTheMemoryLimitAndTheNextFileConverts) {
+    Tree tree;
+    const QString next = tree.sample("in/2 next.odt");
+    const QString bomb = tree.path("in/1 bomb.odt");
+    officetest::writePackage(bomb, "application/vnd.oasis.opendocument.text",
+                             officetest::textBody("bomb"), qint64(1) << 30);
+
+    const CommandRun run = runConvert({"--jobs", "1", "--memory-limit", "512", "--report",
+                                       tree.path("report.json"), tree.path("in")},
+                                      tree.path("cache"));
+
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    const auto records =
+        recordsBySource(QJsonDocument::fromJson(tree.read("report.json")).object());
+    EXPECT_EQ(records.at(bomb)["status"].toString(), "failed");
+    EXPECT_EQ(records.at(bomb)["error"].toString(),
+              "The office used more than 512 MiB of memory and was ended.");
+    EXPECT_EQ(records.at(next)["status"].toString(), "converted");
+    EXPECT_TRUE(isWord97File(tree.path("in/2 next.doc")));
+    EXPECT_EQ(tree.names("in"), (QStringList{"1 bomb.odt", "2 next.doc", "2 next.odt"}));
 }
 
 // Waits for any process to end, ours or not.

@@ -3,7 +3,9 @@
 // own planning, and the two must agree.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -89,7 +91,7 @@ TEST_P(OutputNamingParity, TheCommandNamesEveryOutputAsTheWindowDoes) {
 
     OutputsBySource command;
     for (const cli::FileRecord& record :
-         cli::PlanBatch(collected, out, ExistingOutputs::kOverwrite)) {
+         cli::PlanBatch(collected, {}, {out, ExistingOutputs::kOverwrite})) {
         EXPECT_EQ(record.status, FileStatus::kPending);
         command[record.source] = record.output;
     }
@@ -176,7 +178,7 @@ TEST_P(ExistingOutputModes, ApplyOnlyToOutputsThatExistBeforeTheBatch) {
     tree.write(QStringLiteral("out/a.doc"), "old");
     const std::vector<CollectedSource> sources{
         {tree.write("in/a.odt"), {}}, {tree.write("in/a.ott"), {}}, {tree.write("in/b.odt"), {}}};
-    const cli::FileRecords records = cli::PlanBatch(sources, out, c.mode);
+    const cli::FileRecords records = cli::PlanBatch(sources, {}, {out, c.mode});
     ASSERT_EQ(records.size(), 3u);
     std::vector<FileStatus> statuses;
     for (const cli::FileRecord& record : records) statuses.push_back(record.status);
@@ -206,6 +208,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExistingCase>& info) {
         return std::string(info.param.name);
     });
+
+// A nightly run converts what changed since its output was written, and only that.
+TEST(ExistingNewer, SkipsOutputsNewerThanTheirSourceAndConvertsTheRest) {
+    Tree tree;
+    const QDateTime noon = QDateTime::currentDateTime().addDays(-1);
+    auto stamp = [&](const QString& path, int minutes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(noon.addSecs(minutes * 60), QFileDevice::FileModificationTime));
+    };
+    const std::vector<CollectedSource> sources{{tree.write("in/unchanged.odt"), {}},
+                                               {tree.write("in/edited.odt"), {}},
+                                               {tree.write("in/new.odt"), {}}};
+    stamp(sources[0].path, 0);
+    stamp(tree.write("in/unchanged.doc", "old"), 1);
+    stamp(tree.write("in/edited.doc", "old"), 1);
+    stamp(sources[1].path, 2);
+    stamp(sources[2].path, 0);
+    std::vector<FileStatus> statuses;
+    for (const cli::FileRecord& record : cli::PlanBatch(sources, {}, {{}, ExistingOutputs::kNewer}))
+        statuses.push_back(record.status);
+    EXPECT_EQ(statuses, (std::vector<FileStatus>{FileStatus::kSkipped, FileStatus::kPending,
+                                                 FileStatus::kPending}));
+}
 
 }  // namespace
 }  // namespace larkspan

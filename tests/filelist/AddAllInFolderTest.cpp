@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -14,7 +15,6 @@ namespace {
 
 using test::entries;
 using test::Tree;
-
 
 // Answers the extension prompt and the folder picker, then clicks the button.
 void addAll(test::Form1Harness& h, const QString& extension, const QString& folder) {
@@ -69,6 +69,24 @@ TEST(AddAllInFolder, StarAddsEveryFileFolderByFolderBreadthFirstWithoutDotFiles)
     EXPECT_EQ(tree.relative(entries(form)).mid(5), (QStringList{"A/a.odt", "A/C/c.ODT"}));
     addAll(h, "ODT", tree.root());
     EXPECT_EQ(tree.relative(entries(form)).mid(7), (QStringList{"A/a.odt", "A/C/c.ODT"}));
+    EXPECT_TRUE(h.dialogs.messages.empty());
+}
+
+TEST(AddAllInFolder, NamesThatAreNotUtf8AreAddedUnderTheirOwnBytes) {
+    test::Form1Harness h;
+    Form1& form = h.load();
+    form.show();
+    Tree tree;
+    const QString latin1 = tree.nativeFile("R\xe9sum\xe9.odt");
+    const QString stray = tree.nativeFile("\xff\xfe.odt");
+    const QString lookalike = tree.nativeFile("\xef\xbf\xbd\xef\xbf\xbd.odt");
+    const QString deeper = tree.nativeFile("caf\xe9/menu.odt");
+    addAll(h, "odt", tree.root());
+
+    const QStringList added = entries(form);
+    EXPECT_EQ(QSet<QString>(added.begin(), added.end()),
+              (QSet<QString>{latin1, stray, lookalike, deeper}));
+    EXPECT_EQ(added.size(), 4);
     EXPECT_TRUE(h.dialogs.messages.empty());
 }
 

@@ -23,7 +23,6 @@ namespace {
 using test::entries;
 using test::Tree;
 
-
 QString nulJoined(const QStringList& parts) {
     return parts.join(QChar(u'\0'));
 }
@@ -136,6 +135,43 @@ TEST(AddFilesDialog, TheRealDialogShowsWriterFilesInAnyCaseAndReturnsSeveralAsFo
     EXPECT_TRUE(modal);
     EXPECT_EQ(shown, (QStringList{"a.odt", "b.Stw", "REPORT.ODT"}));
     EXPECT_EQ(picked.split(QChar(u'\0')), (QStringList{tree.root(), "REPORT.ODT", "a.odt"}));
+}
+
+// Qt's dialog lets a user pick files of several folders in one go (typed paths,
+// recent places): each must reach the list as the file picked.
+TEST(AddFilesDialog, TheRealDialogAddsFilesOfSeveralFoldersAsPicked) {
+    struct Case {
+        const char* name;
+        QStringList picked;
+    };
+    const std::vector<Case> cases{
+        {"one folder", {"A/a.odt", "A/c.odt"}},
+        {"two folders", {"A/a.odt", "B/b.odt"}},
+        {"a folder and one below it", {"A/a.odt", "A/deeper/d.odt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Form1Harness h;
+        Tree tree;
+        tree.files({"A/a.odt", "A/c.odt", "B/b.odt", "A/deeper/d.odt"});
+        QtDialogs dialogs;
+        Form1 form(
+            Form1Services{dialogs, h.office, h.clock, h.random, h.programDir.path(), [](int) {}});
+        dialogs.setOwner(&form);
+        form.show();
+        QStringList typed, expected;
+        for (const QString& relative : c.picked) {
+            typed << u'"' + tree.path(relative) + u'"';
+            expected << tree.path(relative);
+        }
+        test::whenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(tree.path("A"));
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(typed.join(u' '));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTest::mouseClick(form.PushButton3, Qt::LeftButton);
+        EXPECT_EQ(entries(form), expected);
+    }
 }
 
 }  // namespace

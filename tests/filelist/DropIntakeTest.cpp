@@ -16,7 +16,6 @@ namespace {
 using test::entries;
 using test::Tree;
 
-
 std::unique_ptr<QMimeData> localFiles(const QStringList& paths) {
     auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
@@ -95,6 +94,23 @@ TEST(DropIntake, FilesComeAsTheyAreAndFoldersAsTheirTreesInTheDatasOrder) {
                            "last.odt", "last.odt"}));
     EXPECT_EQ(form.mousePointer(), PointerShape::kDefault);
     EXPECT_TRUE(h.dialogs.messages.empty());
+}
+
+// A file manager's URL carries a name's own bytes, percent-encoded.
+TEST(DropIntake, NamesThatAreNotUtf8ComeUnderTheirOwnBytes) {
+    test::Form1Harness h;
+    Form1& form = h.load();
+    form.show();
+    Tree tree;
+    const QString file = tree.nativeFile("R\xe9sum\xe9.odt");
+    const QString inFolder = tree.nativeFile("caf\xe9/menu.odt");
+    auto data = std::make_unique<QMimeData>();
+    data->setData("text/uri-list",
+                  "file://" + QFile::encodeName(tree.root()).toPercentEncoding("/") +
+                      "/R%E9sum%E9.odt\r\nfile://" +
+                      QFile::encodeName(tree.root()).toPercentEncoding("/") + "/caf%E9\r\n");
+    EXPECT_TRUE(drop(form, *data));
+    EXPECT_EQ(entries(form), (QStringList{file, inFolder}));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QSet>
 #include <QTimer>
 
 #include "TreeFixture.h"
+#include "filelist/FolderIntake.h"
 #include "filelist/FolderScan.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 #include "support/FakeDialogs.h"
+#include "support/OtherUser.h"
 
 namespace larkspan {
 namespace {
@@ -67,6 +72,36 @@ TEST(GetSubDirectories2016, AFolderWhosePathReaches260IsListedButNotEntered) {
     const QStringList result = scan(tree, dialogs);
     EXPECT_EQ(result.last(), deep + "/");
     EXPECT_FALSE(result.contains(deep + "/below/"));
+}
+
+// A shared tree read by someone who may not write it: its dot-folders and
+// dot-files stay out, as in the user's own tree.
+TEST(FolderScan, AnotherUsersTreeGivesNoDotFoldersAndNoDotFiles) {
+    if (!test::ActingAsOtherUser::canActAsOtherUser()) GTEST_SKIP() << "a stranger needs root";
+    Tree tree;
+    tree.files({"a.odt", ".profile", ".git/config.odt", "A/.cache/x.odt", "A/b.odt"});
+    ::chmod(QFile::encodeName(tree.root()).constData(), 0755);
+    test::FakeDialogs dialogs;
+    QStringList folders{tree.root() + u'/'};
+    QStringList files;
+    {
+        test::ActingAsOtherUser stranger;
+        GetSubDirectories2016(dialogs, folders);
+        for (const QString& folder : folders) files += FolderFilesToTake(folder, {"*.*"});
+    }
+    EXPECT_EQ(tree.relative(folders), (QStringList{"", "A/"}));
+    EXPECT_EQ(tree.relative(files), (QStringList{"a.odt", "A/b.odt"}));
+}
+
+TEST(GetSubDirectories2016, AFolderReachedByAShortLinkAndByALongPathIsListedOnce) {
+    Tree tree;
+    const QString deep = QString(100, u'a') + u'/' + QString(100, u'b') + u'/' + QString(100, u'c');
+    tree.folders({deep + "/below"});
+    ASSERT_TRUE(tree.link(tree.path(deep), "short"));
+    test::FakeDialogs dialogs;
+    const QStringList result = scan(tree, dialogs);
+    EXPECT_TRUE(result.contains("short/below/"));
+    EXPECT_FALSE(result.contains(deep + "/"));
 }
 
 // Lists like the file system, but lets one folder fail in a chosen way.
@@ -150,6 +185,49 @@ TEST(GetSubDirectories2016, LinksBackUpTheTreeNeitherLoopNorRepeatAFolder) {
     // the way back up enters the tree's root once, whose A, B and outside were seen.
     EXPECT_EQ(tree.relative(folders),
               (QStringList{"A/", "A/deep/", "A/toB/", "A/deep/up/", "A/toB/out1/"}));
+}
+
+// Old archives hold Latin-1 names; a name that reads like another once decoded is
+// still its own file.
+TEST(FolderScan, NamesThatAreNotUtf8AreListedAndEnteredUnderTheirOwnBytes) {
+    Tree tree;
+    const QStringList files{tree.nativeFile("R\xe9sum\xe9.sxw"), tree.nativeFile("\xff\xfe.odt"),
+                            tree.nativeFile("\xef\xbf\xbd\xef\xbf\xbd.odt"),
+                            tree.nativeFile("caf\xe9/menu.odt")};
+    test::FakeDialogs dialogs;
+    QStringList folders{tree.root() + u'/'};
+    GetSubDirectories2016(dialogs, folders);
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(NativePath(folders[1]), QFile::encodeName(tree.root()) + "/caf\xe9/");
+
+    QStringList listed;
+    for (const QString& folder : folders)
+        for (const QString& name : ListFolderFiles(folder, "*.*").mid(1)) listed << folder + name;
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+              QSet<QString>(files.begin(), files.end()));
+    for (const QString& file : listed)
+        EXPECT_TRUE(FileExistsOnDisk(file)) << NativePath(file).toStdString();
+}
+
+// The order of a file manager: numbers by value, accents beside their letters,
+// letter case ignored; also in a session without a language.
+TEST(FolderScan, FilesAndFoldersComeInNaturalOrder) {
+    const QStringList natural{"a.odt",     "Äpfel.odt", "b.odt",
+                              "doc-2.odt", "Doc-3.odt", "doc-10.odt"};
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QLocale before;
+        QLocale::setDefault(locale);
+        Tree tree;
+        tree.files({"doc-10.odt", "b.odt", "Doc-3.odt", "Äpfel.odt", "doc-2.odt", "a.odt"});
+        tree.folders({"v10", "v9", "V1"});
+        test::FakeDialogs dialogs;
+        const QStringList files = ListFolderFiles(tree.root(), "*.odt");
+        const QStringList folders = scan(tree, dialogs);
+        QLocale::setDefault(before);
+        EXPECT_EQ(files.mid(1), natural);
+        EXPECT_EQ(folders, (QStringList{"", "V1/", "v9/", "v10/"}));
+    }
 }
 
 TEST(ListFolderFiles, EmptyFolderGivesOnlyTheUnusedFirstPlace) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -7,6 +11,7 @@
 #include <ostream>
 
 #include "app/Form1Harness.h"
+#include "platform/Paths.h"
 #include "support/TestEnvironment.h"
 
 // Readable failure messages for paths.
@@ -33,6 +38,21 @@ public:
     }
     void files(const QStringList& relatives) const {
         for (const QString& relative : relatives) writeFile(path(relative));
+    }
+    // A file named by raw bytes (folders made as needed), for names that are not UTF-8;
+    // answers its path as the program holds it.
+    QString nativeFile(const QByteArray& relative) const {
+        const QByteArray full = QFile::encodeName(root()) + '/' + relative;
+        for (qsizetype slash = full.indexOf('/', 1); slash > 0;
+             slash = full.indexOf('/', slash + 1))
+            ::mkdir(full.left(slash).constData(), 0755);
+        const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0) << full.toStdString();
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, relative.constData(), relative.size()), relative.size());
+            ::close(fd);
+        }
+        return PathFromNative(full);
     }
     bool link(const QString& target, const QString& relative) const {
         return QFile::link(target, path(relative));

@@ -541,14 +541,17 @@ TEST_P(MemoryLimitTest, AZipBombEndsTheOfficeAndTheNextFileConverts) {
     };
     ASSERT_TRUE(ready()) << text(office.startFailure());
     const qint64 bombed = office.officeProcessId();
+    const QString bomb = zipBomb();
     QElapsedTimer clock;
     clock.start();
 
-    const OfficeOutcome outcome = convert(zipBomb(), sourcePath(QStringLiteral("bomb.doc")));
+    const OfficeOutcome outcome = convert(bomb, sourcePath(QStringLiteral("bomb.doc")));
 
-    std::printf("[ figures  ] %s: the office was ended after %.1f s at %lld MiB\n", GetParam().name,
-                static_cast<double>(clock.elapsed()) / 1000.0,
-                static_cast<long long>(limit / kMiB));
+    std::printf(
+        "[ figures  ] %s: a %lld KiB document; the office was ended after %.1f s at "
+        "%lld MiB\n",
+        GetParam().name, static_cast<long long>(QFileInfo(bomb).size() >> 10),
+        static_cast<double>(clock.elapsed()) / 1000.0, static_cast<long long>(limit / kMiB));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(text(outcome.failure->description()),
               text(QStringLiteral("The office used more than %1 MiB of memory and was ended.")

@@ -1,12 +1,14 @@
-#include "platform/Failure.h"
-#include "platform/Paths.h"
-#include "support/TestEnvironment.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
+#include <QUrl>
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "support/OtherUser.h"
+#include "support/TestEnvironment.h"
 
 namespace larkspan {
 namespace {
@@ -28,8 +30,7 @@ TEST_P(PathPieces, FileNameAndFolder) {
 INSTANTIATE_TEST_SUITE_P(Paths, PathPieces,
                          ::testing::Values(PathCase{"/docs/a.odt", "a.odt", "/docs/"},
                                            PathCase{"a.odt", "a.odt", ""},
-                                           PathCase{"/docs/", "", "/docs/"},
-                                           PathCase{"", "", ""},
+                                           PathCase{"/docs/", "", "/docs/"}, PathCase{"", "", ""},
                                            // A backslash is an ordinary character here.
                                            PathCase{"C:\\docs\\a.odt", "C:\\docs\\a.odt", ""},
                                            PathCase{"/", "", "/"}));
@@ -37,9 +38,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathPieces,
 TEST(NormalizeBackslashes, CollapsesPairsInOnePass) {
     const std::vector<std::pair<QString, QString>> cases{
         {"/docs//a.odt", "/docs/a.odt"},
-        {"/out///a", "/out//a"},          // three become two
+        {"/out///a", "/out//a"},                      // three become two
         {"////server/share//x", "//server/share/x"},  // four become two
-        {"//docs", "/docs"},              // no network-path rule here
+        {"//docs", "/docs"},                          // no network-path rule here
         {"/", "/"},
         {"//", "/"},
         {"", ""},
@@ -91,6 +92,137 @@ TEST(FileSystemHelpers, AttributesFollowTheDesktopRules) {
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.number(), FailureNumber::kPathNotFound);
     }
+}
+
+// Read-only is the file's own mode, as file servers show it to the desktop, not
+// whether the one who asks may write: the same for its owner, root and a stranger.
+TEST(FileSystemHelpers, ReadOnlyComesFromTheOwnersWriteBitWhoeverAsks) {
+    struct Case {
+        const char* name;
+        bool folder;
+        mode_t mode;
+        bool readOnly;
+    };
+    const std::vector<Case> cases{
+        {"writable file", false, 0644, false},
+        {"file without any write bit", false, 0444, true},
+        {"file only its group may write", false, 0464, true},
+        {"file only its owner may write", false, 0200, false},
+        {"writable folder", true, 0755, false},
+        {"folder without any write bit", true, 0555, true},
+    };
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    for (const Case& c : cases) {
+        const QByteArray path = QFile::encodeName(dir.filePath(c.name));
+        if (c.folder)
+            ASSERT_EQ(::mkdir(path.constData(), c.mode), 0);
+        else
+            test::writeFile(dir.filePath(c.name));
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+    }
+    const auto readOnlyOf = [&](const Case& c) {
+        return (FileAttributes(dir.filePath(c.name)) & Attribute::kReadOnly) != 0;
+    };
+    for (const Case& c : cases) EXPECT_EQ(readOnlyOf(c), c.readOnly) << c.name;
+    if (!test::ActingAsOtherUser::canActAsOtherUser()) GTEST_SKIP() << "a stranger needs root";
+    test::ActingAsOtherUser stranger;
+    for (const Case& c : cases) EXPECT_EQ(readOnlyOf(c), c.readOnly) << "as a stranger: " << c.name;
+}
+
+struct NativeCase {
+    const char* name;
+    QByteArray bytes;
+    QString decoded;
+};
+
+class NativeNames : public ::testing::TestWithParam<NativeCase> {};
+
+// Each name decodes to its own text and comes back byte for byte: two files whose
+// names read alike once decoded are never taken for one another.
+TEST_P(NativeNames, DecodeLosslesslyAndComeBackByteForByte) {
+    const NativeCase& c = GetParam();
+    EXPECT_EQ(PathFromNative(c.bytes), c.decoded);
+    EXPECT_EQ(NativePath(c.decoded), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NativeNames,
+    ::testing::Values(NativeCase{"Ascii", "/docs/a b.odt", u"/docs/a b.odt"_qs},
+                      NativeCase{"Utf8", "/d\xc3\xa9j\xc3\xa0/\xe4\xbb\xa3\xf0\x9f\x98\x80.odt",
+                                 u"/déjà/代😀.odt"_qs},
+                      NativeCase{"Latin1", "R\xe9sum\xe9.sxw", u"R\xdce9sum\xdce9.sxw"_qs},
+                      NativeCase{"TwoStrayBytes", "\xff\xfe.odt", u"\xdcff\xdcfe.odt"_qs},
+                      NativeCase{"RealReplacementCharacters", "\xef\xbf\xbd\xef\xbf\xbd.odt",
+                                 u"\xfffd\xfffd.odt"_qs},
+                      NativeCase{"CutSequenceAtTheEnd", "a\xc3", u"a\xdcc3"_qs},
+                      NativeCase{"CutSequenceBeforeAscii",
+                                 "\xe4\xbb"
+                                 "a",
+                                 u"\xdce4\xdcbb"
+                                 u"a"_qs},
+                      NativeCase{"OverlongSlash", "\xc0\xaf", u"\xdcc0\xdcaf"_qs},
+                      NativeCase{"EncodedSurrogate", "\xed\xa0\x80", u"\xdced\xdca0\xdc80"_qs},
+                      NativeCase{"BeyondTheLastCodePoint", "\xf4\x90\x80\x80",
+                                 u"\xdcf4\xdc90\xdc80\xdc80"_qs}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NativeNames, TextsNoFileNameCanCarryFailInsteadOfNamingAnotherFile) {
+    for (const QString& text : {u"a\xd800-b"_qs, u"\xdc41"_qs, u"x\xdfff"_qs}) {
+        try {
+            NativePath(text);
+            ADD_FAILURE() << "no failure for " << text.toStdString();
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.number(), FailureNumber::kBadFileName);
+        }
+        EXPECT_FALSE(IsFilePresent(text));
+    }
+}
+
+TEST(FileUrl, PercentEncodesTheNativeBytesOneByOne) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {u"/docs/a b#1%.odt"_qs, u"file:///docs/a%20b%231%25.odt"_qs},
+        {u"/d\xe9j\xe0/\x4ee3.odt"_qs, u"file:///d%C3%A9j%C3%A0/%E4%BB%A3.odt"_qs},
+        {PathFromNative("/R\xe9sum\xe9.sxw"), u"file:///R%E9sum%E9.sxw"_qs},
+        {PathFromNative("/\xff\xfe.odt"), u"file:///%FF%FE.odt"_qs},
+    };
+    for (const auto& [path, url] : cases) {
+        EXPECT_EQ(FileUrl(path), url);
+        EXPECT_EQ(PathFromFileUrl(QUrl(url)), path) << url.toStdString();
+    }
+}
+
+// The office loads a source whose name is not UTF-8 through a UTF-8 link to it.
+TEST(FileUrl, TheOfficeLoadsASourceNamedInAnotherEncodingThroughALinkToIt) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(u"d\xe9j\xe0.odt"_qs);
+    EXPECT_EQ(OfficeSourceUrl(plain), FileUrl(plain));
+
+    const QByteArray native = QFile::encodeName(dir.path()) + "/R\xe9sum\xe9.odt";
+    const QString source = PathFromNative(native);
+    const QString url = OfficeSourceUrl(source);
+    EXPECT_EQ(OfficeSourceUrl(source), url);
+    const QString link = PathFromFileUrl(QUrl(url));
+    EXPECT_EQ(NativePath(link), link.toUtf8()) << url.toStdString();
+    EXPECT_TRUE(link.endsWith(u"R\xfffdsum\xfffd.odt"_qs)) << link.toStdString();
+    char target[4096] = {};
+    ASSERT_GT(::readlink(NativePath(link).constData(), target, sizeof target - 1), 0);
+    EXPECT_EQ(QByteArray(target), native);
+}
+
+TEST(FileSystemHelpers, NamesThatAreNotUtf8AreFoundUnderTheirOwnBytes) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    for (const QByteArray& name : {QByteArray("\xff\xfe.odt"), QByteArray("caf\xe9")}) {
+        const QString path = PathFromNative(folder + '/' + name);
+        EXPECT_FALSE(PathExists(path));
+        ASSERT_EQ(::mkdir((folder + '/' + name).constData(), 0755), 0);
+        EXPECT_TRUE(PathExists(path));
+        EXPECT_TRUE(IsFolder(path));
+        EXPECT_TRUE(IsFilePresent(path));
+    }
+    // A file whose decoded name reads like the other's is not it.
+    EXPECT_FALSE(PathExists(dir.filePath(u"\xfffd\xfffd.odt"_qs)));
 }
 
 TEST(FileSystemHelpers, DesktopFolderEndsInOneSeparator) {

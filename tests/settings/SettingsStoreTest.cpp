@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
 #include "platform/Failure.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "support/TestEnvironment.h"
-
-#include <QFile>
-
-#include <gtest/gtest.h>
 
 namespace larkspan {
 namespace {
@@ -13,9 +13,21 @@ namespace {
 using settings::kAppName;
 using settings::kSection;
 
+// Which defaults a read takes: a text of any kind, a bool, an int; nothing that
+// could quietly become one of them.
+template <typename Default>
+concept ReadsWithDefault = requires(const QString& name, Default value) {
+    { ReadSetting(name, name, name, value) } -> std::same_as<QString>;
+};
+static_assert(ReadsWithDefault<QString> && ReadsWithDefault<const char*> &&
+              ReadsWithDefault<bool> && ReadsWithDefault<int>);
+static_assert(!ReadsWithDefault<const void*> && !ReadsWithDefault<long> &&
+              !ReadsWithDefault<double> && !ReadsWithDefault<char16_t>);
+
 TEST(SettingsStore, ReadsDefaultsStoredTextsAndStoredEmptyValues) {
     test::ScopedSettings scoped;
     EXPECT_EQ(ReadSetting(kAppName, kSection, settings::kExtension, QStringLiteral("odt")), "odt");
+    EXPECT_EQ(ReadSetting(kAppName, kSection, settings::kExtension, "text"), "text");
     EXPECT_EQ(ReadSetting(kAppName, kSection, settings::kOption1, 1), "1");
     EXPECT_EQ(ReadSetting(kAppName, kSection, settings::kSnapshot, false), "False");
     // Reading never writes.
@@ -50,7 +62,8 @@ TEST(SettingsStore, BooleanReading) {
     const std::vector<std::pair<QString, bool>> accepted{
         {"True", true}, {"False", false}, {"true", true}, {"1", true},
         {"-1", true},   {"0", false},     {"2.5", true},  {" 0 ", false}};
-    for (const auto& [text, value] : accepted) EXPECT_EQ(ToBoolean(text), value) << text.toStdString();
+    for (const auto& [text, value] : accepted)
+        EXPECT_EQ(ToBoolean(text), value) << text.toStdString();
     for (const QString text : {"", "yes", "maybe", "1x"}) {
         try {
             ToBoolean(text);

@@ -3,19 +3,15 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QUrl>
 
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
 #include "SourceCheck.h"
 #include "UnoSession.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
-
-QString fileUrl(const QString& path) {
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-}
 
 QString secondsText(std::chrono::milliseconds duration) {
     return QString::number(static_cast<double>(duration.count()) / 1000.0);
@@ -118,7 +114,7 @@ void OfficeEngine::begin(Work work, bool loadsDocument) {
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     begin(
-        [source, sourceUrl = fileUrl(source), targetUrl = fileUrl(target), inputFilter,
+        [source, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
          outputFilter](UnoSession& session) {
             CheckSourceForOffice(source);
             session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter);
@@ -222,7 +218,8 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
         return officeLost(officeEnded(error ? describeError(error) : QString()));
     }
-    if (pastMemoryLimit())
+    // Still within its time, the office was ended for its memory.
+    if (!deadline_.hasExpired())
         return officeLost(
             Failure(kOfficeUnavailable,
                     QStringLiteral("The office used more than %1 MiB of memory and was ended.")

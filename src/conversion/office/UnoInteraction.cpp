@@ -1,12 +1,13 @@
 #include "UnoInteraction.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 #include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/PasswordRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
+
+#include "conversion/FileSystemCheck.h"
 
 namespace larkspan::uno {
 namespace {
@@ -22,8 +23,8 @@ QString shownName(const QString& url) {
 }
 
 QString messageOf(const css::uno::Exception& error) {
-    static const QRegularExpression location(QStringLiteral("\\s*\\bat \\S+:\\d+\\s*$"));
-    return toQString(error.Message).remove(location).trimmed();
+    // Each rethrow in the office adds a location, so there can be several.
+    return WithoutSourceLocations(toQString(error.Message));
 }
 
 QString caughtMessage(const css::uno::Exception& error) {

@@ -1,0 +1,176 @@
+#include "FileSystemCheck.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+
+namespace larkspan {
+namespace {
+
+// The size of the trial file when nothing better is known: a small document's output.
+constexpr qint64 kSmallestProbe = 64 * 1024;
+
+QString folderOf(const QString& output) {
+    QString folder = ExtractFolder(output);
+    if (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+    return folder;
+}
+
+// The problem an errno names for a folder that was to be written into.
+QString folderErrorText(const QString& folder, int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("cannot write into %1: permission denied").arg(folder);
+        case EROFS:
+            return QStringLiteral("%1 is on a read-only file system").arg(folder);
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("no space left on the device holding %1").arg(folder);
+        case ENOENT:
+            return QStringLiteral("cannot write into %1: no such folder").arg(folder);
+        case ENOTDIR:
+            return QStringLiteral("cannot write into %1: it is not a folder").arg(folder);
+        default: {
+            QString reason = QString::fromLocal8Bit(std::strerror(error));
+            if (!reason.isEmpty()) reason[0] = reason[0].toLower();
+            return QStringLiteral("cannot write into %1: %2").arg(folder, reason);
+        }
+    }
+}
+
+// Writes and removes a hidden file of `bytes` bytes; the errno of the first
+// failure, or 0.
+int tryWriting(const QString& folder, qint64 bytes) {
+    const QString name =
+        folder + QStringLiteral("/.~larkspan-probe-%1-%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+    QByteArray native;
+    try {
+        native = NativePath(name);
+    } catch (const Failure&) {
+        return 0;  // the folder's name says nothing the check could use
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int error = 0;
+    static const QByteArray block(64 * 1024, '\0');
+    for (qint64 left = bytes; left > 0 && error == 0;) {
+        const ssize_t written = ::write(fd, block.constData(),
+                                        static_cast<size_t>(std::min<qint64>(left, block.size())));
+        if (written < 0) {
+            if (errno != EINTR) error = errno;
+        } else {
+            left -= written;
+        }
+    }
+    // Space is taken for sure only once the data reaches the device.
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    ::close(fd);
+    ::unlink(native.constData());
+    return error;
+}
+
+}  // namespace
+
+QString SourceProblem(const QString& source) {
+    if (PathExists(source)) return {};
+    return QStringLiteral("%1 no longer exists").arg(source);
+}
+
+QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
+    const QString folder = folderOf(output);
+    QByteArray native;
+    try {
+        native = NativePath(folder);
+    } catch (const Failure&) {
+        return {};  // left to the office, which names the file
+    }
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0) return folderErrorText(folder, errno);
+    if (!S_ISDIR(info.st_mode)) return folderErrorText(folder, ENOTDIR);
+    // access() answers EROFS for a read-only mount before it looks at modes.
+    if (::access(native.constData(), W_OK | X_OK) != 0) return folderErrorText(folder, errno);
+    struct statvfs device {};
+    if (::statvfs(native.constData(), &device) == 0) {
+        if (device.f_flag & ST_RDONLY) return folderErrorText(folder, EROFS);
+        // The blocks kept for the administrator are free to root alone.
+        const auto freeBlocks = ::geteuid() == 0 ? device.f_bfree : device.f_bavail;
+        if (freeBlocks == 0) return folderErrorText(folder, ENOSPC);
+    }
+    if (probeBytes > 0)
+        if (const int error = tryWriting(folder, probeBytes); error != 0)
+            return folderErrorText(folder, error);
+    return {};
+}
+
+QString ProblemBeforeOffice(const QString& source, const QString& output) {
+    const QString problem = SourceProblem(source);
+    return problem.isEmpty() ? OutputFolderProblem(output) : problem;
+}
+
+void RequireSource(const QString& source) {
+    if (const QString problem = SourceProblem(source); !problem.isEmpty())
+        throw Failure(FailureNumber::kFileNotFound, problem);
+}
+
+void RequireWritableOutputFolder(const QString& output) {
+    if (const QString problem = OutputFolderProblem(output); !problem.isEmpty())
+        throw Failure(problem.contains(QLatin1String("permission denied"))
+                          ? FailureNumber::kPermissionDenied
+                          : FailureNumber::kPathNotFound,
+                      problem);
+}
+
+QString WithoutSourceLocations(const QString& message) {
+    static const QRegularExpression location(
+        QStringLiteral("\\s+at \\S+\\.(?:cxx|hxx|cpp|hpp|c|h):\\d+"));
+    return QString(message).remove(location).trimmed();
+}
+
+QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
+                             const QString& officeMessage) {
+    if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
+    const QString temporaryName = ExtractFileName(temporary);
+    // A failure to store names the temporary; only then is the folder tried with
+    // a file of about the output's size, which finds a device that has filled up.
+    if (!temporaryName.isEmpty() && officeMessage.contains(temporaryName)) {
+        struct stat sourceStatus {};
+        qint64 sourceSize = 0;
+        try {
+            if (::stat(NativePath(source).constData(), &sourceStatus) == 0)
+                sourceSize = sourceStatus.st_size;
+        } catch (const Failure&) {
+        }
+        const qint64 probe = std::max(kSmallestProbe, sourceSize);
+        if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
+            return problem;
+    }
+    QString message = WithoutSourceLocations(officeMessage);
+    if (!temporary.isEmpty()) {
+        try {
+            message.replace(FileUrl(temporary), output);
+        } catch (const Failure&) {
+        }
+        message.replace(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded), output);
+        message.replace(temporary, output);
+    }
+    return message;
+}
+
+}  // namespace larkspan

@@ -1,0 +1,88 @@
+// File-system failures met in the middle of a batch, with real offices: each is
+// said in the user's words and names the user's files, never a temporary.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QUrl>
+
+#include "CliTestSupport.h"
+#include "conversion/FileSystemCheck.h"
+
+namespace larkspan {
+namespace {
+
+using clitest::CommandRun;
+using clitest::runConvert;
+using clitest::Tree;
+
+// Room for the office's first blocks but not for a Word file: the folder passes
+// the look before the office and the save itself fails.
+TEST(Diagnostics, ADeviceThatFillsDuringTheSaveIsNamedNotTheTemporary) {
+    Tree tree;
+    clitest::SmallMount mount(48);
+    if (!mount.isMounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    {
+        QFile filler(mount.path() + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        ASSERT_EQ(filler.write(QByteArray(40 * 1024, 'x')), 40 * 1024);
+    }
+    const QString source = tree.sample("in/a.odt");
+    const CommandRun run = runConvert({"--out", mount.path(), source}, tree.path("cache"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, QStringLiteral("[1/1] failed %1: no space left on the device holding %2\n")
+                           .arg(source, mount.path()));
+    EXPECT_FALSE(run.err.contains(".~larkspan")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(".cxx:")) << run.err.toStdString();
+    EXPECT_EQ(QDir(mount.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+}
+
+TEST(Diagnostics, ASourceDeletedDuringTheBatchIsNamed) {
+    Tree tree;
+    QStringList sources;
+    for (int i = 0; i < 40; ++i) sources << tree.sample(QStringLiteral("in/doc-%1.odt").arg(i));
+    QProcess process;
+    process.setEnvironment(clitest::convertEnvironment(tree.path("cache")));
+    process.start(LARKSPAN_CONVERT, {"--jobs", "1", "--files-from", "-"});
+    process.write((sources.join('\n') + '\n').toUtf8());
+    process.closeWriteChannel();
+    QString out;
+    while (!out.contains(" converted ")) {
+        ASSERT_TRUE(process.waitForReadyRead(120000)) << out.toStdString();
+        out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    ASSERT_TRUE(QFile::remove(sources.last()));
+    ASSERT_TRUE(process.waitForFinished(120000));
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("/40] failed %1: %1 no longer exists\n").arg(sources.last())))
+        << out.toStdString();
+}
+
+// The office's own text, when the file system shows nothing wrong, keeps its
+// meaning but loses every location in the office's code (7.4 adds one per
+// rethrow) and names the output instead of the hidden temporary.
+TEST(Diagnostics, AnOfficeMessageNamesTheOutputWithoutCodeLocations) {
+    Tree tree;
+    const QString source = tree.sample("a.odt");
+    const QString output = tree.path("out/a.doc");
+    const QString temporary = tree.path("out/.~larkspan-7954-0badf00d.doc");
+    QDir().mkpath(tree.path("out"));
+    const QString office =
+        QStringLiteral(
+            "SfxBaseModel::impl_store <%1> failed: 0x507(Error Area:Io Class:Access "
+            "Code:7) at ./sfx2/source/doc/sfxbasemodel.cxx:3207 at "
+            "./sfx2/source/doc/sfxbasemodel.cxx:1783 The office asked "
+            "com.sun.star.ucb.InteractiveAugmentedIOException and was refused.")
+            .arg(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(ExplainOfficeFailure(source, output, temporary, office),
+              QStringLiteral("SfxBaseModel::impl_store <%1> failed: 0x507(Error Area:Io "
+                             "Class:Access Code:7) The office asked "
+                             "com.sun.star.ucb.InteractiveAugmentedIOException and was refused.")
+                  .arg(output));
+}
+
+}  // namespace
+}  // namespace larkspan
