@@ -8,7 +8,6 @@ program=$1
 artefacts=$2
 mkdir -p "$artefacts"
 work=$(mktemp -d /tmp/larkspan-desktop.XXXXXX)
-display=:$((90 + RANDOM % 100))
 pids=()
 
 cleanup() {
@@ -41,8 +40,13 @@ set -e
 [ "$status" -ne 0 ] || fail "started without a display"
 [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "expected one line on stderr: $(cat "$work/stderr")"
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp & pids+=($!)
-export DISPLAY=$display
+# Xvfb picks a free display itself: tests of other trees may run beside this one.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" & pids+=($!)
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+[ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$displayfile")
+rm -f "$displayfile"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox & pids+=($!)
 sleep 1
@@ -168,6 +172,7 @@ for doc in "$interrupted"/*.doc; do
 done
 [ "$finished" -ge 1 ] || fail "no output was finished before the window closed"
 [ "$finished" -lt "$count" ] || fail "the run was not interrupted: all $finished outputs exist"
-ls -A "$interrupted"
+leftovers=$(find "$interrupted" -name '.*')
+[ -z "$leftovers" ] || fail "closing the window during a run left: $leftovers"
 
 echo "the real window works"
