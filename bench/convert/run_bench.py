@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times larkspan-convert against the usual tools on one generated set.
 
-Usage: run_bench.py BUILD_FOLDER [--small N] [--large N] [--rounds R] [--unoconv-files N]
+Usage: run_bench.py BUILD_FOLDER [--small N] [--large N] [--rounds R]
 
 Makes N small one-page documents and N documents of about a hundred pages
 (make_set.py), then converts each set to .doc with:
@@ -14,8 +14,6 @@ Makes N small one-page documents and N documents of about a hundred pages
                records the office's version, so the office runs its graphics self-tests at
                every start), and once more with a profile that has recorded it, as one that
                was used on a desktop has
-  unoconv      unoconv (Debian's package) once per file, as a black box, with a private
-               HOME made before timing
 Prints the wall time, documents per second and the ratio to the limit's rate for each;
 the fast ones are run R times (interleaved) and the median is shown. Build the programs
 first: ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
@@ -33,8 +31,6 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-# unoconv needs the system's Python with the office's uno module.
-SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 
 def run_timed(command, env, capture_lines=False):
@@ -83,7 +79,6 @@ class Bench:
         self.limit = str(build / "bench" / "larkspan_convert_limit")
         self.work = work
         self.env = dict(os.environ, XDG_CACHE_HOME=str(work / "cache"))
-        self.unoconv_env = dict(self.env, PATH=SYSTEM_PATH, HOME=str(work / "unoconv-home"))
         self.soffice_profile = (work / "soffice-profile").as_uri()
         self.recorded_profile = (work / "soffice-profile-recorded").as_uri()
 
@@ -123,24 +118,6 @@ class Bench:
             raise RuntimeError("soffice --convert-to did not convert every file")
         return wall, None
 
-    def unoconv_one(self, source, out):
-        # Given a folder, unoconv 0.7 names the output ".doc" when the name has a space.
-        run_timed(["unoconv", f"--pipe=larkspan-bench-{os.getpid()}", "-f", "doc", "-o",
-                   str(Path(out) / (Path(source).stem + ".doc")), str(source)], self.unoconv_env)
-
-    def run_unoconv(self, folder, limit_files):
-        out = fresh(self.work / "out-unoconv")
-        sources = sorted(Path(folder).glob("*.odt"))
-        timed = sources[:limit_files] if limit_files else sources
-        start = time.monotonic()
-        for source in timed:
-            self.unoconv_one(source, out)
-        wall = time.monotonic() - start
-        if count_docs(out) != len(timed):
-            raise RuntimeError("unoconv did not convert every file")
-        # Per file it costs the same every time: a sample stands for the whole set.
-        return wall * len(sources) / len(timed), len(timed)
-
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -148,12 +125,7 @@ def main(argv):
     parser.add_argument("--small", type=int, default=200)
     parser.add_argument("--large", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--unoconv-files", type=int, default=0,
-                        help="time unoconv on this many files of each set and scale up (0: all)")
     args = parser.parse_args(argv)
-    if shutil.which("unoconv") is None:
-        print("unoconv is not installed (apt-get install --no-install-recommends unoconv)", file=sys.stderr)
-        return 2
 
     work = Path(tempfile.mkdtemp(prefix="larkspan-convert-bench."))
     try:
@@ -162,7 +134,6 @@ def main(argv):
         bench = Bench(args.build.resolve(), work)
         sample = next((work / "set" / "small").glob("*.odt"))
         bench.warm_soffice(sample)
-        bench.unoconv_one(sample, fresh(work / "out-unoconv"))
 
         rows = []
         for name in ("small", "large"):
@@ -183,9 +154,6 @@ def main(argv):
                         steadies[tool].append(steady)
             results = {tool: (statistics.median(w), statistics.median(steadies[tool]) if steadies[tool] else None, "")
                        for tool, w in walls.items()}
-            wall, timed = bench.run_unoconv(folder, args.unoconv_files)
-            note = "" if timed == files else f"scaled from {timed} files"
-            results["unoconv (per file)"] = (wall, None, note)
             limit_rate = files / results["limit (warm loop)"][0]
             for tool, (wall, steady, note) in results.items():
                 rows.append((name, files, tool, wall, files / wall, files / wall / limit_rate,
