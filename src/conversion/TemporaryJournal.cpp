@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <map>
+#include <set>
 
 #include "platform/Paths.h"
 
@@ -135,8 +136,14 @@ void TemporaryJournal::discardAll() {
 }
 
 void TemporaryJournal::sweepEnded(const QString& folder) {
-    const QStringList journals =
-        QDir(folder).entryList({kJournalPrefix + u'*' + kJournalSuffix}, QDir::Files);
+    // A program that ended at once (the window's close) leaves its lock beside
+    // an empty journal it already removed: those locks are swept as well.
+    std::set<QString> journals;
+    for (const QString& name :
+         QDir(folder).entryList({kJournalPrefix + u'*' + kJournalSuffix,
+                                 kJournalPrefix + u'*' + kJournalSuffix + kLockSuffix},
+                                QDir::Files | QDir::Hidden))
+        journals.insert(name.endsWith(kLockSuffix) ? name.chopped(kLockSuffix.size()) : name);
     for (const QString& name : journals) {
         const QString path = folder + u'/' + name;
         QLockFile lock(path + kLockSuffix);
