@@ -27,16 +27,8 @@ cp "$samples/Sample 3 - Footnotes and header.odt" "$reports/Minutes of the board
 
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
-# Xvfb picks a free display itself: tests of other trees may run beside this one.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" & pids+=($!)
-for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-[ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$displayfile")
-rm -f "$displayfile"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox & pids+=($!)
-sleep 1
+. "$(dirname "$0")/../tests/desktop/start_display.sh"
+start_display 1024x768
 
 windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 wait_for() {  # title: waits for a visible window of that title and prints the newest

@@ -40,16 +40,8 @@ set -e
 [ "$status" -ne 0 ] || fail "started without a display"
 [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "expected one line on stderr: $(cat "$work/stderr")"
 
-# Xvfb picks a free display itself: tests of other trees may run beside this one.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" & pids+=($!)
-for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-[ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$displayfile")
-rm -f "$displayfile"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox & pids+=($!)
-sleep 1
+. "$(dirname "$0")/start_display.sh"
+start_display 1280x1024
 
 wait_for_windows() {  # count: waits until that many visible windows named Larkspan exist
     for _ in $(seq 600); do
