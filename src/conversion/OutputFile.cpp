@@ -17,8 +17,6 @@
 namespace larkspan {
 namespace {
 
-const QByteArray kOle2Signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-
 QString temporaryNameFor(const QString& output, const QString& extension) {
     // Hidden, unique, and in the output's own folder so the final rename cannot
     // cross file systems.
@@ -34,15 +32,6 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
 }
 
 }  // namespace
-
-bool IsWord97File(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    if (file.read(kOle2Signature.size()) != kOle2Signature) return false;
-    static const QByteArray streamName = QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
-    file.seek(0);
-    return file.readAll().contains(streamName);
-}
 
 void CheckOutputIsNotSource(const QString& source, const QString& output) {
     struct stat sourceStatus {};

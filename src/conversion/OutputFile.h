@@ -47,7 +47,4 @@ private:
 // a re-save would replace the user's own document. Throws Failure.
 void CheckOutputIsNotSource(const QString& source, const QString& output);
 
-// An OLE2 compound file holding a WordDocument stream.
-bool IsWord97File(const QString& path);
-
 }  // namespace larkspan

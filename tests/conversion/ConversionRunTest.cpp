@@ -97,7 +97,7 @@ TEST_F(ConversionRunTest, ConvertsEveryEntryWithProgressAndHourglass) {
     EXPECT_EQ(form->ProgressBar1->caption(), "Progress Bar");
     EXPECT_EQ(form->mousePointer(), PointerShape::kDefault);
     for (const char* name : {"a.doc", "b.final.doc", "c d#%.doc"})
-        EXPECT_TRUE(IsWord97File(out + name)) << name;
+        EXPECT_TRUE(IsWord97Document(out + name)) << name;
     // Only the outputs: no temporary file is left behind.
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
@@ -119,7 +119,7 @@ TEST_F(ConversionRunTest, BesideTheSourceNeedsNoFolder) {
     QTest::mouseClick(form->Option2, Qt::LeftButton);
     start();
     EXPECT_EQ(h.dialogs.prompts(), QStringList{"Done."});
-    EXPECT_TRUE(IsWord97File(sources.filePath("a.doc")));
+    EXPECT_TRUE(IsWord97Document(sources.filePath("a.doc")));
 }
 
 // A .doc in the list with the output beside it would be re-saved over itself.
@@ -138,7 +138,7 @@ TEST_F(ConversionRunTest, ASourceIsNeverItsOwnOutput) {
     QFile kept(letter);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "the user's own letter");
-    EXPECT_TRUE(IsWord97File(sources.filePath("b.doc")));
+    EXPECT_TRUE(IsWord97Document(sources.filePath("b.doc")));
     EXPECT_EQ(h.dialogs.prompts().last(),
               "Done.\r\n\r\n1 of 2 files could not be converted; the messages before this one say why.");
 }
@@ -153,7 +153,7 @@ TEST_F(ConversionRunTest, ARelativeOutputFolderIsTakenFromTheCurrentFolder) {
     QDir::setCurrent(current);
 
     EXPECT_EQ(h.dialogs.prompts(), QStringList{"Done."});
-    EXPECT_TRUE(IsWord97File(out + "a.doc"));
+    EXPECT_TRUE(IsWord97Document(out + "a.doc"));
     const QStringList saves = h.office.calls.filter(".uno:SaveAs");
     ASSERT_EQ(saves.size(), 1);
     EXPECT_TRUE(saves[0].contains("URL=" + QUrl::fromLocalFile(out).toString(QUrl::FullyEncoded)))
@@ -188,10 +188,10 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
     EXPECT_EQ(reportedSteps(), failure.steps);
     for (const auto& report : h.dialogs.errorReports())
         EXPECT_TRUE(report.prompt.contains("in Larkwell2021/08/31.Form1.PushButton2_Click at line "));
-    EXPECT_TRUE(IsWord97File(out + "a.doc"));
-    EXPECT_TRUE(IsWord97File(out + "c.doc"));
+    EXPECT_TRUE(IsWord97Document(out + "a.doc"));
+    EXPECT_TRUE(IsWord97Document(out + "c.doc"));
     if (failure.saved) {
-        EXPECT_TRUE(IsWord97File(out + "b.doc"));
+        EXPECT_TRUE(IsWord97Document(out + "b.doc"));
         EXPECT_EQ(h.dialogs.prompts().last(), "Done.");
     } else {
         QFile kept(out + "b.doc");
@@ -231,8 +231,8 @@ TEST_F(ConversionRunTest, SourcesWithTheSameOutputNameDoNotOverwriteEachOther) {
     form->Text1->setText(out);
     start();
     EXPECT_EQ(h.office.savedFrom.size(), 3u);
-    EXPECT_TRUE(IsWord97File(out + "a.doc"));
-    EXPECT_TRUE(IsWord97File(out + "a (2).doc"));
+    EXPECT_TRUE(IsWord97Document(out + "a.doc"));
+    EXPECT_TRUE(IsWord97Document(out + "a (2).doc"));
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 

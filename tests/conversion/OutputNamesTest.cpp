@@ -78,7 +78,7 @@ TEST(OutputFile, OnlyAVerifiedWordFileReplacesTheOutput) {
                     QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
                         QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24));
     file.commit(start);
-    EXPECT_TRUE(IsWord97File(output));
+    EXPECT_TRUE(IsWord97Document(output));
     EXPECT_FALSE(QFile::exists(file.temporary()));
 }
 

@@ -2,43 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
+#include "conversion/ZipPackage.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
-namespace {
-
-// A zip entry's local header: signature, then fields at fixed offsets.
-constexpr int kLocalHeaderSize = 30;
-constexpr int kMethodOffset = 8;
-constexpr int kStoredSizeOffset = 18;
-constexpr int kNameLengthOffset = 26;
-constexpr int kExtraLengthOffset = 28;
-constexpr quint16 kStored = 0;
-// Longer than any mimetype a package carries.
-constexpr quint32 kMaxMimeTypeLength = 200;
-
-}  // namespace
-
-QString PackageMimeType(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray header = file.read(kLocalHeaderSize);
-    if (header.size() < kLocalHeaderSize || !header.startsWith("PK\x03\x04")) return {};
-    const auto field16 = [&](int offset) {
-        return qFromLittleEndian<quint16>(header.constData() + offset);
-    };
-    const quint16 nameLength = field16(kNameLengthOffset);
-    const quint16 extraLength = field16(kExtraLengthOffset);
-    const quint32 size = qFromLittleEndian<quint32>(header.constData() + kStoredSizeOffset);
-    if (field16(kMethodOffset) != kStored || size > kMaxMimeTypeLength) return {};
-    if (file.read(nameLength) != "mimetype") return {};
-    file.skip(extraLength);
-    const QByteArray type = file.read(size);
-    return type.size() == static_cast<qsizetype>(size) ? QString::fromLatin1(type).trimmed()
-                                                       : QString();
-}
 
 QString ForeignPackageKind(const QString& mimeType) {
     static const QStringList writer{

@@ -14,8 +14,4 @@ void CheckSourceForOffice(const QString& source);
 // Writer text document or template.
 QString ForeignPackageKind(const QString& mimeType);
 
-// The mimetype a package stores first, as OpenDocument packages do; empty when
-// the file holds none.
-QString PackageMimeType(const QString& path);
-
 }  // namespace larkspan
