@@ -43,6 +43,22 @@ set -e
 . "$(dirname "$0")/start_display.sh"
 start_display 1280x1024
 
+# Closes the window $form with alt+F4; the program $app and its office must end.
+close_and_expect_ended() {  # what: said after "closed" in the failures
+    press "$form" alt+F4
+    for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed$1"
+    sleep 0.5
+    if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
+        pgrep -af "$XDG_CACHE_HOME" >&2
+        fail "an office process outlived the program closed$1"
+    fi
+}
+
+expect_word97() {  # file
+    head -c 8 "$1" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$1 is not a Word 97 file"
+}
+
 wait_for_windows() {  # count: waits until that many visible windows named Larkspan exist
     for _ in $(seq 600); do
         [ "$(xdotool search --onlyvisible --name '^Larkspan$' 2>/dev/null | wc -l)" -ge "$1" ] && return 0
@@ -114,20 +130,13 @@ for sample in "$samples"/*; do
     name=$(basename "$sample")
     doc="$out/${name%.*}.doc"
     [ -f "$doc" ] || fail "no output for $name"
-    head -c 8 "$doc" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$doc is not a Word 97 file"
+    expect_word97 "$doc"
     count=$((count + 1))
 done
 [ "$count" -gt 0 ] || fail "no samples were shipped beside the program"
 
 step "closing the window ends the program and its office"
-press "$form" alt+F4
-for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed"
-sleep 0.5
-if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
-    pgrep -af "$XDG_CACHE_HOME" >&2
-    fail "an office process outlived the program"
-fi
+close_and_expect_ended ""
 step "closing the window during a run: the program ends at once, finished outputs stay"
 "$program" & app=$!
 pids+=("$app")
@@ -148,18 +157,11 @@ for _ in $(seq 600); do
     [ -n "$(find "$interrupted" -name '*.doc' ! -name '.*')" ] && break
     sleep 0.1
 done
-press "$form" alt+F4
-for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed during a run"
-sleep 0.5
-if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
-    pgrep -af "$XDG_CACHE_HOME" >&2
-    fail "an office process outlived the program closed during a run"
-fi
+close_and_expect_ended " during a run"
 finished=0
 for doc in "$interrupted"/*.doc; do
     [ -f "$doc" ] || continue
-    head -c 8 "$doc" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$doc is not a Word 97 file"
+    expect_word97 "$doc"
     finished=$((finished + 1))
 done
 [ "$finished" -ge 1 ] || fail "no output was finished before the window closed"
