@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "conversion/FileSystemCheck.h"
+#include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -10,10 +11,16 @@
 namespace larkspan::cli {
 namespace {
 
-// The engine's own words for the same refusal.
-QString ownSourceText(const QString& output) {
-    return QStringLiteral("The output %1 is the source itself: the source is left as it is.")
-        .arg(output);
+// An output that is the source itself, under any name, fails its record.
+bool failsAsOwnSource(FileRecord& record) {
+    try {
+        CheckOutputIsNotSource(record.source, record.output);
+        return false;
+    } catch (const Failure& failure) {
+        record.status = FileStatus::kFailed;
+        record.error = failure.description();
+        return true;
+    }
 }
 
 // A path's status, byte for byte; false when it names nothing.
@@ -35,13 +42,9 @@ void settleExisting(FileRecord& record, ExistingOutputs existing) {
     struct stat output {};
     struct stat source {};
     if (!statusOf(record.output, output)) return;
-    const bool sourceKnown = statusOf(record.source, source);
     // A symbolic link or another path may lead to the source itself.
-    if (sourceKnown && output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
-        record.status = FileStatus::kFailed;
-        record.error = ownSourceText(record.output);
-        return;
-    }
+    if (failsAsOwnSource(record)) return;
+    const bool sourceKnown = statusOf(record.source, source);
     if (S_ISDIR(output.st_mode)) {
         record.status = FileStatus::kFailed;
         record.error =
@@ -109,8 +112,7 @@ FileRecords PlanBatch(const std::vector<CollectedSource>& sources, const QString
                                                  settings.format->extension);
             if (wanted == source.path) {
                 record.output = wanted;
-                record.status = FileStatus::kFailed;
-                record.error = ownSourceText(wanted);
+                failsAsOwnSource(record);
             } else {
                 // A skipped source keeps its claim, so a batch run again names alike.
                 record.output = claims.claim(source.path, wanted);
