@@ -238,6 +238,12 @@ void Form1::createControls() {
                             static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2)})
         paintWhite(widget);
 
+    // What a screen reader says for controls that carry no text of their own.
+    ListView1->setAccessibleName(QStringLiteral("Files to convert"));
+    Text1->setAccessibleName(QStringLiteral("Output folder"));
+    PushButton4->setAccessibleName(QStringLiteral("Choose the output folder"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Conversion progress"));
+
     for (QPushButton* button :
          {PushButton3, PushButton6, PushButton2, PushButton8, PushButton9, PushButton4}) {
         button->setFont(buttonFont());
@@ -261,14 +267,19 @@ void Form1::createControls() {
         quiet->setAttribute(Qt::WA_NoMousePropagation);
 }
 
+// Down the window, as a keyboard user reads it.
 void Form1::setTabOrder() {
-    const QList<QWidget*> order{ListView1,   ProgressBar1, PushButton3, PushButton6, PushButton2,
-                                PushButton8, PushButton9,  Frame3,      Frame4,      Text1,
-                                PushButton4, Option1,      Option2};
+    const QList<QWidget*> order{ListView1,   PushButton3, PushButton6, PushButton8,
+                                PushButton9, Option1,     Text1,       PushButton4,
+                                Option2,     PushButton2, ProgressBar1};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void Form1::setMousePointer(int shape) {
+    // A handler that ends during a run (an "Add All") must not take the run's
+    // hourglass away: it is what keeps the removal handlers out.
+    if (shape != PointerShape::kHourglass && conversionRun_ && conversionRun_->holdsHourglass())
+        return;
     mousePointer_ = shape;
     switch (shape) {
         case PointerShape::kHourglass:
@@ -302,8 +313,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         // this kind of program and of GTK desktops expect.
         auto* button = qobject_cast<QPushButton*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The keypad's Enter comes with the keypad modifier.
         if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier) {
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (!key->isAutoRepeat()) button->click();
             return true;
         }

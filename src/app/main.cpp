@@ -1,13 +1,15 @@
-#include "Form1.h"
-#include "conversion/office/LibreOfficeAutomation.h"
-#include "platform/Clock.h"
-#include "platform/QtDialogs.h"
-
 #include <QApplication>
 #include <QIcon>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "Form1.h"
+#include "HeldInputFilter.h"
+#include "conversion/TemporaryJournal.h"
+#include "conversion/office/LibreOfficeAutomation.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/QtDialogs.h"
 
 namespace {
 
@@ -17,6 +19,14 @@ bool hasDisplay() {
     if (!platform.isEmpty()) return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The window ends at once, without static destructors: what they would remove
+// goes here.
+[[noreturn]] void endAtOnce(int code) {
+    larkspan::RemoveSourceLinks();
+    larkspan::TemporaryJournal::forThisProgram().release();
+    std::_Exit(code);
 }
 
 }  // namespace
@@ -32,13 +42,15 @@ int main(int argc, char* argv[]) {
         icon.addFile(QStringLiteral(":/icons/larkspan-%1.png").arg(QLatin1String(size)));
     QApplication::setWindowIcon(icon);
 
+    // Closing the window ends the program at once, also while an office call is waited for.
+    larkspan::HeldInputFilter heldInput;
     larkspan::QtDialogs dialogs;
     larkspan::LibreOfficeAutomation office;
     larkspan::SystemClock clock;
     larkspan::SystemRandom random;
     larkspan::Form1 form(larkspan::Form1Services{dialogs, office, clock, random,
                                                  QCoreApplication::applicationDirPath(),
-                                                 [](int code) { std::_Exit(code); }});
+                                                 [](int code) { endAtOnce(code); }});
     dialogs.setOwner(&form);
     form.Form_Load();
     form.show();

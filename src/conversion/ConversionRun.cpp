@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
+#include "platform/Failure.h"
 #include "platform/Paths.h"
 #include "platform/StepTrap.h"
 #include "platform/TextProgressBar.h"
@@ -24,13 +25,203 @@
 
 namespace larkspan {
 
-QString FinalMessage(int failed, int total) {
+QString FinalMessage(int failed, int total, const QString& officeFailure) {
+    if (!officeFailure.isEmpty())
+        return QStringLiteral(
+                   "The run stopped: the office cannot be started.\r\n\r\n%1\r\n\r\n%2 of %3 "
+                   "files could not be converted.")
+            .arg(officeFailure)
+            .arg(failed)
+            .arg(total);
     if (failed == 0) return QStringLiteral("Done.");
     return QStringLiteral(
                "Done.\r\n\r\n%1 of %2 files could not be converted; the messages "
                "before this one say why.")
         .arg(failed)
         .arg(total);
+}
+
+// One run of the start button: the entries as they stood when it began and what
+// it holds across them.
+class ConversionRun::Run {
+public:
+    Run(ConversionRun& owner, StepTrap& trap) : owner_(owner), c_(owner.c_), trap_(trap) {}
+
+    // Step 108. Every listed source is reserved, so no output lands on one.
+    void takeEntries() {
+        entries_ = ListEntryTexts(c_.list);
+        for (const QString& entry : std::as_const(entries_)) {
+            claims_.reserve(entry);
+            claims_.reserve(NormalizeBackslashes(entry));
+        }
+    }
+    int count() const { return static_cast<int>(entries_.size()); }
+    bool hasStopped() const { return !officeFailure_.isEmpty(); }
+
+    void convertFile(int i);
+    void finish();
+
+private:
+    QString outputFor(const QString& source);
+    bool reachOffice();
+
+    ConversionRun& owner_;
+    const Controls& c_;
+    StepTrap& trap_;
+    QStringList entries_;
+    // Held across files; each is replaced only by a step that succeeds.
+    OfficeRef serviceManager_, desktop_, document_, dispatcher_, controller_, frame_;
+    std::array<PropertyValue, 2> properties_;
+    OutputClaims claims_;
+    int done_ = 0;
+    int failed_ = 0;
+    int unreachableInARow_ = 0;
+    QString officeFailure_;
+};
+
+// Steps 110 to 171 for entry i of the run.
+void ConversionRun::Run::convertFile(int i) {
+    ++done_;
+    // A failed step must never act on the previous file's document.
+    document_.reset();
+    dispatcher_.reset();
+    controller_.reset();
+    frame_.reset();
+    QString source, output;
+    std::unique_ptr<OutputFile> outputFile;
+    const QDateTime started = QDateTime::currentDateTime();
+
+    bool haveSource = false;
+    trap_.step(110, [&] {
+        if (i < 1 || i > count()) throw Failure(35600, QStringLiteral("Index out of bounds"));
+        source = entries_[i - 1];
+        haveSource = true;
+    });
+    trap_.step(112,
+               [&] { c_.progressBar->setRealValue(static_cast<double>(i) / count() * 100.0); });
+    trap_.step(114, [&] {
+        c_.progressBar->setCaption(QStringLiteral("Processing: ") + ExtractFileName(source));
+    });
+    trap_.step(116, [&] { YieldToEventLoop(); });
+    trap_.step(118, [&] {
+        owner_.holdsHourglass_ = true;
+        owner_.window_.setMousePointer(PointerShape::kHourglass);
+    });
+    // Without a source the office would be given an empty name.
+    if (!haveSource) {
+        ++failed_;
+        return;
+    }
+    output = outputFor(source);
+    trap_.step(140, [&] {
+        CheckOutputIsNotSource(source, output);
+        output = claims_.claim(source, output);
+        outputFile = std::make_unique<OutputFile>(output);
+    });
+    // Without an output of its own, or an office, the office is not asked about this file.
+    if (!outputFile || !reachOffice()) {
+        ++failed_;
+        return;
+    }
+    trap_.step(144, [&] {
+        desktop_ = owner_.office_.createInstance(serviceManager_,
+                                                 QStringLiteral("com.sun.star.frame.Desktop"));
+    });
+    trap_.step(146, [&] {
+        RequireSource(source);
+        PropertyList loadProperties;
+        if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
+            loadProperties.push_back({QStringLiteral("FilterName"), filter});
+        document_ = owner_.office_.loadComponentFromURL(
+            desktop_, OfficeSourceUrl(source), QStringLiteral("_blank"), 0, loadProperties);
+    });
+    trap_.step(148, [&] {
+        dispatcher_ = owner_.office_.createInstance(
+            serviceManager_, QStringLiteral("com.sun.star.frame.DispatchHelper"));
+    });
+    trap_.step(150, [&] { controller_ = owner_.office_.getCurrentController(document_); });
+    trap_.step(152, [&] {
+        frame_ = owner_.office_.getFrame(owner_.office_.getCurrentController(document_));
+    });
+    trap_.step(154, [&] { YieldToEventLoop(); });
+    trap_.step(156, [&] {
+        properties_[0] = MakePropertyValue(owner_.office_, QStringLiteral("URL"),
+                                           FileUrl(outputFile->temporary()));
+    });
+    trap_.step(158, [&] {
+        properties_[1] = MakePropertyValue(owner_.office_, QStringLiteral("FilterName"),
+                                           QStringLiteral("MS Word 97"));
+    });
+    outputFile->setWriter(owner_.office_.officeProcessId());
+    bool saved = false;
+    trap_.step(160, [&] {
+        RequireWritableOutputFolder(output);
+        owner_.office_.executeDispatch(dispatcher_, frame_, QStringLiteral(".uno:SaveAs"),
+                                       QString(), 0,
+                                       PropertyList(properties_.begin(), properties_.end()));
+        saved = true;
+    });
+    trap_.step(162, [&] { WaitSeconds(kSaveWaitSeconds, owner_.clock_); });
+    trap_.step(164, [&] { YieldToEventLoop(); });
+    trap_.step(166, [&] { YieldToEventLoop(); });
+    trap_.step(168, [&] { owner_.office_.close(document_, true); });
+    trap_.step(170, [&] { document_.reset(); });
+    // A save that went through is put in place when its output checks out, even
+    // when a later step failed: the file then counts as converted.
+    if (saved) trap_.step(171, [&] { outputFile->commit(started); });
+    if (!outputFile->isCommitted()) ++failed_;
+}
+
+// Steps 120 to 138: the output path, before any claim on it.
+QString ConversionRun::Run::outputFor(const QString& source) {
+    QString output;
+    trap_.step(120, [&] { output = OutputStem(source); });
+    if (trap_.test(130, [&] { return c_.option1->isChecked(); })) {
+        // Relative to the current folder, as the check before the run took it:
+        // the office knows no current folder of ours.
+        trap_.step(132, [&] {
+            output = StemInFolder(QDir::current().absoluteFilePath(c_.text1->text()), output);
+        });
+    } else if (trap_.test(134, [&] { return c_.option2->isChecked(); })) {
+        trap_.step(136, [&] { output = StemInFolder(ExtractFolder(source), output); });
+    }
+    trap_.step(138, [&] { output = OutputFromStem(output); });
+    return output;
+}
+
+// Step 142. An office that cannot be reached for several files in a row will not
+// be reached for the rest either: the run stops, saying why in the office's words.
+bool ConversionRun::Run::reachOffice() {
+    bool reached = false;
+    QString failure;
+    trap_.step(142, [&] {
+        try {
+            serviceManager_ = owner_.office_.createObject(kOfficeServiceManager);
+            reached = true;
+        } catch (const Failure& error) {
+            failure = error.description();
+            throw;
+        }
+    });
+    if (reached) {
+        unreachableInARow_ = 0;
+        return true;
+    }
+    if (++unreachableInARow_ >= kUnreachableOfficeFiles)
+        officeFailure_ = failure.isEmpty() ? QStringLiteral("The office gave no reason.") : failure;
+    return false;
+}
+
+// Steps 174 to 180. The files a stopped run did not try count as not converted.
+void ConversionRun::Run::finish() {
+    owner_.holdsHourglass_ = false;
+    trap_.step(174, [&] { owner_.window_.setMousePointer(PointerShape::kDefault); });
+    trap_.step(176, [&] { c_.progressBar->setRealValue(0.0); });
+    trap_.step(178, [&] { c_.progressBar->setCaption(QStringLiteral("Progress Bar")); });
+    const int failed = failed_ + (count() - done_);
+    trap_.step(180, [&] {
+        owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_), MsgBox::kOkOnly);
+    });
 }
 
 ConversionRun::ConversionRun(Controls controls, WindowPointer& window, Dialogs& dialogs,
@@ -43,123 +234,25 @@ void ConversionRun::PushButton2_Click() {
     if (trap.test(100, [&] { return isConverting_; })) return;
     trap.step(102, [&] { isConverting_ = true; });
 
-    // Held across files; each is replaced only by a step that succeeds.
-    OfficeRef serviceManager, desktop, document, dispatcher, controller, frame;
-    std::array<PropertyValue, 2> properties;
-    OutputClaims claims;
-    int failed = 0;
-    int count = 0;
-
-    auto convertAll = [&] {
-        trap.step(108, [&] { count = ListCount(c_.list); });
-        for (int i = 1; i <= count; ++i) {
-            // A failed step must never act on the previous file's document.
-            document.reset();
-            dispatcher.reset();
-            controller.reset();
-            frame.reset();
-            QString source, output;
-            std::unique_ptr<OutputFile> outputFile;
-            const QDateTime started = QDateTime::currentDateTime();
-
-            trap.step(110, [&] { source = ListEntryText(c_.list, i); });
-            trap.step(112, [&] {
-                c_.progressBar->setRealValue(static_cast<double>(i) / ListCount(c_.list) * 100.0);
-            });
-            trap.step(114, [&] {
-                c_.progressBar->setCaption(QStringLiteral("Processing: ") +
-                                           ExtractFileName(source));
-            });
-            trap.step(116, [&] { YieldToEventLoop(); });
-            trap.step(118, [&] { window_.setMousePointer(PointerShape::kHourglass); });
-            trap.step(120, [&] { output = OutputStem(source); });
-            if (trap.test(130, [&] { return c_.option1->isChecked(); })) {
-                // Relative to the current folder, as the check before the run took it:
-                // the office knows no current folder of ours.
-                trap.step(132, [&] {
-                    output =
-                        StemInFolder(QDir::current().absoluteFilePath(c_.text1->text()), output);
-                });
-            } else if (trap.test(134, [&] { return c_.option2->isChecked(); })) {
-                trap.step(136, [&] { output = StemInFolder(ExtractFolder(source), output); });
-            }
-            trap.step(138, [&] { output = OutputFromStem(output); });
-            trap.step(140, [&] {
-                output = claims.claim(source, output);
-                CheckOutputIsNotSource(source, output);
-                outputFile = std::make_unique<OutputFile>(output);
-            });
-            // Without an output of its own the office is not asked about this file.
-            if (!outputFile) {
-                ++failed;
-                continue;
-            }
-            trap.step(142, [&] { serviceManager = office_.createObject(kOfficeServiceManager); });
-            trap.step(144, [&] {
-                desktop = office_.createInstance(serviceManager,
-                                                 QStringLiteral("com.sun.star.frame.Desktop"));
-            });
-            trap.step(146, [&] {
-                RequireSource(source);
-                PropertyList loadProperties;
-                if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
-                    loadProperties.push_back({QStringLiteral("FilterName"), filter});
-                document = office_.loadComponentFromURL(desktop, OfficeSourceUrl(source),
-                                                        QStringLiteral("_blank"), 0, loadProperties);
-            });
-            trap.step(148, [&] {
-                dispatcher = office_.createInstance(
-                    serviceManager, QStringLiteral("com.sun.star.frame.DispatchHelper"));
-            });
-            trap.step(150, [&] { controller = office_.getCurrentController(document); });
-            trap.step(152,
-                      [&] { frame = office_.getFrame(office_.getCurrentController(document)); });
-            trap.step(154, [&] { YieldToEventLoop(); });
-            trap.step(156, [&] {
-                properties[0] = MakePropertyValue(office_, QStringLiteral("URL"),
-                                                  FileUrl(outputFile->temporary()));
-            });
-            trap.step(158, [&] {
-                properties[1] = MakePropertyValue(office_, QStringLiteral("FilterName"),
-                                                  QStringLiteral("MS Word 97"));
-            });
-            outputFile->setWriter(office_.officeProcessId());
-            bool saved = false;
-            trap.step(160, [&] {
-                RequireWritableOutputFolder(output);
-                office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(),
-                                        0, PropertyList(properties.begin(), properties.end()));
-                saved = true;
-            });
-            trap.step(162, [&] { WaitSeconds(kSaveWaitSeconds, clock_); });
-            trap.step(164, [&] { YieldToEventLoop(); });
-            trap.step(166, [&] { YieldToEventLoop(); });
-            trap.step(168, [&] { office_.close(document, true); });
-            trap.step(170, [&] { document.reset(); });
-            // A save that went through is put in place when its output checks out, even
-            // when a later step failed: the file then counts as converted.
-            if (saved) trap.step(171, [&] { outputFile->commit(started); });
-            if (!outputFile->isCommitted()) ++failed;
-        }
-        trap.step(174, [&] { window_.setMousePointer(PointerShape::kDefault); });
-        trap.step(176, [&] { c_.progressBar->setRealValue(0.0); });
-        trap.step(178, [&] { c_.progressBar->setCaption(QStringLiteral("Progress Bar")); });
-        trap.step(180, [&] { dialogs_.messageBox(FinalMessage(failed, count), MsgBox::kOkOnly); });
-    };
-
     if (!trap.test(104, [&] { return ListCount(c_.list) == 0; })) {
         const bool canStart = trap.test(106, [&] {
             const bool folderExists = IsFolder(c_.text1->text());
             return folderExists || c_.option2->isChecked();
         });
-        if (canStart)
-            convertAll();
-        else
+        if (canStart) {
+            // Reordering, removing and clearing during the run change the list
+            // shown, not what the run converts.
+            Run run(*this, trap);
+            trap.step(108, [&] { run.takeEntries(); });
+            for (int i = 1; i <= run.count() && !run.hasStopped(); ++i) run.convertFile(i);
+            run.finish();
+        } else {
             trap.step(182, [&] {
                 dialogs_.messageBox(
                     QStringLiteral("Folder does not exist. Please select another folder."),
                     MsgBox::kOkOnly);
             });
+        }
     } else {
         trap.step(184,
                   [&] { dialogs_.messageBox(QStringLiteral("No files added."), MsgBox::kOkOnly); });

@@ -33,20 +33,29 @@ public:
     void PushButton2_Click();
 
     bool IsConverting() const { return isConverting_; }
+    // From the first file's hourglass to the end of the run the window keeps the
+    // hourglass, whatever another handler sets meanwhile.
+    bool holdsHourglass() const { return holdsHourglass_; }
 
     // The fixed wait after each save, in seconds.
     static constexpr double kSaveWaitSeconds = 2.0;
+    // Files in a row for which the office could not be reached before the run stops.
+    static constexpr int kUnreachableOfficeFiles = 3;
 
 private:
+    class Run;
+
     Controls c_;
     WindowPointer& window_;
     Dialogs& dialogs_;
     OfficeAutomation& office_;
     Clock& clock_;
     bool isConverting_ = false;
+    bool holdsHourglass_ = false;
 };
 
-// "Done." for a run without failures; otherwise it also says how many failed.
-QString FinalMessage(int failed, int total);
+// "Done." for a run without failures; otherwise it also says how many failed. A
+// run stopped because the office cannot be started says so, in the office's words.
+QString FinalMessage(int failed, int total, const QString& officeFailure = {});
 
 }  // namespace larkspan

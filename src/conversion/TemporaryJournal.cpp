@@ -135,6 +135,12 @@ void TemporaryJournal::discardAll() {
     removeAll(d_->entries);
 }
 
+void TemporaryJournal::release() {
+    const QMutexLocker locker(&d_->mutex);
+    if (d_->entries.empty()) QFile::remove(d_->path);
+    if (d_->lock) d_->lock->unlock();
+}
+
 void TemporaryJournal::sweepEnded(const QString& folder) {
     // A program that ended at once (the window's close) leaves its lock beside
     // an empty journal it already removed: those locks are swept as well.

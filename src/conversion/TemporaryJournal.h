@@ -35,6 +35,10 @@ public:
     // for a program that ends at once. The entries stay until the next start,
     // for what a dying office writes after that.
     void discardAll();
+    // For a program that ends: an empty journal goes, and the lock goes either
+    // way, so the next start need not take it for a live program's. What is
+    // still listed is swept then.
+    void release();
 
     // Removes the temporaries listed by programs that have ended, and their
     // journals.

@@ -1,8 +1,8 @@
 #include "FileList.h"
 
-#include "platform/Failure.h"
-
 #include <QTreeWidget>
+
+#include "platform/Failure.h"
 
 namespace larkspan {
 
@@ -19,16 +19,25 @@ bool IsPathInList(const QTreeWidget* list, const QString& path) {
     return found;
 }
 
-int ListCount(const QTreeWidget* list) { return list->topLevelItemCount(); }
+int ListCount(const QTreeWidget* list) {
+    return list->topLevelItemCount();
+}
 
 QTreeWidgetItem* ListEntry(const QTreeWidget* list, int index) {
     QTreeWidgetItem* item = list->topLevelItem(index - 1);
-    if (!item)
-        throw Failure(35600, QStringLiteral("Index out of bounds"));
+    if (!item) throw Failure(35600, QStringLiteral("Index out of bounds"));
     return item;
 }
 
-QString ListEntryText(const QTreeWidget* list, int index) { return ListEntry(list, index)->text(0); }
+QStringList ListEntryTexts(const QTreeWidget* list) {
+    QStringList texts;
+    for (int i = 1; i <= ListCount(list); ++i) texts << ListEntryText(list, i);
+    return texts;
+}
+
+QString ListEntryText(const QTreeWidget* list, int index) {
+    return ListEntry(list, index)->text(0);
+}
 
 int ListIndexOf(const QTreeWidget* list, const QTreeWidgetItem* entry) {
     if (!entry) return 0;

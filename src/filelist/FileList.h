@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -14,6 +15,8 @@ void AddListEntry(QTreeWidget* list, const QString& path);
 // True when an entry's text equals the path exactly (case-sensitive).
 bool IsPathInList(const QTreeWidget* list, const QString& path);
 int ListCount(const QTreeWidget* list);
+// Every entry's text, first to last.
+QStringList ListEntryTexts(const QTreeWidget* list);
 // Throws Failure when there is no entry i.
 QString ListEntryText(const QTreeWidget* list, int index);
 QTreeWidgetItem* ListEntry(const QTreeWidget* list, int index);

@@ -1,22 +1,41 @@
 #include "EventLoop.h"
 
-#include "Clock.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
+
+#include "Clock.h"
 
 namespace larkspan {
 namespace {
 // How often the clock is read again while waiting; the clock, not the timer,
 // decides when the wait ends.
 constexpr int kWaitSliceMs = 50;
+
+UserInputHold* installedHold = nullptr;
 }  // namespace
 
-void YieldToEventLoop() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void SetUserInputHold(UserInputHold* hold) {
+    installedHold = hold;
+}
+
+UserInputLeftForLater::UserInputLeftForLater() : hold_(installedHold) {
+    if (hold_) hold_->hold();
+}
+
+UserInputLeftForLater::~UserInputLeftForLater() {
+    if (hold_) hold_->release();
+}
+
+QEventLoop::ProcessEventsFlags UserInputLeftForLater::flags() const {
+    return hold_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+}
+
+void YieldToEventLoop() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 double elapsedSinceTimeOfDay(double start, double now) {
     return now >= start ? now - start : now + kSecondsPerDay - start;

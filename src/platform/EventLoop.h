@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEventLoop>
+
 namespace larkspan {
 
 class Clock;
@@ -14,5 +16,36 @@ void WaitSeconds(double seconds, Clock& clock);
 
 // Seconds from start to now on a time-of-day clock that may have passed midnight.
 double elapsedSinceTimeOfDay(double start, double now);
+
+// Office calls are waited for with user input left for later, yet closing the
+// window must still end the program at once. Qt leaves a close request with the
+// user input, so a window installs a hold instead: such a wait then runs every
+// event and the hold keeps the user's input back until the wait is over.
+class UserInputHold {
+public:
+    virtual ~UserInputHold() = default;
+    // A wait begins; waits may nest.
+    virtual void hold() = 0;
+    // It is over: what was held goes on at the next chance.
+    virtual void release() = 0;
+};
+
+// The hold of this program; none by default.
+void SetUserInputHold(UserInputHold* hold);
+
+// For a wait that leaves user input for later: the flags to run events with,
+// valid while it lives.
+class UserInputLeftForLater {
+public:
+    UserInputLeftForLater();
+    ~UserInputLeftForLater();
+    UserInputLeftForLater(const UserInputLeftForLater&) = delete;
+    UserInputLeftForLater& operator=(const UserInputLeftForLater&) = delete;
+
+    QEventLoop::ProcessEventsFlags flags() const;
+
+private:
+    UserInputHold* hold_;
+};
 
 }  // namespace larkspan

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "Failure.h"
 
@@ -130,6 +131,22 @@ QString FileUrl(const QString& path) {
     return url;
 }
 
+namespace {
+
+// The links made for sources whose names are not UTF-8, in a folder of this process.
+struct SourceLinks {
+    QMutex mutex;
+    std::unique_ptr<QTemporaryDir> folder;
+    QHash<QString, QString> made;
+};
+
+SourceLinks& sourceLinks() {
+    static SourceLinks links;
+    return links;
+}
+
+}  // namespace
+
 QString OfficeSourceUrl(const QString& path) {
     const QString absolute = QDir::isAbsolutePath(path) ? path : CurrentFolder() + u'/' + path;
     const auto isEscape = [](QChar c) {
@@ -137,26 +154,40 @@ QString OfficeSourceUrl(const QString& path) {
     };
     if (std::none_of(absolute.begin(), absolute.end(), isEscape)) return FileUrl(absolute);
 
-    static QMutex mutex;
-    static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/larkspan-links-XXXXXX"));
-    static QHash<QString, QString> made;
-    const QMutexLocker lock(&mutex);
-    QString& link = made[absolute];
+    SourceLinks& links = sourceLinks();
+    const QMutexLocker lock(&links.mutex);
+    if (!links.folder)
+        links.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                       QStringLiteral("/larkspan-links-XXXXXX"));
+    QString& link = links.made[absolute];
     if (link.isEmpty()) {
         // A folder per source keeps its readable name, U+FFFD for each odd byte.
-        const QString folder = links.filePath(QString::number(made.size()));
+        const QString folder = links.folder->filePath(QString::number(links.made.size()));
         QString name = ExtractFileName(absolute);
         std::replace_if(name.begin(), name.end(), isEscape, QChar(QChar::ReplacementCharacter));
         if (!QDir().mkpath(folder) ||
             ::symlink(NativePath(absolute).constData(),
                       NativePath(folder + u'/' + name).constData()) != 0) {
-            made.remove(absolute);
+            links.made.remove(absolute);
             throw Failure(FailureNumber::kBadFileName,
                           QStringLiteral("Bad file name: the office cannot open %1").arg(absolute));
         }
         link = folder + u'/' + name;
     }
     return FileUrl(link);
+}
+
+QString SourceLinksFolder() {
+    SourceLinks& links = sourceLinks();
+    const QMutexLocker lock(&links.mutex);
+    return links.folder ? links.folder->path() : QString();
+}
+
+void RemoveSourceLinks() noexcept {
+    SourceLinks& links = sourceLinks();
+    const QMutexLocker lock(&links.mutex);
+    links.made.clear();
+    links.folder.reset();
 }
 
 QString PathFromFileUrl(const QUrl& url) {

@@ -26,6 +26,11 @@ QString FileUrl(const QString& path);
 // private folder of this process, made once per path. Throws Failure when no link
 // can be made.
 QString OfficeSourceUrl(const QString& path);
+// The folder of those links; "" while none was made.
+QString SourceLinksFolder();
+// Removes the links and their folder; for a program that ends without running its
+// static destructors (the window ends at once).
+void RemoveSourceLinks() noexcept;
 // The path of a local file URL, byte for byte; "" for any other URL.
 QString PathFromFileUrl(const QUrl& url);
 // The current folder, decoded as above.

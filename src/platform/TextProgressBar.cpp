@@ -1,8 +1,8 @@
 #include "TextProgressBar.h"
 
-#include "Failure.h"
-
 #include <cmath>
+
+#include "Failure.h"
 
 namespace larkspan {
 
@@ -21,6 +21,8 @@ void TextProgressBar::setRealValue(double percent) {
 
 void TextProgressBar::setCaption(const QString& caption) {
     caption_ = caption;
+    // The accessible name says what the bar is; its caption is read as the description.
+    setAccessibleDescription(caption);
     update();
 }
 

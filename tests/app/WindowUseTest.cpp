@@ -2,6 +2,7 @@
 // the message boxes of start-up and of the end of a run.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHash>
@@ -134,12 +135,15 @@ TEST(WindowUse, ReturnAndEnterPressTheFocusedButton) {
     struct Case {
         const char* name;
         Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         bool pressed;
     };
-    const std::vector<Case> cases{{"Return", Qt::Key_Return, true},
-                                  {"Enter", Qt::Key_Enter, true},
-                                  {"Space", Qt::Key_Space, true},
-                                  {"Escape", Qt::Key_Escape, false}};
+    const std::vector<Case> cases{{"Return", Qt::Key_Return, Qt::NoModifier, true},
+                                  {"Enter", Qt::Key_Enter, Qt::NoModifier, true},
+                                  {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+                                  {"Space", Qt::Key_Space, Qt::NoModifier, true},
+                                  {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+                                  {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::Form1Harness h;
@@ -147,10 +151,40 @@ TEST(WindowUse, ReturnAndEnterPressTheFocusedButton) {
         form.show();
         AddListEntry(form.ListView1, QStringLiteral("/docs/a.odt"));
         form.PushButton8->setFocus();
-        QTest::keyClick(form.PushButton8, c.key);
+        QTest::keyClick(form.PushButton8, c.key, c.modifiers);
         // "Clear List" empties the list.
         EXPECT_EQ(form.ListView1->topLevelItemCount(), c.pressed ? 0 : 1);
     }
+}
+
+// Tab walks down the window, and every control without a text of its own has a
+// name a screen reader can say.
+TEST(WindowUse, TabRunsDownTheWindowAndEveryControlHasAName) {
+    test::Form1Harness h;
+    Form1& form = h.load();
+    form.show();
+    QList<QWidget*> order;
+    QWidget* widget = form.ListView1;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&form)) order << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != form.ListView1);
+    const QList<QWidget*> expected{
+        form.ListView1, form.PushButton3, form.PushButton6, form.PushButton8, form.PushButton9,
+        form.Option1,   form.Text1,       form.PushButton4, form.Option2,     form.PushButton2};
+    EXPECT_EQ(order, expected);
+    for (QWidget* control :
+         {static_cast<QWidget*>(form.ListView1), static_cast<QWidget*>(form.Text1),
+          static_cast<QWidget*>(form.PushButton4), static_cast<QWidget*>(form.ProgressBar1)}) {
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << control->objectName().toStdString();
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << control->objectName().toStdString();
+    }
+    form.ProgressBar1->setCaption(QStringLiteral("Processing: a.odt"));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(form.ProgressBar1)->text(QAccessible::Description),
+        QStringLiteral("Processing: a.odt"));
 }
 
 // A box of start-up (no window yet) opens in the middle of the screen; the "Done."

@@ -1,16 +1,19 @@
-#include "app/Form1Harness.h"
-#include "conversion/ConversionRun.h"
-#include "conversion/OutputFile.h"
-#include "filelist/FileList.h"
-#include "platform/TextProgressBar.h"
+#include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
+#include <functional>
 
-#include <gtest/gtest.h>
+#include "app/Form1Harness.h"
+#include "conversion/ConversionRun.h"
+#include "conversion/OutputFile.h"
+#include "filelist/FileList.h"
+#include "platform/Paths.h"
+#include "platform/TextProgressBar.h"
 
 namespace larkspan {
 namespace {
@@ -67,7 +70,8 @@ TEST_F(ConversionRunTest, AMissingOutputFolderStopsTheRun) {
         h.dialogs.messages.clear();
         form->Text1->setText(folder);
         start();
-        EXPECT_EQ(h.dialogs.prompts(), QStringList{"Folder does not exist. Please select another folder."});
+        EXPECT_EQ(h.dialogs.prompts(),
+                  QStringList{"Folder does not exist. Please select another folder."});
     }
     EXPECT_TRUE(h.office.calls.isEmpty());
     EXPECT_FALSE(form->conversionRun().IsConverting());
@@ -104,7 +108,8 @@ TEST_F(ConversionRunTest, ConvertsEveryEntryWithProgressAndHourglass) {
     // Writer sources are loaded with their filter, other files by detection.
     const QStringList loads = h.office.calls.filter("loadComponentFromURL");
     ASSERT_EQ(loads.size(), 3);
-    EXPECT_EQ(loads[0], "loadComponentFromURL(" + QUrl::fromLocalFile(a).toString(QUrl::FullyEncoded) +
+    EXPECT_EQ(loads[0], "loadComponentFromURL(" +
+                            QUrl::fromLocalFile(a).toString(QUrl::FullyEncoded) +
                             ",_blank,0,FilterName=writer8)");
     EXPECT_TRUE(loads[1].endsWith(",_blank,0,FilterName=writer8_template)"));
     EXPECT_TRUE(loads[2].endsWith("/c%20d%23%25.txt,_blank,0,)")) << loads[2].toStdString();
@@ -139,9 +144,162 @@ TEST_F(ConversionRunTest, ASourceIsNeverItsOwnOutput) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "the user's own letter");
     EXPECT_TRUE(IsWord97Document(sources.filePath("b.doc")));
-    EXPECT_EQ(h.dialogs.prompts().last(),
-              "Done.\r\n\r\n1 of 2 files could not be converted; the messages before this one say why.");
+    EXPECT_EQ(
+        h.dialogs.prompts().last(),
+        "Done.\r\n\r\n1 of 2 files could not be converted; the messages before this one say why.");
 }
+
+// x.odt before x.doc beside it: x.odt's output must not replace the listed x.doc
+// before x.doc's own turn.
+TEST_F(ConversionRunTest, AListedSourceIsNeverAnotherFilesOutput) {
+    const QString odt = addSource("x.odt");
+    const QString doc = sources.filePath("x.doc");
+    test::writeFile(doc, "the user's own x.doc");
+    AddListEntry(form->ListView1, doc);
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    start();
+
+    QFile kept(doc);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own x.doc");
+    QFile converted(sources.filePath("x (2).doc"));
+    ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(converted.readAll().endsWith(QUrl::fromLocalFile(odt).toEncoded()));
+    // x.doc's own turn: its output would be itself.
+    EXPECT_EQ(reportedSteps(), std::vector<int>{140});
+    EXPECT_EQ(h.office.savedFrom.size(), 1u);
+}
+
+struct ListChange {
+    const char* name;
+    std::function<void(QTreeWidget*)> change;
+    QStringList shownAfter;
+};
+
+class ListChangedDuringTheRun : public ConversionRunTest,
+                                public ::testing::WithParamInterface<ListChange> {};
+
+// The run converts the list as it stood when it began: each entry once, in order,
+// whatever is done to the list shown meanwhile.
+TEST_P(ListChangedDuringTheRun, ConvertsEachFirstListedFileOnce) {
+    const ListChange& change = GetParam();
+    for (const char* name : {"A.odt", "B.odt", "C.odt"}) addSource(name);
+    form->Text1->setText(out);
+    QStringList loaded;
+    std::vector<double> progress;
+    std::vector<int> pointers;
+    h.office.duringSave = [&] {
+        if (loaded.isEmpty()) change.change(form->ListView1);
+        loaded << ExtractFileName(QUrl(h.office.calls.filter("loadComponentFromURL")
+                                           .last()
+                                           .section(u'(', 1)
+                                           .section(u',', 0, 0))
+                                      .toLocalFile());
+        progress.push_back(form->ProgressBar1->realValue());
+        pointers.push_back(form->mousePointer());
+    };
+    start();
+
+    EXPECT_EQ(loaded, (QStringList{"A.odt", "B.odt", "C.odt"}));
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_DOUBLE_EQ(progress[2], 100.0);
+    for (int pointer : pointers) EXPECT_EQ(pointer, PointerShape::kHourglass);
+    EXPECT_EQ(h.dialogs.prompts(), QStringList{"Done."});
+    for (const char* name : {"A.doc", "B.doc", "C.doc"})
+        EXPECT_TRUE(IsWord97Document(out + name)) << name;
+    QStringList shown;
+    for (const QString& row : test::rows(form->ListView1)) shown << ExtractFileName(row);
+    EXPECT_EQ(shown, change.shownAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ListChangedDuringTheRun,
+    ::testing::Values(ListChange{"CDraggedToTheTop",
+                                 [](QTreeWidget* list) {
+                                     list->insertTopLevelItem(0, list->takeTopLevelItem(2));
+                                 },
+                                 {"C.odt", "A.odt", "B.odt"}},
+                      ListChange{"BRemoved",
+                                 [](QTreeWidget* list) { delete list->takeTopLevelItem(1); },
+                                 {"A.odt", "C.odt"}},
+                      ListChange{"Cleared", [](QTreeWidget* list) { list->clear(); }, {}},
+                      ListChange{"AnotherAdded",
+                                 [](QTreeWidget* list) {
+                                     AddListEntry(list, QStringLiteral("/elsewhere/D.odt"));
+                                 },
+                                 {"A.odt", "B.odt", "C.odt", "D.odt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An "Add All" that ends during the run sets the pointer back; the run's hourglass
+// stays, and with it the guard of the removal handlers.
+TEST_F(ConversionRunTest, TheHourglassStaysUntilTheRunEnds) {
+    addSource("a.odt");
+    addSource("b.odt");
+    form->Text1->setText(out);
+    std::vector<int> pointers;
+    h.office.duringSave = [&] {
+        form->setMousePointer(PointerShape::kDefault);
+        pointers.push_back(form->mousePointer());
+    };
+    start();
+    EXPECT_EQ(pointers, (std::vector<int>{PointerShape::kHourglass, PointerShape::kHourglass}));
+    EXPECT_EQ(form->mousePointer(), PointerShape::kDefault);
+}
+
+struct UnreachableOffice {
+    const char* name;
+    // Which files' office cannot be reached, by file name.
+    QStringList unreachableFor;
+    std::vector<int> steps;
+    int loads;
+    QString finalMessage;
+};
+
+class OfficeUnreachable : public ConversionRunTest,
+                          public ::testing::WithParamInterface<UnreachableOffice> {};
+
+// An office that cannot be reached costs one report per file; three files in a row
+// stop the run with the office's own words, the files not tried counted as failed.
+TEST_P(OfficeUnreachable, CostsOneReportPerFile) {
+    const UnreachableOffice& office = GetParam();
+    QString current;
+    for (const char* name : {"a.odt", "b.odt", "c.odt", "d.odt", "e.odt"}) addSource(name);
+    form->Text1->setText(out);
+    // The progress caption names the file whose office is asked for.
+    h.office.failOn(
+        "createObject", "soffice exited with code 1: no display", [&](const QString& progId) {
+            return progId == kOfficeServiceManager &&
+                   office.unreachableFor.contains(form->ProgressBar1->caption().section(u' ', 1));
+        });
+    start();
+
+    EXPECT_EQ(reportedSteps(), office.steps);
+    EXPECT_EQ(h.office.calls.filter("loadComponentFromURL").size(), office.loads);
+    EXPECT_EQ(h.dialogs.prompts().last(), office.finalMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OfficeUnreachable,
+    ::testing::Values(
+        UnreachableOffice{"ForGood",
+                          {"a.odt", "b.odt", "c.odt", "d.odt", "e.odt"},
+                          {142, 142, 142},
+                          0,
+                          "The run stopped: the office cannot be started.\r\n\r\nsoffice exited "
+                          "with code 1: no display\r\n\r\n5 of 5 files could not be converted."},
+        UnreachableOffice{"ForOneFile",
+                          {"b.odt"},
+                          {142},
+                          4,
+                          "Done.\r\n\r\n1 of 5 files could not be converted; the messages "
+                          "before this one say why."},
+        UnreachableOffice{"TwiceInARowThenBack",
+                          {"a.odt", "b.odt", "d.odt", "e.odt"},
+                          {142, 142, 142, 142},
+                          1,
+                          "Done.\r\n\r\n4 of 5 files could not be converted; the messages "
+                          "before this one say why."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The office has no current folder of ours: a relative folder is made absolute.
 TEST_F(ConversionRunTest, ARelativeOutputFolderIsTakenFromTheCurrentFolder) {
@@ -187,7 +345,8 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
 
     EXPECT_EQ(reportedSteps(), failure.steps);
     for (const auto& report : h.dialogs.errorReports())
-        EXPECT_TRUE(report.prompt.contains("in Larkwell2021/08/31.Form1.PushButton2_Click at line "));
+        EXPECT_TRUE(
+            report.prompt.contains("in Larkwell2021/08/31.Form1.PushButton2_Click at line "));
     EXPECT_TRUE(IsWord97Document(out + "a.doc"));
     EXPECT_TRUE(IsWord97Document(out + "c.doc"));
     if (failure.saved) {
@@ -198,7 +357,8 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "precious");
         EXPECT_EQ(h.dialogs.prompts().last(),
-                  "Done.\r\n\r\n1 of 3 files could not be converted; the messages before this one say why.");
+                  "Done.\r\n\r\n1 of 3 files could not be converted; the messages before this one "
+                  "say why.");
     }
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
@@ -207,8 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, FailingOfficeStep,
     ::testing::Values(StepFailure{"loadComponentFromURL", {146, 150, 152, 160, 168}},
                       StepFailure{"getCurrentController", {150, 152, 160}},
-                      StepFailure{"getFrame", {152, 160}},
-                      StepFailure{"executeDispatch", {160}},
+                      StepFailure{"getFrame", {152, 160}}, StepFailure{"executeDispatch", {160}},
                       StepFailure{"close", {168}, true}));
 
 TEST_F(ConversionRunTest, ASecondClickDuringTheRunStartsNothing) {

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 
@@ -215,6 +216,98 @@ TEST_F(WindowRunTest, ClosingTheWindowMidRunRemovesTheCurrentTemporary) {
         << beforeClose.join(' ').toStdString();
     EXPECT_EQ(w.endedWith, 0);
     EXPECT_EQ(afterClose, QStringList{}) << afterClose.join(' ').toStdString();
+}
+
+// x.odt listed before the user's own x.doc beside it: x.odt's output takes another
+// name and x.doc is left as it was.
+TEST_F(WindowRunTest, AListedDocAfterItsOdtStaysByteForByte) {
+    const QString odt = makeSource(QStringLiteral("x.odt"));
+    const QString doc = folder.filePath(QStringLiteral("x.doc"));
+    const QByteArray own("the user's own x.doc, not a Word file at all");
+    test::writeFile(doc, own);
+    Window w(officetest::sharedOffice());
+    w.form->Form_Load();
+    QTest::mouseClick(w.form->Option2, Qt::LeftButton);
+    AddListEntry(w.form->ListView1, odt);
+    AddListEntry(w.form->ListView1, doc);
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+
+    QFile kept(doc);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), own);
+    const QString renamed = folder.filePath(QStringLiteral("x (2).doc"));
+    EXPECT_TRUE(officetest::isWord97File(renamed));
+    EXPECT_THAT(officetest::catdocText(renamed).toStdString(),
+                HasSubstr(markerOf(QStringLiteral("x.odt")).toStdString()));
+    // x.doc's own turn would write it over itself.
+    EXPECT_EQ(w.reportedSteps(), std::vector<int>{140});
+}
+
+struct ListChange {
+    const char* name;
+    std::function<void(QTreeWidget*)> change;
+};
+
+class WindowRunListChange : public WindowRunTest,
+                            public ::testing::WithParamInterface<ListChange> {};
+
+// While A converts, the list shown changes; the run still converts A, B and C, each
+// once, and says "Done.".
+TEST_P(WindowRunListChange, ConvertsTheListAsItStoodAtTheStart) {
+    Window w(officetest::sharedOffice());
+    w.form->Form_Load();
+    w.form->Text1->setText(out);
+    for (const char* name : {"A.odt", "B.odt", "C.odt"})
+        AddListEntry(w.form->ListView1, makeSource(QLatin1String(name)));
+    // During the wait after A's save.
+    w.clock.atNextReading = [&] { GetParam().change(w.form->ListView1); };
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+
+    EXPECT_EQ(w.reportedSteps(), std::vector<int>{});
+    EXPECT_EQ(w.dialogs.prompts().last(), QStringLiteral("Done."));
+    for (const char* name : {"A", "B", "C"}) {
+        const QString doc = out + QLatin1String(name) + QStringLiteral(".doc");
+        EXPECT_THAT(officetest::catdocText(doc).toStdString(),
+                    HasSubstr(markerOf(QLatin1String(name) + QStringLiteral(".odt")).toStdString()))
+            << name;
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"A.doc", "B.doc", "C.doc"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WindowRunListChange,
+    ::testing::Values(ListChange{"CDraggedToTheTop",
+                                 [](QTreeWidget* list) {
+                                     list->insertTopLevelItem(0, list->takeTopLevelItem(2));
+                                 }},
+                      ListChange{"BRemoved",
+                                 [](QTreeWidget* list) { delete list->takeTopLevelItem(1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The office goes and cannot be started again: one report per file, and the run
+// ends after three files with one message in the office's words.
+TEST_F(WindowRunTest, AnOfficeThatCannotBeStartedEndsTheRunAfterThreeFiles) {
+    LibreOfficeAutomation office;
+    Window w(office);
+    w.form->Form_Load();
+    ASSERT_TRUE(office.isOfficeRunning());
+    w.form->Text1->setText(out);
+    for (const char* name : {"a.odt", "b.odt", "c.odt", "d.odt", "e.odt"})
+        AddListEntry(w.form->ListView1, makeSource(QLatin1String(name)));
+    const QByteArray unstartable = QFile::encodeName(folder.filePath(QStringLiteral("no-office")));
+    officetest::ScopedEnvironment gone("LARKSPAN_SOFFICE", unstartable);
+    officetest::killChild(office.officeProcessId());
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+
+    EXPECT_EQ(w.reportedSteps(), (std::vector<int>{142, 142, 142}));
+    const QString last = w.dialogs.prompts().last();
+    EXPECT_TRUE(last.startsWith(QStringLiteral("The run stopped: the office cannot be started.")))
+        << last.toStdString();
+    EXPECT_THAT(last.toStdString(), HasSubstr("no-office"));
+    EXPECT_THAT(last.toStdString(), HasSubstr("5 of 5 files could not be converted."));
+    EXPECT_EQ(w.dialogs.messages.size(), 4u);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 TEST(WindowPresenceTest, AMissingOfficeProgramEndsTheProgramWithItsMessage) {

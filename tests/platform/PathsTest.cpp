@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,7 @@ TEST(FileUrl, TheOfficeLoadsASourceNamedInAnotherEncodingThroughALinkToIt) {
 
     const QByteArray native = QFile::encodeName(dir.path()) + "/R\xe9sum\xe9.odt";
     const QString source = PathFromNative(native);
+    ::close(::open(native.constData(), O_CREAT | O_WRONLY, 0644));
     const QString url = OfficeSourceUrl(source);
     EXPECT_EQ(OfficeSourceUrl(source), url);
     const QString link = PathFromFileUrl(QUrl(url));
@@ -208,6 +210,15 @@ TEST(FileUrl, TheOfficeLoadsASourceNamedInAnotherEncodingThroughALinkToIt) {
     char target[4096] = {};
     ASSERT_GT(::readlink(NativePath(link).constData(), target, sizeof target - 1), 0);
     EXPECT_EQ(QByteArray(target), native);
+
+    // The window ends without static destructors: it removes the links itself.
+    const QString links = SourceLinksFolder();
+    ASSERT_TRUE(link.startsWith(links + u'/')) << links.toStdString();
+    RemoveSourceLinks();
+    EXPECT_FALSE(PathExists(links));
+    EXPECT_TRUE(PathExists(source)) << "the source went with its link";
+    // A link asked for again is made again.
+    EXPECT_TRUE(PathExists(PathFromFileUrl(QUrl(OfficeSourceUrl(source)))));
 }
 
 TEST(FileSystemHelpers, NamesThatAreNotUtf8AreFoundUnderTheirOwnBytes) {

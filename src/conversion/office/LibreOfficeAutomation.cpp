@@ -67,9 +67,10 @@ struct LibreOfficeAutomation::Private {
         }
     }
 
-    // Asks the office to end, then makes sure it has.
+    // Asks the office to end, then makes sure it has. An office in the middle of a
+    // call (the window closed while it was waited for) is not asked: it is killed.
     void endOffice() {
-        if (isRunning()) {
+        if (engine.isReady() && engine.isOfficeRunning()) {
             const auto limit = engine.callTimeLimit();
             engine.setCallTimeLimit(kTerminateTimeLimit);
             try {

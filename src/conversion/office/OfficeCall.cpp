@@ -3,10 +3,11 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include "platform/EventLoop.h"
 
 namespace larkspan {
 namespace {
@@ -89,11 +90,11 @@ void waitExcludingUserInput(const std::function<bool()>& finished, QDeadlineTime
     QTimer alarm;
     alarm.setSingleShot(true);
     alarm.setTimerType(Qt::PreciseTimer);
+    const UserInputLeftForLater input;
     while (!finished() && !deadline.hasExpired()) {
         if (!deadline.isForever() && !alarm.isActive())
             alarm.start(std::max(remaining(deadline), std::chrono::milliseconds(1)));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(input.flags() | QEventLoop::WaitForMoreEvents);
     }
 }
 
