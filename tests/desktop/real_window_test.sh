@@ -43,16 +43,28 @@ set -e
 . "$(dirname "$0")/start_display.sh"
 start_display 1280x1024
 
-# Closes the window $form with alt+F4; the program $app and its office must end.
-close_and_expect_ended() {  # what: said after "closed" in the failures
+# A session bus of the test's own, on which the accessibility bus starts when the
+# window asks for it; Qt then offers its controls to screen readers.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus-address" 4>"$work/bus-pid"
+export DBUS_SESSION_BUS_ADDRESS
+DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus-address")
+pids+=("$(cat "$work/bus-pid")")
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# Closes the window $form with alt+F4; the program $app and its office must end
+# within $2 tenths of a second (15 s by default).
+close_and_expect_ended() {  # what: said after "closed" in the failures; [tenths]
     press "$form" alt+F4
-    for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq "${2:-150}"); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed$1"
     sleep 0.5
-    if pgrep -f "$XDG_CACHE_HOME" >/dev/null; then
-        pgrep -af "$XDG_CACHE_HOME" >&2
+    if pgrep -f "UserInstallation=file://$XDG_CACHE_HOME" >/dev/null; then
+        pgrep -af "UserInstallation=file://$XDG_CACHE_HOME" >&2
         fail "an office process outlived the program closed$1"
     fi
+    # The journal's lock of a program that ended is gone with it.
+    locks=$(find "$XDG_CACHE_HOME" -name '*.lock')
+    [ -z "$locks" ] || fail "the program closed$1 left its journal's lock: $locks"
 }
 
 expect_word97() {  # file
@@ -104,8 +116,17 @@ form=$(newest_window)
 sleep 1
 import -window root "$artefacts/larkspan-window.png"
 
-step "load the samples, answering No"
-click "$form" 400 230
+step "a screen reader names the list, the folder box, the \"...\" button and the progress bar"
+/usr/bin/python3 "$(dirname "$0")/accessible_names.py" "tree=Files to convert" \
+    "text=Output folder" "push button=Choose the output folder" \
+    "progress bar=Conversion progress" "progress bar caption=Progress Bar" ||
+    fail "AT-SPI does not name every control"
+
+step "tab down to \"Load Sample/Example Files\" and press it with the keypad's Enter, answering No"
+# A click on the list's empty part gives it the focus; it is first in the tab order.
+click "$form" 400 150
+for _ in 1 2 3 4; do press "$form" Tab; done
+press "$form" KP_Enter
 wait_for_windows 2
 press "$(newest_window)" Escape
 wait_for_windows 1
@@ -137,6 +158,39 @@ done
 
 step "closing the window ends the program and its office"
 close_and_expect_ended ""
+
+step "closing the window during a hung office call: the program ends within 2 s"
+"$program" & app=$!
+pids+=("$app")
+wait_for_windows 1
+form=$(newest_window)
+click "$form" 400 230
+wait_for_windows 2
+press "$(newest_window)" Escape
+wait_for_windows 1
+hung=$work/hung
+mkdir -p "$hung"
+click "$form" 245 313
+xdotool key ctrl+a
+xdotool type --delay 20 "$hung/"
+sleep 0.3
+settings=$XDG_CONFIG_HOME/Halvorik/Larkspan.conf
+settings_before=$(md5sum < "$settings")
+click "$form" 268 390
+for _ in $(seq 600); do
+    [ -n "$(find "$hung" -name '*.doc' ! -name '.*')" ] && break
+    sleep 0.1
+done
+[ -n "$(find "$hung" -name '*.doc' ! -name '.*')" ] || fail "the run before the hang converted nothing"
+# The office stops answering; past the wait after a save the run is inside a call.
+offices=$(pgrep -f "UserInstallation=file://$XDG_CACHE_HOME" || true)
+[ -n "$offices" ] || fail "no office runs for the program"
+kill -STOP $offices
+sleep 3
+close_and_expect_ended " during a hung office call" 20
+[ "$(md5sum < "$settings")" = "$settings_before" ] || fail "closing during a call wrote the settings"
+leftovers=$(find "$hung" -name '.*')
+[ -z "$leftovers" ] || fail "closing the window during a hung call left: $leftovers"
 step "closing the window during a run: the program ends at once, finished outputs stay"
 "$program" & app=$!
 pids+=("$app")
