@@ -9,7 +9,7 @@
 #include <array>
 #include <memory>
 
-#include "FileSystemCheck.h"
+#include "FileChecks.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
 #include "PropertyValues.h"
@@ -128,7 +128,7 @@ void ConversionRun::Run::convertFile(int i) {
                                                  QStringLiteral("com.sun.star.frame.Desktop"));
     });
     trap_.step(146, [&] {
-        RequireSource(source);
+        CheckSource(source);
         PropertyList loadProperties;
         if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
             loadProperties.push_back({QStringLiteral("FilterName"), filter});
@@ -155,7 +155,7 @@ void ConversionRun::Run::convertFile(int i) {
     outputFile->setWriter(owner_.office_.officeProcessId());
     bool saved = false;
     trap_.step(160, [&] {
-        RequireWritableOutputFolder(output);
+        CheckOutputFolder(output);
         owner_.office_.executeDispatch(dispatcher_, frame_, QStringLiteral(".uno:SaveAs"),
                                        QString(), 0,
                                        PropertyList(properties_.begin(), properties_.end()));

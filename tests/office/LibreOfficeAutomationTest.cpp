@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "OfficeTestSupport.h"
+#include "conversion/FileChecks.h"
 #include "conversion/office/LibreOfficeAutomation.h"
 #include "conversion/office/OfficeCall.h"
 #include "conversion/office/OfficeEngine.h"
@@ -588,37 +589,18 @@ TEST(MemoryLimitWindowTest, TheWindowRouteEndsTheOfficeAtItsLimitToo) {
     expectConversionWorks(office);
 }
 
-// A spreadsheet named .odt would be saved as a Word file by both routes.
-TEST(ForeignPackageTest, ASpreadsheetNamedOdtFailsInBothRoutesBeforeTheOfficeLoadsIt) {
+// A spreadsheet named .odt would be saved as a Word file: the check both fronts
+// make before the office refuses a whole package of that kind, while the same
+// package as a text document is what the office converts.
+TEST(ForeignPackageTest, ASpreadsheetNamedOdtIsRefusedAndItsTextTwinConverts) {
     const QString source = sourcePath(QStringLiteral("figures.odt"));
     officetest::writePackage(source, kSpreadsheetType, officetest::spreadsheetBody("42"));
-    const std::string expected =
-        text(QStringLiteral("The document %1 is no Writer text document: it is a spreadsheet "
-                            "(application/vnd.oasis.opendocument.spreadsheet).")
-                 .arg(source));
+    EXPECT_EQ(text(failureOf([&] { CheckSource(source); }).description()),
+              text(QStringLiteral("The document %1 is no Writer text document: it is a spreadsheet "
+                                  "(application/vnd.oasis.opendocument.spreadsheet).")
+                       .arg(source)));
 
     LibreOfficeAutomation& window = sharedOffice();
-    const OfficeRef desktop =
-        window.createInstance(window.createObject(kOfficeServiceManager), kDesktop);
-    EXPECT_EQ(text(failureOf([&] {
-                       window.loadComponentFromURL(desktop, fileUrl(source),
-                                                   QStringLiteral("_blank"), 0,
-                                                   {{QStringLiteral("FilterName"), kWriter}});
-                   }).description()),
-              expected);
-
-    OfficeEngine command;
-    command.start();
-    while (command.isStarting()) command.waitForNews();
-    ASSERT_TRUE(command.isReady()) << text(command.startFailure());
-    const QString target = sourcePath(QStringLiteral("figures.doc"));
-    command.beginConversion(source, target, kWriter, QStringLiteral("MS Word 97"));
-    std::optional<OfficeOutcome> outcome;
-    while (!outcome) outcome = command.waitForNews();
-    ASSERT_TRUE(outcome->failure);
-    EXPECT_EQ(text(outcome->failure->description()), expected);
-    EXPECT_FALSE(QFileInfo::exists(target));
-
     // The same package as a text document is what the office converts.
     const QString text = sourcePath(QStringLiteral("words.odt"));
     officetest::writePackage(text, kTextType, officetest::textBody("package marker"));

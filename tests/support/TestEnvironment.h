@@ -76,4 +76,17 @@ inline void writeFile(const QString& path, const QByteArray& bytes = "x") {
     file.write(bytes);
 }
 
+// The start of an OpenDocument package: its first entry, the stored mimetype,
+// which is all that tells a package's type.
+inline QByteArray packageStart(const QByteArray& mimeType) {
+    QByteArray bytes("PK\x03\x04\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0", 18);
+    const auto append32 = [&](quint32 value) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.append(char((value >> shift) & 0xff));
+    };
+    append32(static_cast<quint32>(mimeType.size()));
+    append32(static_cast<quint32>(mimeType.size()));
+    bytes.append("\x08\0\0\0", 4);
+    return bytes + "mimetype" + mimeType;
+}
+
 }  // namespace larkspan::test

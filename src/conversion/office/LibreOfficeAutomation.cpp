@@ -1,6 +1,5 @@
 #include "LibreOfficeAutomation.h"
 
-#include <QUrl>
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
@@ -8,7 +7,6 @@
 
 #include "OfficeCall.h"
 #include "OfficeEngine.h"
-#include "SourceCheck.h"
 #include "UnoSession.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/DefaultApplication.h"
@@ -182,7 +180,6 @@ OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, 
                                                       const QString& targetFrame, int searchFlags,
                                                       const PropertyList& loadProperties) {
     d_->checkObject(desktop);
-    if (const QUrl source(url); source.isLocalFile()) CheckSourceForOffice(source.toLocalFile());
     return d_->call(
         {desktop},
         [=](UnoSession& s) {

@@ -6,7 +6,6 @@
 
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
-#include "SourceCheck.h"
 #include "UnoSession.h"
 #include "platform/Paths.h"
 
@@ -114,9 +113,8 @@ void OfficeEngine::begin(Work work, bool loadsDocument) {
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     begin(
-        [source, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
+        [sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
          outputFilter](UnoSession& session) {
-            CheckSourceForOffice(source);
             session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter);
         },
         true);
