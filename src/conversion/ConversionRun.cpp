@@ -73,7 +73,7 @@ private:
     OfficeRef serviceManager_, desktop_, document_, dispatcher_, controller_, frame_;
     std::array<PropertyValue, 2> properties_;
     OutputClaims claims_;
-    int done_ = 0;
+    int tried_ = 0;
     int failed_ = 0;
     int unreachableInARow_ = 0;
     QString officeFailure_;
@@ -81,7 +81,7 @@ private:
 
 // Steps 110 to 171 for entry i of the run.
 void ConversionRun::Run::convertFile(int i) {
-    ++done_;
+    ++tried_;
     // A failed step must never act on the previous file's document.
     document_.reset();
     dispatcher_.reset();
@@ -218,7 +218,7 @@ void ConversionRun::Run::finish() {
     trap_.step(174, [&] { owner_.window_.setMousePointer(PointerShape::kDefault); });
     trap_.step(176, [&] { c_.progressBar->setRealValue(0.0); });
     trap_.step(178, [&] { c_.progressBar->setCaption(QStringLiteral("Progress Bar")); });
-    const int failed = failed_ + (count() - done_);
+    const int failed = failed_ + (count() - tried_);
     trap_.step(180, [&] {
         owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_), MsgBox::kOkOnly);
     });

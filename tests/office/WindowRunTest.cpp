@@ -245,7 +245,8 @@ TEST_F(WindowRunTest, AListedDocAfterItsOdtStaysByteForByte) {
 
 struct ListChange {
     const char* name;
-    std::function<void(QTreeWidget*)> change;
+    std::function<void(FileListView*)> change;
+    QStringList shownAfter;
 };
 
 class WindowRunListChange : public WindowRunTest,
@@ -256,6 +257,8 @@ class WindowRunListChange : public WindowRunTest,
 TEST_P(WindowRunListChange, ConvertsTheListAsItStoodAtTheStart) {
     Window w(officetest::sharedOffice());
     w.form->Form_Load();
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
     w.form->Text1->setText(out);
     for (const char* name : {"A.odt", "B.odt", "C.odt"})
         AddListEntry(w.form->ListView1, makeSource(QLatin1String(name)));
@@ -263,6 +266,10 @@ TEST_P(WindowRunListChange, ConvertsTheListAsItStoodAtTheStart) {
     w.clock.atNextReading = [&] { GetParam().change(w.form->ListView1); };
     QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
 
+    QStringList shown;
+    for (int i = 1; i <= ListCount(w.form->ListView1); ++i)
+        shown << QFileInfo(ListEntryText(w.form->ListView1, i)).fileName();
+    EXPECT_EQ(shown, GetParam().shownAfter);
     EXPECT_EQ(w.reportedSteps(), std::vector<int>{});
     EXPECT_EQ(w.dialogs.prompts().last(), QStringLiteral("Done."));
     for (const char* name : {"A", "B", "C"}) {
@@ -277,12 +284,24 @@ TEST_P(WindowRunListChange, ConvertsTheListAsItStoodAtTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, WindowRunListChange,
-    ::testing::Values(ListChange{"CDraggedToTheTop",
-                                 [](QTreeWidget* list) {
-                                     list->insertTopLevelItem(0, list->takeTopLevelItem(2));
-                                 }},
-                      ListChange{"BRemoved",
-                                 [](QTreeWidget* list) { delete list->takeTopLevelItem(1); }}),
+    ::testing::Values(
+        // With the mouse, as the list's own drag moves entries during a run.
+        ListChange{"CDraggedToTheTop",
+                   [](FileListView* list) {
+                       QWidget* surface = list->viewport();
+                       const auto row = [list](int index) {
+                           return list->visualItemRect(ListEntry(list, index)).center();
+                       };
+                       QTest::mousePress(surface, Qt::LeftButton, {}, row(3));
+                       QTest::mouseMove(surface, row(2));
+                       QTest::mouseMove(surface, row(1));
+                       QTest::mouseRelease(surface, Qt::LeftButton, {}, row(1));
+                   },
+                   {"C.odt", "A.odt", "B.odt"}},
+        // The removal handlers wait for the hourglass to go; the list itself does not.
+        ListChange{"BRemoved",
+                   [](FileListView* list) { delete list->takeTopLevelItem(1); },
+                   {"A.odt", "C.odt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The office goes and cannot be started again: one report per file, and the run

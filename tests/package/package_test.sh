@@ -27,7 +27,7 @@ for package in larkspan larkspan-convert; do
         skip "$package is installed on this machine; the test would replace and then remove it"
     fi
 done
-for tool in dpkg-buildpackage dh lintian; do
+for tool in dpkg-buildpackage dh lintian appstreamcli; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing: run scripts/install-deps"
 done
 
@@ -90,6 +90,7 @@ installed=1
 for file in /usr/bin/larkspan /usr/lib/larkspan/larkspan /usr/lib/larkspan/HAND-M.CUR \
         /usr/lib/larkspan/drag.ico /usr/lib/larkspan/x/o.cjs /usr/bin/larkspan-convert \
         /usr/share/applications/larkspan.desktop /usr/share/icons/hicolor/256x256/apps/larkspan.png \
+        /usr/share/metainfo/example.halvorik.larkspan.metainfo.xml \
         /usr/share/man/man1/larkspan.1.gz /usr/share/man/man1/larkspan-convert.1.gz; do
     [ -e "$file" ] || fail "the packages installed no $file"
 done
@@ -97,6 +98,14 @@ done
     fail "/usr/bin/larkspan does not lead to the program folder"
 if ldd /usr/bin/larkspan-convert | grep -E 'libQt6(Gui|Widgets)|libX11|libxcb'; then
     fail "the installed larkspan-convert loads the graphical libraries above"
+fi
+
+step "the installed AppStream metadata: no error, no warning"
+# No network in the test: the addresses in it are not fetched.
+appstreamcli validate --pedantic --no-net /usr/share/metainfo/example.halvorik.larkspan.metainfo.xml \
+    2>&1 | tee "$work/appstream.log" || fail "appstreamcli refused the metadata (above)"
+if grep -E '^(E|W):' "$work/appstream.log"; then
+    fail "appstreamcli found errors or warnings in the metadata (above)"
 fi
 
 step "the installed larkspan-convert converts a sample"
@@ -123,7 +132,8 @@ for package in larkspan larkspan-convert; do
     fi
 done
 for file in /usr/bin/larkspan /usr/lib/larkspan /usr/bin/larkspan-convert \
-        /usr/share/applications/larkspan.desktop; do
+        /usr/share/applications/larkspan.desktop \
+        /usr/share/metainfo/example.halvorik.larkspan.metainfo.xml; do
     [ ! -e "$file" ] || fail "$file is left after the packages were removed"
 done
 echo "the packages build, install, run and remove cleanly"
