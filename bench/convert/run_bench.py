@@ -7,6 +7,8 @@ Makes N small one-page documents and N documents of about a hundred pages
 (make_set.py), then converts each set to .doc with:
   limit        the bare load + store loop on one warm office (bench/larkspan_convert_limit;
                its office start is not timed)
+  two limits   two such loops side by side (their office starts overlap the other's loop
+               only at its start: both loops run the whole set)
   jobs 1/2     larkspan-convert --jobs 1 and --jobs 2 (everything timed: office starts,
                checks, renames, the end of the offices)
   soffice      one `soffice --headless --convert-to doc` call for the whole set, with a
@@ -15,11 +17,16 @@ Makes N small one-page documents and N documents of about a hundred pages
                every start), and once more with a profile that has recorded it, as one that
                was used on a desktop has
 Prints the wall time, documents per second and the ratio to the limit's rate for each;
-the fast ones are run R times (interleaved) and the median is shown. Build the programs
-first: ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
+the fast ones are run R times (interleaved) and the median is shown. Then, for the small
+set, where larkspan-convert's time goes (its stages, summed over files and offices, as it
+writes them to LARKSPAN_STAGE_TIMES) and the processor time of each kind of process (read
+from /proc while they run). With --long N, one more --jobs 2 run over N small documents
+compares the rate of its first and last 500. Build the programs first:
+ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -27,17 +34,72 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+from collections import defaultdict
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 
 
-def run_timed(command, env, capture_lines=False):
-    """Wall seconds of a command; with capture_lines also when each output line came."""
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class CpuSampler:
+    """The processor seconds of a process and all its descendants, read from /proc every
+    50 ms while it runs; a process that ends between two looks loses its last 50 ms."""
+
+    def __init__(self, root):
+        self.root = root
+        self.seen = {}  # pid -> (name, seconds)
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def _stat(pid):
+        with open(f"/proc/{pid}/stat", encoding="utf-8", errors="replace") as stat:
+            text = stat.read()
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text[text.rindex(")") + 2:].split()
+        return name, int(fields[1]), (int(fields[11]) + int(fields[12])) / TICKS
+
+    def _look(self):
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    name, ppid, seconds = self._stat(int(entry))
+                except (OSError, ValueError):
+                    continue
+                parents[int(entry)] = (ppid, name, seconds)
+        family = {self.root}
+        for _ in range(6):  # soffice.bin sits a few generations down at most
+            family |= {pid for pid, (ppid, _, _) in parents.items() if ppid in family}
+        for pid in family:
+            if pid in parents:
+                self.seen[pid] = (parents[pid][1], parents[pid][2])
+
+    def _run(self):
+        while not self.done.wait(0.05):
+            self._look()
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+        by_name = defaultdict(float)
+        for name, seconds in self.seen.values():
+            by_name[name] += seconds
+        return dict(by_name)
+
+
+def run_timed(command, env, capture_lines=False, cpu=None):
+    """Wall seconds of a command; with capture_lines also when each output line came.
+    With cpu (a dict), adds the processor seconds of each kind of process to it."""
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                text=True)
+    sampler = CpuSampler(process.pid) if cpu is not None else None
     stamps = []
     lines = []
     for line in process.stdout:
@@ -46,6 +108,9 @@ def run_timed(command, env, capture_lines=False):
             lines.append(line)
     process.wait()
     wall = time.monotonic() - start
+    if sampler:
+        for name, seconds in sampler.stop().items():
+            cpu[name] = cpu.get(name, 0.0) + seconds
     if process.returncode != 0:
         raise RuntimeError(f"{command[0]} ended with {process.returncode}")
     return wall, stamps, lines
@@ -79,21 +144,46 @@ class Bench:
         self.limit = str(build / "bench" / "larkspan_convert_limit")
         self.work = work
         self.env = dict(os.environ, XDG_CACHE_HOME=str(work / "cache"))
+        self.stages = work / "stages.jsonl"
+        # Per tool: the stage lines of its runs, and the processor seconds per process kind.
+        self.breakdown = defaultdict(list)
+        self.cpu = defaultdict(list)
         self.soffice_profile = (work / "soffice-profile").as_uri()
         self.recorded_profile = (work / "soffice-profile-recorded").as_uri()
 
     def run_limit(self, folder):
-        wall, _, lines = run_timed([self.limit, str(folder)], self.env, capture_lines=True)
+        cpu = {}
+        wall, _, lines = run_timed([self.limit, str(folder)], self.env, capture_lines=True, cpu=cpu)
+        self.cpu[("limit", folder.name)].append(cpu)
         text = "".join(lines)
         match = re.search(r"limit: (\d+) documents in ([0-9.]+) s", text)
         if not match:
             raise RuntimeError("the limit program printed no time: " + text)
         return float(match.group(2)), None
 
+    def run_two_limits(self, folder):
+        """Two bare loops over the set at once: the rate two offices reach with nothing around
+        them. Reported as the time one set of documents takes at their combined rate."""
+        runs = [subprocess.Popen([self.limit, str(folder)], env=self.env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True) for _ in range(2)]
+        seconds = []
+        for run in runs:
+            text = run.communicate()[0]
+            match = re.search(r"limit: (\d+) documents in ([0-9.]+) s", text)
+            if run.returncode != 0 or not match:
+                raise RuntimeError("a limit program failed: " + text)
+            seconds.append(float(match.group(2)))
+        return max(seconds) / 2, None
+
     def run_convert(self, folder, jobs):
         out = fresh(self.work / f"out-jobs{jobs}")
+        self.stages.unlink(missing_ok=True)
+        cpu = {}
         wall, stamps, lines = run_timed([self.convert, "--jobs", str(jobs), "--out", str(out), str(folder)],
-                                        self.env, capture_lines=True)
+                                        dict(self.env, LARKSPAN_STAGE_TIMES=str(self.stages)),
+                                        capture_lines=True, cpu=cpu)
+        self.cpu[(f"jobs {jobs}", folder.name)].append(cpu)
+        self.breakdown[(jobs, folder.name)].append(json.loads(self.stages.read_text().splitlines()[-1]))
         files = [s for s, line in zip(stamps, lines) if " converted " in line]
         if count_docs(out) != len(list(Path(folder).glob("*.odt"))):
             raise RuntimeError(f"larkspan-convert --jobs {jobs} did not convert every file")
@@ -119,12 +209,62 @@ class Bench:
         return wall, None
 
 
+STAGES = ("office start", "checks before", "office work", "check and rename", "journal",
+          "waiting", "end")
+
+
+def median_of(dicts, key):
+    return statistics.median(d.get(key, 0.0) for d in dicts)
+
+
+def print_breakdown(bench, rounds):
+    print(f"\nwhere larkspan-convert's time goes, small set (median of {rounds} runs, seconds):")
+    print(f"{'stage':<18} {'--jobs 1':>9} {'--jobs 2':>9}")
+    for stage in ("wall",) + STAGES:
+        cells = [median_of(bench.breakdown[(jobs, "small")], stage) for jobs in (1, 2)]
+        print(f"{stage:<18} {cells[0]:>9.3f} {cells[1]:>9.3f}")
+    print("(office start, office work: summed over the offices; office work runs from giving an "
+          "office its file to noticing it is done;\n the rest is the pool's own thread; office "
+          "work + office start + end, against jobs x wall, shows how long offices stood idle)")
+    for jobs in (1, 2):
+        lines = bench.breakdown[(jobs, "small")]
+        busy = median_of(lines, "office work") + median_of(lines, "office start")
+        available = jobs * (median_of(lines, "wall") - median_of(lines, "end"))
+        print(f"--jobs {jobs}: offices busy {busy:.2f} of {available:.2f} office-seconds "
+              f"({100 * busy / available:.0f} %), per file: checks before "
+              f"{1000 * median_of(lines, 'checks before') / bench.small_files:.1f} ms, "
+              f"office work {1000 * median_of(lines, 'office work') / bench.small_files:.1f} ms")
+    print("\nprocessor seconds per process, small set (median of the runs):")
+    for (tool, name), runs in sorted(bench.cpu.items()):
+        if name != "small":
+            continue
+        kinds = sorted({kind for run in runs for kind in run})
+        print(f"  {tool:<8} " + ", ".join(f"{kind} {median_of(runs, kind):.2f}" for kind in kinds))
+    print("  (the limit's figures include its office start and warm-up, which its time does not)")
+
+
+def long_run(bench, count):
+    folder = bench.work / "long"
+    subprocess.run([sys.executable, str(HERE / "make_set.py"), str(folder), str(count), "0"], check=True)
+    out = fresh(bench.work / "out-long")
+    _, stamps, lines = run_timed([bench.convert, "--jobs", "2", "--out", str(out), str(folder / "small")],
+                                 bench.env, capture_lines=True)
+    done = [s for s, line in zip(stamps, lines) if " converted " in line]
+    if len(done) != count or count < 1000:
+        raise RuntimeError(f"the long run converted {len(done)} of {count} (needs at least 1000)")
+    first = 499 / (done[499] - done[0])
+    last = 499 / (done[-1] - done[-500])
+    print(f"\nlong run, --jobs 2, {count} documents: first 500 at {first:.1f} docs/s, last 500 at "
+          f"{last:.1f} docs/s ({100 * (last - first) / first:+.1f} %, aim within 10 %)")
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", type=Path)
     parser.add_argument("--small", type=int, default=200)
     parser.add_argument("--large", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--long", type=int, default=0, help="documents of the long run (0: none)")
     args = parser.parse_args(argv)
 
     work = Path(tempfile.mkdtemp(prefix="larkspan-convert-bench."))
@@ -140,6 +280,7 @@ def main(argv):
             folder = work / "set" / name
             files = len(list(folder.glob("*.odt")))
             tools = {"limit (warm loop)": bench.run_limit,
+                     "two limits side by side": bench.run_two_limits,
                      "larkspan-convert --jobs 1": lambda f: bench.run_convert(f, 1),
                      "larkspan-convert --jobs 2": lambda f: bench.run_convert(f, 2),
                      "soffice --convert-to (one call)": bench.run_soffice,
@@ -169,13 +310,17 @@ def main(argv):
         jobs2 = small["larkspan-convert --jobs 2"]
         limit = small["limit (warm loop)"]
         print(f"\nsmall set: --jobs 2 is {small['soffice --convert-to (one call)'] / jobs2:.2f} times as fast "
-              f"as one soffice --convert-to call (target 1.7)")
+              f"as one soffice --convert-to call (aim 2 or more)")
         print(f"small set: --jobs 2 is {small['  same, version recorded'] / jobs2:.2f} times as fast "
               f"as one soffice --convert-to call whose profile recorded the version")
-        print(f"small set: --jobs 2 takes {jobs2 / (limit / 2):.2f} times the time of twice the limit "
-              f"(target at most 1.15)")
+        print(f"small set: --jobs 2 reaches {limit / jobs2:.2f} times one loop's rate (aim 1.7 or more); "
+              f"two bare loops side by side reach {limit / small['two limits side by side']:.2f}")
         print(f"(median of {args.rounds} rounds; the limit's own office start is not timed, "
               f"larkspan-convert's offices' starts are)")
+        bench.small_files = args.small
+        print_breakdown(bench, args.rounds)
+        if args.long:
+            long_run(bench, args.long)
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

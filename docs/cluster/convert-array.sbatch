@@ -1,13 +1,15 @@
 #!/bin/bash
 # A Slurm job array converting an archive on shared storage: one array task per
 # shard. Submit from the shared folder: sbatch convert-array.sbatch
+# Slurm opens each task's output file before the script runs, so it goes into
+# the submit folder, which exists (journals/ is made by the first task).
 # Change --array to 0-(N-1) for N shards; the shard count comes from Slurm.
 #SBATCH --job-name=larkspan-convert
 #SBATCH --array=0-15
 #SBATCH --cpus-per-task=2
 #SBATCH --mem=4G
 #SBATCH --time=04:00:00
-#SBATCH --output=journals/slurm-%A_%a.out
+#SBATCH --output=slurm-%A_%a.out
 #SBATCH --requeue
 set -uo pipefail
 

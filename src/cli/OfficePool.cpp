@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "StageTimes.h"
 #include "conversion/FileChecks.h"
 #include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
@@ -24,11 +25,15 @@ struct Work {
     std::unique_ptr<OutputFile> output;
     QDateTime started;
     QElapsedTimer clock;
+    // Since the office was given the file.
+    QElapsedTimer office;
 };
 
 struct Slot {
     std::unique_ptr<ConversionOffice> office;
     std::optional<Work> work;
+    // Since the office was last started, while it is not yet ready.
+    std::optional<QElapsedTimer> starting;
 };
 
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
@@ -42,8 +47,9 @@ double secondsSince(const QElapsedTimer& clock) {
 // One run of the pool: the queue, the offices, and what each is doing.
 class Batch {
 public:
-    Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format)
-        : records_(records), hooks_(hooks), format_(format) {
+    Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
+          StageTimes& times)
+        : records_(records), hooks_(hooks), format_(format), times_(times) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -69,8 +75,8 @@ public:
 
     // Offices are started from this thread: an office dies with the thread that started it.
     void addOffice(std::unique_ptr<ConversionOffice> office) {
-        office->start();
-        slots_.push_back({std::move(office), std::nullopt});
+        slots_.push_back({std::move(office), std::nullopt, std::nullopt});
+        startOffice(slots_.back());
     }
 
     // Returns false once a stop was asked for.
@@ -85,7 +91,10 @@ public:
             }
             QDeadlineTimer wakeUp(OfficePool::kTickInterval);
             for (const Slot& slot : slots_) wakeUp = earliest(wakeUp, slot.office->deadline());
+            QElapsedTimer waiting;
+            waiting.start();
             waitExcludingUserInput([&] { return anyNews(); }, wakeUp);
+            times_.add(StageTimes::kWaiting, waiting);
             if (hooks_.tick) hooks_.tick();
         }
     }
@@ -109,6 +118,8 @@ public:
     }
 
     void end() {
+        QElapsedTimer ending;
+        ending.start();
         for (Slot& slot : slots_)
             if (!slot.office->isIdle() && !slot.office->hasFailed()) slot.office->beginEnd();
         waitExcludingUserInput(
@@ -120,6 +131,7 @@ public:
             QDeadlineTimer(OfficeLimits::kEndGrace));
         for (Slot& slot : slots_) slot.office->kill();
         slots_.clear();
+        times_.add(StageTimes::kEnd, ending);
     }
 
 private:
@@ -151,12 +163,24 @@ private:
         std::optional<Work> done;
         if (outcome && slot.work) done.swap(slot.work);
         if (!queue_.empty() && (office.isIdle() || (office.hasFailed() && !givenUp(slot))))
-            office.start();
+            startOffice(slot);
+        if (slot.starting && office.isReady()) {
+            times_.add(StageTimes::kOfficeStart, *slot.starting);
+            slot.starting.reset();
+        }
         if (office.isReady() && office.isWornOut()) office.beginEnd();
         // The office gets its next document before the last one's output is checked.
         else if (!queue_.empty() && office.isReady())
             dispatch(slot);
-        if (done) finish(*done, *outcome);
+        if (done) {
+            times_.add(StageTimes::kOfficeWork, done->office);
+            finish(*done, *outcome);
+        }
+    }
+
+    void startOffice(Slot& slot) {
+        slot.starting.emplace().start();
+        slot.office->start();
     }
 
     void dispatch(Slot& slot) {
@@ -167,13 +191,18 @@ private:
         work.record = index;
         work.clock.start();
         work.started = QDateTime::currentDateTime();
+        QElapsedTimer checks;
+        checks.start();
         try {
-            work.output = std::make_unique<OutputFile>(record.output, format_);
+            work.output = std::make_unique<OutputFile>(record.output, format_,
+                                                       slot.office->officeProcessId());
         } catch (const Failure& failure) {
+            times_.add(StageTimes::kChecksBefore, checks);
             fail(work, failure.description());
             return;
         }
-        work.output->setWriter(slot.office->officeProcessId());
+        times_.add(StageTimes::kChecksBefore, checks);
+        work.office.start();
         slot.office->beginConversion(record.source, work.output->temporary(),
                                      WriterInputFilter(record.source), format_.filter);
         slot.work = std::move(work);
@@ -187,12 +216,16 @@ private:
                                              outcome.failure->description()));
         }
         FileRecord& record = records_[work.record];
+        QElapsedTimer committing;
+        committing.start();
         try {
             work.output->commit(work.started);
             record.status = FileStatus::kConverted;
         } catch (const Failure& failure) {
+            times_.add(StageTimes::kCheckAndRename, committing);
             return fail(work, failure.description());
         }
+        times_.add(StageTimes::kCheckAndRename, committing);
         ended(work);
     }
 
@@ -207,7 +240,10 @@ private:
         // The temporary and what the office left beside it go now.
         work.output.reset();
         records_[work.record].seconds = secondsSince(work.clock);
+        QElapsedTimer journal;
+        journal.start();
         if (hooks_.fileEnded) hooks_.fileEnded(records_[work.record]);
+        times_.add(StageTimes::kJournal, journal);
     }
 
     // No office could be started: nothing left can be converted.
@@ -225,6 +261,7 @@ private:
     FileRecords& records_;
     const OfficePool::Hooks& hooks_;
     const OutputFormat& format_;
+    StageTimes& times_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
 };
@@ -238,8 +275,14 @@ OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit, const Outp
       memoryLimit_(OfficeLimits::kMemoryLimitBytes) {}
 
 void OfficePool::run(FileRecords& records, const Hooks& hooks) {
-    Batch batch(records, hooks, format_);
+    StageTimes times;
+    QElapsedTimer wall;
+    wall.start();
+    Batch batch(records, hooks, format_, times);
+    QElapsedTimer checks;
+    checks.start();
     batch.checkQueue();
+    times.add(StageTimes::kChecksBefore, checks);
     if (batch.isEmpty()) return;
     TemporaryJournal::sweepEnded();
     const auto count =
@@ -260,6 +303,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         batch.stop();
     // Calls abandoned on hung offices end once their office is gone.
     OfficeCall::waitForAllCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
+    if (const QString file = StageTimes::fileFromEnvironment(); !file.isEmpty())
+        times.write(file, static_cast<int>(count), secondsSince(wall));
 }
 
 }  // namespace larkspan::cli

@@ -31,12 +31,13 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
 
 }  // namespace
 
-OutputFile::OutputFile(QString output, const OutputFormat& format)
+OutputFile::OutputFile(QString output, const OutputFormat& format, qint64 officeProcessId)
     : output_(std::move(output)),
       format_(format),
       temporary_(temporaryNameFor(output_, format.extension)),
-      created_(QDateTime::currentDateTime()) {
-    TemporaryJournal::forThisProgram().add(temporary_, created_);
+      created_(QDateTime::currentDateTime()),
+      writer_(officeProcessId) {
+    TemporaryJournal::forThisProgram().add(temporary_, created_, writer_);
 }
 
 OutputFile::~OutputFile() {

@@ -14,7 +14,9 @@ namespace larkspan {
 // removed at the next start.
 class OutputFile {
 public:
-    explicit OutputFile(QString output, const OutputFormat& format = Word97Format());
+    // officeProcessId: the office that will write the temporary, when known.
+    explicit OutputFile(QString output, const OutputFormat& format = Word97Format(),
+                        qint64 officeProcessId = 0);
     // Removes the temporary unless it was put in place, with what the office
     // left beside it.
     ~OutputFile();

@@ -7,10 +7,10 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -42,14 +42,21 @@ Entries readEntries(const QString& path) {
     return entries;
 }
 
+// The journal has to outlive a killed program, not a lost machine: it is
+// replaced whole by a rename but not flushed to disk, which cost the office
+// a few milliseconds of waiting on every file.
 void writeEntries(const QString& path, const Entries& entries) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
+    const QString next = path + QStringLiteral(".new");
+    QFile file(next);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     for (const auto& [temporary, entry] : entries)
         file.write(QUrl::toPercentEncoding(temporary) + '\t' +
                    QByteArray::number(entry.officeProcessId) + '\t' +
                    QByteArray::number(entry.since.toMSecsSinceEpoch()) + '\n');
-    file.commit();
+    file.close();
+    if (file.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(next);
 }
 
 void removeAll(const Entries& entries) {
@@ -107,9 +114,10 @@ TemporaryJournal::~TemporaryJournal() {
     if (!QFileInfo::exists(d_->path + kLockSuffix)) (void)d_->lock.release();
 }
 
-void TemporaryJournal::add(const QString& temporary, const QDateTime& since) {
+void TemporaryJournal::add(const QString& temporary, const QDateTime& since,
+                           qint64 officeProcessId) {
     const QMutexLocker locker(&d_->mutex);
-    d_->entries[temporary] = {0, since};
+    d_->entries[temporary] = {officeProcessId, since};
     writeEntries(d_->path, d_->entries);
 }
 

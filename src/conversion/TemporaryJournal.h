@@ -27,7 +27,8 @@ public:
     // The journal of this program, opened at first use.
     static TemporaryJournal& forThisProgram();
 
-    void add(const QString& temporary, const QDateTime& since);
+    // officeProcessId: the office that will write it, when it is known already.
+    void add(const QString& temporary, const QDateTime& since, qint64 officeProcessId = 0);
     // The office that writes the temporary, for its companions.
     void setWriter(const QString& temporary, qint64 officeProcessId);
     void drop(const QString& temporary);

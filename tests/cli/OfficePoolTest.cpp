@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +37,9 @@ struct OfficeLog {
     int documentsPerOffice = 1000;
     // Source file name -> process id of the office that was given it.
     std::map<QString, qint64> givenTo;
+    // Source file name -> the office the journal of temporaries named as the
+    // target's writer when the office was given it (0: none).
+    std::map<QString, qint64> listedWriter;
     std::set<qint64> running;
     qint64 nextProcessId = 1000;
 };
@@ -79,6 +85,7 @@ public:
         EXPECT_EQ(state_, State::kReady);
         EXPECT_EQ(outputFilter, "MS Word 97");
         log_.givenTo[QFileInfo(source).fileName()] = processId_;
+        log_.listedWriter[QFileInfo(source).fileName()] = listedWriterOf(target);
         ++documents_;
         source_ = source;
         target_ = target;
@@ -117,6 +124,20 @@ public:
 
 private:
     enum class State { kIdle, kStarting, kReady, kBusy, kEnding, kFailed };
+
+    static qint64 listedWriterOf(const QString& temporary) {
+        const QDir journals(cacheFolder().path() + QStringLiteral("/larkspan"));
+        for (const QString& name : journals.entryList({QStringLiteral("temporaries-*.list")})) {
+            QFile journal(journals.filePath(name));
+            if (!journal.open(QIODevice::ReadOnly)) continue;
+            while (!journal.atEnd()) {
+                const QList<QByteArray> fields = journal.readLine().trimmed().split('\t');
+                if (fields.size() == 3 && QUrl::fromPercentEncoding(fields[0]) == temporary)
+                    return fields[1].toLongLong();
+            }
+        }
+        return 0;
+    }
 
     OfficeOutcome convert() {
         const QString name = QFileInfo(source_).fileName();
@@ -346,6 +367,43 @@ INSTANTIATE_TEST_SUITE_P(
                       "The document SOURCE is no Writer text document: it is a spreadsheet "
                       "(application/vnd.oasis.opendocument.spreadsheet)."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each temporary is journaled with the office that writes it before that
+// office is asked, so a killed run's next start also removes what the office
+// left beside it; and the benchmark's stage figures come out when asked for.
+TEST(OfficePoolRecordsTest, JournalsTheWriterFirstAndWritesStageTimes) {
+    ASSERT_TRUE(kCacheRedirected);
+    QTemporaryDir folder;
+    FileRecords records;
+    for (const QString name : {"one", "two", "three"}) {
+        FileRecord record;
+        record.source = folder.filePath(name + ".odt");
+        record.output = folder.filePath(name + ".doc");
+        writeFile(record.source, "source");
+        records.push_back(record);
+    }
+    const QString stages = folder.filePath("stages.jsonl");
+    qputenv("LARKSPAN_STAGE_TIMES", stages.toLocal8Bit());
+    OfficeLog log;
+    OfficePool pool(2, std::chrono::seconds(1));
+    pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
+
+    pool.run(records, {});
+    qunsetenv("LARKSPAN_STAGE_TIMES");
+
+    ASSERT_EQ(log.givenTo.size(), 3u);
+    for (const auto& [name, office] : log.givenTo)
+        EXPECT_EQ(log.listedWriter[name], office) << name.toStdString();
+    QFile file(stages);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject line = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(line["jobs"].toInt(), 2);
+    for (const char* stage : {"wall", "office start", "checks before", "office work",
+                              "check and rename", "journal", "waiting", "end"})
+        EXPECT_TRUE(line[QLatin1String(stage)].isDouble()) << stage;
+}
 
 }  // namespace
 }  // namespace larkspan::cli

@@ -1,0 +1,130 @@
+#!/bin/bash
+# Builds the container image with scripts/build-image from a Debian 12 base
+# made here from Debian's packages (no registry is needed), runs a conversion in
+# it without network on a mounted folder, and runs the pod command of
+# docs/cluster/convert-indexed-job.yaml in it for two indexes of a three-way split.
+# Usage: container_test.sh SOURCE_FOLDER LARKSPAN_CONVERT PACKAGE_FOLDER WORK_FOLDER
+# Reuses the larkspan-convert package that the package test left in
+# PACKAGE_FOLDER when it is newer than every file of the tree; builds one otherwise. The base image is kept between
+# runs (it holds only Debian's packages); the image built here is removed.
+# Exit status 77 (skipped): not root, or podman cannot run containers here.
+set -euo pipefail
+
+cluster_tests=$(dirname "$(readlink -f "$0")")
+# shellcheck source=common.sh
+source "$cluster_tests/common.sh"
+source_dir=$(readlink -f "$1")
+convert=$(readlink -f "$2")
+packages=$(readlink -m "$3")
+work=$(readlink -m "$4")
+
+need_root "podman as root (without root it needs subordinate id ranges)"
+need_tools podman runc mmdebstrap dpkg-deb python3
+# crun refuses this kind of machine's cgroup layout; runc and cgroupfs work.
+export PODMAN="podman --runtime runc --cgroup-manager cgroupfs"
+read -r -a podman <<<"$PODMAN"
+"${podman[@]}" info >/dev/null 2>&1 || skip "podman cannot run here: $("${podman[@]}" info 2>&1 | tail -n 1)"
+
+image=localhost/larkspan-convert-test:$$
+rm -rf "$work"
+mkdir -p "$work"
+cleanup() {
+    "${podman[@]}" rmi -f "$image" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+step "the larkspan-convert package of this tree"
+newest_source=$(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 stat -c %Y 2>/dev/null | sort -n | tail -n 1)
+deb=$(ls -t "$packages"/larkspan-convert_*.deb 2>/dev/null | head -n 1 || true)
+if [ -n "$deb" ] && (($(stat -c %Y "$deb") >= newest_source)); then
+    echo "reusing $deb"
+else
+    started=$(date +%s)
+    "$source_dir/scripts/build-image" --package-into "$work/deb"
+    deb=$(echo "$work"/deb/larkspan-convert_*_"$(dpkg --print-architecture)".deb)
+    echo "built $deb in $(($(date +%s) - started)) s"
+fi
+
+step "a Debian 12 base holding the package's dependencies"
+# The first alternative of each dependency, without versions.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g' |
+    grep -v '^$' | sort -u | paste -sd, -)
+echo "dependencies: $depends"
+base=localhost/larkspan-test-base:$(echo "$depends" | sha256sum | cut -c1-12)
+if "${podman[@]}" image exists "$base"; then
+    echo "reusing $base"
+else
+    started=$(date +%s)
+    mirror=()
+    for sources in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
+        [ -s "$sources" ] && { mirror=("$sources"); break; }
+    done
+    mmdebstrap --quiet --variant=minbase --include="$depends" bookworm "$work/base.tar" "${mirror[@]}"
+    "${podman[@]}" import "$work/base.tar" "$base" >/dev/null
+    rm -f "$work/base.tar"
+    echo "made $base in $(($(date +%s) - started)) s"
+fi
+
+step "scripts/build-image, without network"
+started=$(date +%s)
+"$source_dir/scripts/build-image" --deb "$deb" --base "$base" --tag "$image" -- --network=none >"$work/image.log" 2>&1 ||
+    { tail -n 30 "$work/image.log"; fail "the image did not build"; }
+echo "built in $(($(date +%s) - started)) s"
+# Some sandboxes refuse the limits podman gives a container (and the host's own
+# too); lower ones are always allowed.
+run=("${podman[@]}" run --rm --network=none --ulimit nofile=4096:4096 --ulimit nproc=4096:4096)
+user=$("${run[@]}" --entrypoint id "$image" -u)
+[ "$user" != 0 ] || fail "the image runs as root"
+
+# run_in_image SHARED ARGUMENT...: the image with the shared folder as the
+# pod's volume, no network, and a throwaway cache as the pod's emptyDir.
+run_in_image() {
+    local shared=$1
+    shift
+    chown -R "$user" "$shared"
+    "${run[@]}" --volume "$shared:/archive" --workdir /archive \
+        --tmpfs /cache:mode=1777 --env XDG_CACHE_HOME=/cache "$@"
+}
+
+step "a conversion inside the image on a mounted folder"
+shared=$work/plain
+make_tree "$shared" 8
+mkdir "$shared/converted"
+run_in_image "$shared" "$image" --out converted sources
+count=0
+for doc in "$shared"/converted/*.doc; do
+    head -c 8 "$doc" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$doc is not a Word 97 file"
+    count=$((count + 1))
+done
+((count == 8)) || fail "$count outputs for 8 sources"
+echo "8 sources, 8 Word 97 files"
+
+step "the Indexed Job's pod command, indexes 0 and 2 of 3"
+job=$source_dir/docs/cluster/convert-indexed-job.yaml
+# The pod's command and script, with the job's 16 shards made 3.
+version=$(sed -n '1s/.*(\(.*\)).*/\1/p' "$source_dir/debian/changelog")
+python3 - "$job" "$work/pod.sh" "larkspan-convert:$version" <<'PY' || fail "the Job does not fit this test"
+import sys, yaml
+job = yaml.safe_load(open(sys.argv[1]))
+container = job["spec"]["template"]["spec"]["containers"][0]
+# The name and tag scripts/build-image gives, under the user's registry.
+name = container["image"].rsplit("/", 1)[-1]
+assert name == sys.argv[3], f"the Job names image {container['image']}, not .../{sys.argv[3]}"
+assert container["command"] == ["/bin/sh", "-c"], container["command"]
+script = container["args"][0]
+assert script.count('/16"') == 1, "the shard count is not where the test expects it"
+open(sys.argv[2], "w").write(script.replace('/16"', '/3"'))
+PY
+shared=$work/job
+make_tree "$shared" 30
+for index in 0 2; do
+    run_in_image "$shared" --env JOB_COMPLETION_INDEX=$index --volume "$work/pod.sh:/pod.sh:ro" \
+        --entrypoint /bin/sh "$image" /pod.sh
+done
+# Share 1, converted here, must fill exactly the gap the two pods left.
+(cd "$shared" && XDG_CACHE_HOME=$work/cache "$convert" --shard 1/3 --jobs 1 --existing skip --journal journals/shard-1.jsonl \
+    --out converted sources >/dev/null)
+check_journals "$shared" 3 30
+echo "the image converts without network, and its pods split the batch as the host does"
