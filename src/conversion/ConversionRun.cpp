@@ -14,6 +14,7 @@
 #include "OutputNames.h"
 #include "PropertyValues.h"
 #include "filelist/FileList.h"
+#include "office/OfficeTexts.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -127,8 +128,13 @@ void ConversionRun::PushButton2_Click() {
             bool saved = false;
             trap.step(160, [&] {
                 CheckOutputFolder(output);
-                office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(),
-                                        0, PropertyList(properties.begin(), properties.end()));
+                try {
+                    office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"),
+                                            QString(), 0,
+                                            PropertyList(properties.begin(), properties.end()));
+                } catch (const Failure& failure) {
+                    throw ExplainedOfficeFailure(failure, source, output, outputFile->temporary());
+                }
                 saved = true;
             });
             trap.step(162, [&] { WaitSeconds(kSaveWaitSeconds, clock_); });
