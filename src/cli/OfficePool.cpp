@@ -14,6 +14,7 @@
 #include "conversion/TemporaryJournal.h"
 #include "conversion/office/OfficeCall.h"
 #include "conversion/office/OfficeEngine.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
 
 namespace larkspan::cli {

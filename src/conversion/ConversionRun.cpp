@@ -14,6 +14,7 @@
 #include "OutputNames.h"
 #include "PropertyValues.h"
 #include "filelist/FileList.h"
+#include "office/OfficeTexts.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -156,9 +157,13 @@ void ConversionRun::Run::convertFile(int i) {
     bool saved = false;
     trap_.step(160, [&] {
         CheckOutputFolder(output);
-        owner_.office_.executeDispatch(dispatcher_, frame_, QStringLiteral(".uno:SaveAs"),
-                                       QString(), 0,
-                                       PropertyList(properties_.begin(), properties_.end()));
+        try {
+            owner_.office_.executeDispatch(dispatcher_, frame_, QStringLiteral(".uno:SaveAs"),
+                                           QString(), 0,
+                                           PropertyList(properties_.begin(), properties_.end()));
+        } catch (const Failure& failure) {
+            throw ExplainedOfficeFailure(failure, source, output, outputFile->temporary());
+        }
         saved = true;
     });
     trap_.step(162, [&] { WaitSeconds(kSaveWaitSeconds, owner_.clock_); });

@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,9 +18,6 @@
 
 namespace larkspan {
 namespace {
-
-// The size of the trial file when nothing better is known: a small document's output.
-constexpr qint64 kSmallestProbe = 64 * 1024;
 
 QString folderOf(const QString& output) {
     QString folder = ExtractFolder(output);
@@ -207,42 +202,6 @@ QString ProblemBeforeOffice(const QString& source, const QString& output) {
         return failure.description();
     }
     return {};
-}
-
-QString WithoutSourceLocations(const QString& message) {
-    static const QRegularExpression location(
-        QStringLiteral("\\s+at \\S+\\.(?:cxx|hxx|cpp|hpp|c|h):\\d+"));
-    return QString(message).remove(location).trimmed();
-}
-
-QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
-                             const QString& officeMessage) {
-    if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
-    const QString temporaryName = ExtractFileName(temporary);
-    // A failure to store names the temporary; only then is the folder tried with
-    // a file of about the output's size, which finds a device that has filled up.
-    if (!temporaryName.isEmpty() && officeMessage.contains(temporaryName)) {
-        struct stat sourceStatus {};
-        qint64 sourceSize = 0;
-        try {
-            if (::stat(NativePath(source).constData(), &sourceStatus) == 0)
-                sourceSize = sourceStatus.st_size;
-        } catch (const Failure&) {
-        }
-        const qint64 probe = std::max(kSmallestProbe, sourceSize);
-        if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
-            return problem;
-    }
-    QString message = WithoutSourceLocations(officeMessage);
-    if (!temporary.isEmpty()) {
-        try {
-            message.replace(FileUrl(temporary), output);
-        } catch (const Failure&) {
-        }
-        message.replace(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded), output);
-        message.replace(temporary, output);
-    }
-    return message;
 }
 
 }  // namespace larkspan

@@ -35,15 +35,4 @@ void CheckOutputFolder(const QString& output);
 // All of the above, in that order: the first problem's text, or "".
 QString ProblemBeforeOffice(const QString& source, const QString& output);
 
-// An office's failure on a file, told better where the file system can: the
-// problem seen now, else the office's message with its source locations removed
-// and the temporary's name replaced by the output's.
-QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
-                             const QString& officeMessage);
-
-// The office's message without the locations in its own source code that its
-// builds add ("... at ./sfx2/source/doc/sfxbasemodel.cxx:3207"); there can be
-// several, and text can follow them.
-QString WithoutSourceLocations(const QString& message);
-
 }  // namespace larkspan

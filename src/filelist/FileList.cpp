@@ -25,7 +25,8 @@ int ListCount(const QTreeWidget* list) {
 
 QTreeWidgetItem* ListEntry(const QTreeWidget* list, int index) {
     QTreeWidgetItem* item = list->topLevelItem(index - 1);
-    if (!item) throw Failure(35600, QStringLiteral("Index out of bounds"));
+    if (!item)
+        throw Failure(FailureNumber::kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     return item;
 }
 

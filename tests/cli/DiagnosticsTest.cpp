@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "CliTestSupport.h"
-#include "conversion/FileChecks.h"
+#include "conversion/office/OfficeTexts.h"
 
 namespace larkspan {
 namespace {

@@ -147,7 +147,7 @@ private:
             writeFile(target.path() + QStringLiteral("/lu%1x.tmp").arg(processId_), "t");
             writeFile(target_, "half");
             kill();
-            return {Failure(kOfficeUnavailable,
+            return {Failure(FailureNumber::kOfficeUnavailable,
                             QStringLiteral("The office did not answer within 1 seconds and was "
                                            "ended.")),
                     true, processId_};

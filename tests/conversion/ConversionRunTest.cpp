@@ -419,6 +419,24 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFailure{"getFrame", {152, 160}}, StepFailure{"executeDispatch", {160}},
                       StepFailure{"close", {168}, true}));
 
+// The office names the hidden temporary it was writing and a place in its own
+// code; the report names the user's output instead, as the command's does.
+TEST_F(ConversionRunTest, AFailedSaveNamesTheOutputNotTheTemporary) {
+    addSource("b.odt");
+    form->Text1->setText(out);
+    h.office.failOn("executeDispatch",
+                    "General Error. General input/output error. could not write {target} at "
+                    "./sfx2/source/doc/objstor.cxx:2930");
+    start();
+
+    ASSERT_EQ(reportedSteps(), std::vector<int>{160});
+    const QString report = h.dialogs.errorReports().front().prompt;
+    EXPECT_TRUE(report.contains("General input/output error. could not write " + out + "b.doc"))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(".~larkspan")) << report.toStdString();
+    EXPECT_FALSE(report.contains("objstor.cxx")) << report.toStdString();
+}
+
 TEST_F(ConversionRunTest, ASecondClickDuringTheRunStartsNothing) {
     addSource("a.odt");
     form->Text1->setText(out);

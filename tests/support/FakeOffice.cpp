@@ -23,9 +23,11 @@ std::shared_ptr<FakeObject> make(const QString& kind, const QString& url = {}) {
 
 std::shared_ptr<FakeObject> expect(const OfficeRef& ref, const QString& kind) {
     auto object = std::dynamic_pointer_cast<FakeObject>(ref);
-    if (!object) throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!object) throw Failure(FailureNumber::kObjectVariableNotSet,
+                                      QStringLiteral("Object variable or With block variable not set"));
     if (object->kind != kind)
-        throw Failure(438, QStringLiteral("Object doesn't support this property or method"));
+        throw Failure(FailureNumber::kNotSupported,
+                      QStringLiteral("Object doesn't support this property or method"));
     return object;
 }
 
@@ -46,11 +48,13 @@ void FakeOffice::failOn(const QString& operation, const QString& description,
     failures_.insert({operation, Rule{description, std::move(when)}});
 }
 
-void FakeOffice::maybeFail(const QString& operation, const QString& argument) {
+void FakeOffice::maybeFail(const QString& operation, const QString& argument,
+                           const QString& target) {
     const auto [first, last] = failures_.equal_range(operation);
     for (auto it = first; it != last; ++it)
         if (!it->second.when || it->second.when(argument))
-            throw Failure(FailureNumber::kAutomationError, it->second.description);
+            throw Failure(FailureNumber::kAutomationError,
+                          QString(it->second.description).replace(QStringLiteral("{target}"), target));
 }
 
 OfficeRef FakeOffice::createObject(const QString& progId) {
@@ -104,11 +108,12 @@ void FakeOffice::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& f
                  .arg(propertyText(arguments));
     expect(dispatcher, QStringLiteral("com.sun.star.frame.DispatchHelper"));
     auto f = expect(frame, QStringLiteral("frame"));
-    maybeFail(QStringLiteral("executeDispatch"), f->url);
-    if (duringSave) duringSave();
-    QString target;
+    QString url;
     for (const PropertyValue& property : arguments)
-        if (property.name == QLatin1String("URL")) target = QUrl(property.value.toString()).toLocalFile();
+        if (property.name == QLatin1String("URL")) url = property.value.toString();
+    maybeFail(QStringLiteral("executeDispatch"), f->url, url);
+    if (duringSave) duringSave();
+    const QString target = QUrl(url).toLocalFile();
     QFile file(target);
     if (target.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Failure(FailureNumber::kAutomationError, QStringLiteral("SaveAs failed: ") + target);

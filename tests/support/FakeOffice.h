@@ -48,7 +48,8 @@ public:
     QStringList missing;
 
 private:
-    void maybeFail(const QString& operation, const QString& argument);
+    // A description's "{target}" becomes `target`.
+    void maybeFail(const QString& operation, const QString& argument, const QString& target = {});
 
     struct Rule {
         QString description;

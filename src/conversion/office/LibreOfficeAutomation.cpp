@@ -15,9 +15,6 @@
 namespace larkspan {
 namespace {
 
-constexpr int kObjectVariableNotSet = 91;
-constexpr int kNotSupported = 438;
-
 const QString kWordDocumentType = QStringLiteral("application/msword");
 const QString kPropertyValueType = QStringLiteral("com.sun.star.beans.PropertyValue");
 constexpr auto kTerminateTimeLimit = std::chrono::seconds(10);
@@ -29,7 +26,7 @@ public:
 };
 
 Failure objectNotSet() {
-    return Failure(kObjectVariableNotSet,
+    return Failure(FailureNumber::kObjectVariableNotSet,
                    QStringLiteral("Object variable or With block variable not set"));
 }
 
@@ -86,7 +83,7 @@ struct LibreOfficeAutomation::Private {
     void checkObject(const OfficeRef& object) const {
         if (!object || !UnoSession::isOfficeObject(object)) throw objectNotSet();
         if (!engine.session() || !engine.session()->owns(object))
-            throw Failure(kOfficeUnavailable,
+            throw Failure(FailureNumber::kOfficeUnavailable,
                           QStringLiteral("The office that made this object has ended."));
     }
 
@@ -211,7 +208,7 @@ void LibreOfficeAutomation::close(const OfficeRef& document, bool deliverOwnersh
 void LibreOfficeAutomation::quit(const OfficeRef& application) {
     if (!application) throw objectNotSet();
     if (!dynamic_cast<const WordApplication*>(application.get()))
-        throw Failure(kNotSupported,
+        throw Failure(FailureNumber::kNotSupported,
                       QStringLiteral("Object doesn't support this property or method"));
 }
 

@@ -219,10 +219,10 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
         return officeLost(
-            Failure(kOfficeUnavailable,
+            Failure(FailureNumber::kOfficeUnavailable,
                     QStringLiteral("The office used more than %1 MiB of memory and was ended.")
                         .arg(mebibytesText(memoryLimit_))));
-    return officeLost(Failure(kOfficeUnavailable, notAnsweredDescription()));
+    return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()));
 }
 
 OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
@@ -232,10 +232,11 @@ OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
 
 Failure OfficeEngine::officeEnded(const QString& seen) const {
     if (seen.isEmpty())
-        return Failure(kOfficeUnavailable, QStringLiteral("The office ended unexpectedly. %1")
-                                               .arg(process_->endDescription())
-                                               .trimmed());
-    return Failure(kOfficeUnavailable,
+        return Failure(FailureNumber::kOfficeUnavailable,
+                       QStringLiteral("The office ended unexpectedly. %1")
+                           .arg(process_->endDescription())
+                           .trimmed());
+    return Failure(FailureNumber::kOfficeUnavailable,
                    QStringLiteral("The office ended unexpectedly: %1%2")
                        .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")));
 }

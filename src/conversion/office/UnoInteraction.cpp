@@ -7,7 +7,7 @@
 #include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 
-#include "conversion/FileChecks.h"
+#include "OfficeTexts.h"
 
 namespace larkspan::uno {
 namespace {
