@@ -20,8 +20,8 @@ Prints the wall time, documents per second and the ratio to the limit's rate for
 the fast ones are run R times (interleaved) and the median is shown. Then, for the small
 set, where larkspan-convert's time goes (its stages, summed over files and offices, as it
 writes them to LARKSPAN_STAGE_TIMES) and the processor time of each kind of process (read
-from /proc while they run). With --long N, one more --jobs 2 run over N small documents
-compares the rate of its first and last 500. Build the programs first:
+from /proc while they run); bench/archive/run_archive_bench.py times the long run. Build
+the programs first:
 ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
 """
 
@@ -243,28 +243,12 @@ def print_breakdown(bench, rounds):
     print("  (the limit's figures include its office start and warm-up, which its time does not)")
 
 
-def long_run(bench, count):
-    folder = bench.work / "long"
-    subprocess.run([sys.executable, str(HERE / "make_set.py"), str(folder), str(count), "0"], check=True)
-    out = fresh(bench.work / "out-long")
-    _, stamps, lines = run_timed([bench.convert, "--jobs", "2", "--out", str(out), str(folder / "small")],
-                                 bench.env, capture_lines=True)
-    done = [s for s, line in zip(stamps, lines) if " converted " in line]
-    if len(done) != count or count < 1000:
-        raise RuntimeError(f"the long run converted {len(done)} of {count} (needs at least 1000)")
-    first = 499 / (done[499] - done[0])
-    last = 499 / (done[-1] - done[-500])
-    print(f"\nlong run, --jobs 2, {count} documents: first 500 at {first:.1f} docs/s, last 500 at "
-          f"{last:.1f} docs/s ({100 * (last - first) / first:+.1f} %, aim within 10 %)")
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", type=Path)
     parser.add_argument("--small", type=int, default=200)
     parser.add_argument("--large", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--long", type=int, default=0, help="documents of the long run (0: none)")
     args = parser.parse_args(argv)
 
     work = Path(tempfile.mkdtemp(prefix="larkspan-convert-bench."))
@@ -319,8 +303,6 @@ def main(argv):
               f"larkspan-convert's offices' starts are)")
         bench.small_files = args.small
         print_breakdown(bench, args.rounds)
-        if args.long:
-            long_run(bench, args.long)
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

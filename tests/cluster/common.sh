@@ -31,19 +31,20 @@ print(" ".join(str(s.getsockname()[1]) for s in held))
 PY
 }
 
-# make_tree SHARED COUNT: COUNT one-page documents under SHARED/sources, the
-# same names in several folders (their outputs collide in one folder).
+# make_tree SHARED COUNT [PAGES]: COUNT documents of PAGES pages (default 1)
+# under SHARED/sources, the same names in several folders (their outputs
+# collide in one folder).
 make_tree() {
-    python3 - "$1/sources" "$2" "$cluster_tests/../../bench/convert" <<'PY'
+    python3 - "$1/sources" "$2" "$cluster_tests/../../bench/convert" "${3:-1}" <<'PY'
 import random, sys
 from pathlib import Path
 sys.path.insert(0, sys.argv[3])
 from make_set import write_odt
-root, count = Path(sys.argv[1]), int(sys.argv[2])
+root, count, pages = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[4])
 for i in range(count):
     folder = root / f"d{i % 4}"
     folder.mkdir(parents=True, exist_ok=True)
-    write_odt(folder / f"note {i // 4:02d}.odt", random.Random(i), f"Note {i}", 1)
+    write_odt(folder / f"note {i // 4:02d}.odt", random.Random(i), f"Note {i}", pages)
 PY
 }
 

@@ -138,7 +138,8 @@ check_journals "$shared" 4 24
 
 step "one task cancelled mid-run, then requeued"
 shared=$work/cancelled
-make_tree "$shared" 32
+# Documents of ten pages: a task takes seconds, so the cancel lands mid-run.
+make_tree "$shared" 32 10
 job=$(submit "$shared" 0-3)
 jobs+=("$job")
 # Cancel task 1 once it has finished a file and is working on the next.
