@@ -368,11 +368,16 @@ TEST_F(ConversionRunTest, ARelativeOutputFolderIsTakenFromTheCurrentFolder) {
 }
 
 struct StepFailure {
+    const char* name;
     const char* operation;
     std::vector<int> steps;
     // The office had written the output completely before the failing step.
     bool saved = false;
 };
+
+void PrintTo(const StepFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailingOfficeStep : public ConversionRunTest,
                           public ::testing::WithParamInterface<StepFailure> {};
@@ -414,10 +419,13 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingOfficeStep,
-    ::testing::Values(StepFailure{"loadComponentFromURL", {146, 150, 152, 160, 168}},
-                      StepFailure{"getCurrentController", {150, 152, 160}},
-                      StepFailure{"getFrame", {152, 160}}, StepFailure{"executeDispatch", {160}},
-                      StepFailure{"close", {168}, true}));
+    ::testing::Values(
+        StepFailure{"Load", "loadComponentFromURL", {146, 150, 152, 160, 168}},
+        StepFailure{"Controller", "getCurrentController", {150, 152, 160}},
+        StepFailure{"Frame", "getFrame", {152, 160}},
+        StepFailure{"Save", "executeDispatch", {160}},
+        StepFailure{"CloseAfterASave", "close", {168}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The office names the hidden temporary it was writing and a place in its own
 // code; the report names the user's output instead, as the command's does.

@@ -11,11 +11,16 @@ namespace larkspan {
 namespace {
 
 struct NameCase {
+    const char* name;
     const char* source;
     bool intoFolder;
     const char* folder;
     const char* output;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutputPaths : public ::testing::TestWithParam<NameCase> {};
 
@@ -27,16 +32,21 @@ TEST_P(OutputPaths, FollowTheSourceName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, OutputPaths,
-    ::testing::Values(NameCase{"/in/report.odt", false, "", "/in/report.doc"},
-                      NameCase{"/in/report.final.odt", true, "/out/", "/out/report.final.doc"},
-                      NameCase{"/in/report.final.odt", true, "/out", "/out/report.final.doc"},
-                      // A folder's dot never starts an extension; no extension keeps the name.
-                      NameCase{"/in/readme", false, "", "/in/readme.doc"},
-                      NameCase{"/my.dir/readme", false, "", "/my.dir/readme.doc"},
-                      NameCase{"/in/.profile", false, "", "/in/.profile.doc"},
-                      NameCase{"/in/REPORT.ODT", true, "/", "/REPORT.doc"},
-                      NameCase{"/in//a b#1 %.odt", true, "/out//x/", "/out/x/a b#1 %.doc"},
-                      NameCase{"/in/übersicht.ott", false, "", "/in/übersicht.doc"}));
+    ::testing::Values(
+        NameCase{"BesideTheSource", "/in/report.odt", false, "", "/in/report.doc"},
+        NameCase{"IntoAFolderLastDotOnly", "/in/report.final.odt", true, "/out/",
+                 "/out/report.final.doc"},
+        NameCase{"IntoAFolderWithoutSlash", "/in/report.final.odt", true, "/out",
+                 "/out/report.final.doc"},
+        // A folder's dot never starts an extension; no extension keeps the name.
+        NameCase{"NoExtension", "/in/readme", false, "", "/in/readme.doc"},
+        NameCase{"DotInTheFolderOnly", "/my.dir/readme", false, "", "/my.dir/readme.doc"},
+        NameCase{"DotFile", "/in/.profile", false, "", "/in/.profile.doc"},
+        NameCase{"IntoTheRootUpperCase", "/in/REPORT.ODT", true, "/", "/REPORT.doc"},
+        NameCase{"DoubledSlashesAndAwkwardCharacters", "/in//a b#1 %.odt", true, "/out//x/",
+                 "/out/x/a b#1 %.doc"},
+        NameCase{"NonAsciiTemplate", "/in/übersicht.ott", false, "", "/in/übersicht.doc"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputClaims, DifferentSourcesNeverShareAnOutput) {
     OutputClaims claims;
@@ -74,9 +84,7 @@ TEST(OutputFile, OnlyAVerifiedWordFileReplacesTheOutput) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.doc"});
 
     OutputFile file(output);
-    test::writeFile(file.temporary(),
-                    QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                        QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24));
+    test::writeFile(file.temporary(), test::MinimalWord97Bytes());
     file.commit(start);
     EXPECT_TRUE(IsWord97Document(output));
     EXPECT_FALSE(QFile::exists(file.temporary()));

@@ -15,10 +15,15 @@ namespace larkspan {
 namespace {
 
 struct PathCase {
+    const char* name;
     const char* path;
     const char* fileName;
     const char* folder;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PathPieces : public ::testing::TestWithParam<PathCase> {};
 
@@ -29,12 +34,16 @@ TEST_P(PathPieces, FileNameAndFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathPieces,
-                         ::testing::Values(PathCase{"/docs/a.odt", "a.odt", "/docs/"},
-                                           PathCase{"a.odt", "a.odt", ""},
-                                           PathCase{"/docs/", "", "/docs/"}, PathCase{"", "", ""},
+                         ::testing::Values(PathCase{"FileInAFolder", "/docs/a.odt", "a.odt",
+                                                    "/docs/"},
+                                           PathCase{"NameAlone", "a.odt", "a.odt", ""},
+                                           PathCase{"FolderAlone", "/docs/", "", "/docs/"},
+                                           PathCase{"Empty", "", "", ""},
                                            // A backslash is an ordinary character here.
-                                           PathCase{"C:\\docs\\a.odt", "C:\\docs\\a.odt", ""},
-                                           PathCase{"/", "", "/"}));
+                                           PathCase{"BackslashesAreCharacters", "C:\\docs\\a.odt",
+                                                    "C:\\docs\\a.odt", ""},
+                                           PathCase{"Root", "/", "", "/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NormalizeBackslashes, CollapsesPairsInOnePass) {
     const std::vector<std::pair<QString, QString>> cases{

@@ -1,4 +1,5 @@
 #include "FakeOffice.h"
+#include "TestEnvironment.h"
 
 #include "platform/Failure.h"
 
@@ -38,8 +39,6 @@ QString propertyText(const PropertyList& list) {
     return parts.join(u',');
 }
 
-// What a Word 97 file starts with.
-const QByteArray kOle2Signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 }  // namespace
 
@@ -118,8 +117,7 @@ void FakeOffice::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& f
     if (target.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Failure(FailureNumber::kAutomationError, QStringLiteral("SaveAs failed: ") + target);
     // The signature and the stream name a Word 97 reader looks for.
-    file.write(kOle2Signature + QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24) +
-               f->url.toUtf8());
+    file.write(MinimalWord97Bytes() + f->url.toUtf8());
     savedFrom[target] = f->url;
 }
 

@@ -76,6 +76,13 @@ inline void writeFile(const QString& path, const QByteArray& bytes = "x") {
     file.write(bytes);
 }
 
+// The least that passes the Word 97 check: the OLE2 signature and the name of
+// the WordDocument stream.
+inline QByteArray MinimalWord97Bytes() {
+    return QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+           QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
+}
+
 // The start of an OpenDocument package: its first entry, the stored mimetype,
 // which is all that tells a package's type.
 inline QByteArray packageStart(const QByteArray& mimeType) {

@@ -22,9 +22,11 @@ class UnoSession;
 // One office's whole life: its process (own process group, private profile,
 // temporary folder inside the profile, death with the thread that started it),
 // the connection, one piece of work at a time within the time limit and the
-// memory limit, and every failure text. It never blocks: start() and begin()
-// set work going, hasNews()/poll() tell how it went. An office that ended or was
-// ended leaves the engine idle; the front decides when to start the next one.
+// memory limit, and every failure text. start() and begin() set work going and
+// hasNews() looks without waiting; poll() tells how it went, and waits up to
+// OfficeLimits::kDropGrace when a connection dropped, to learn whether the
+// office went with it. An office that ended or was ended leaves the engine
+// idle; the front decides when to start the next one.
 // Use it from one thread: the office dies with the thread that started it.
 class OfficeEngine final : public ConversionOffice {
 public:
@@ -68,7 +70,7 @@ public:
     // Whether poll() has news: a start that ended, a work that ended, an office
     // that ended, passed its time limit or its memory limit.
     bool hasNews() const override;
-    // Moves on; returns how a work ended, if one did.
+    // Moves on; returns how a work ended, if one did. Can wait up to kDropGrace.
     std::optional<Outcome> poll() override;
     // When poll() must look next at the latest.
     QDeadlineTimer deadline() const override;
