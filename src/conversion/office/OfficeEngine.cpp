@@ -264,6 +264,19 @@ void OfficeEngine::beginEnd() {
     deadline_ = QDeadlineTimer(OfficeLimits::kEndGrace);
 }
 
+void OfficeEngine::end(QDeadlineTimer deadline, const std::function<bool()>& giveUp) {
+    if (state_ == State::kStarting || state_ == State::kReady || state_ == State::kBusy) beginEnd();
+    const auto finished = [&] {
+        return !isEnding() || deadline.hasExpired() || (giveUp && giveUp());
+    };
+    while (!finished()) {
+        waitExcludingUserInput([&] { return hasNews() || finished(); },
+                               earliest(deadline, deadline_), call_.get());
+        poll();
+    }
+    kill();
+}
+
 bool OfficeEngine::isOfficeRunning() const {
     return process_->isRunning();
 }
