@@ -1,9 +1,11 @@
 #include "OfficeProcess.h"
 
-#include "NetworkIsolation.h"
-#include "ProfileSettings.h"
-#include "conversion/TemporaryJournal.h"
-#include "platform/Failure.h"
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,17 +20,14 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "NetworkIsolation.h"
+#include "ProfileSettings.h"
+#include "conversion/TemporaryJournal.h"
+#include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
@@ -89,42 +88,23 @@ OfficeIdentity officeIdentity(const QString& program) {
     return identity;
 }
 
-void writeNewFile(const QString& path, const QString& text) {
+void writeNewFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(text.toUtf8());
-}
-
-QString settingItem(const char* path, const char* name, const QString& value) {
-    return QStringLiteral("<item oor:path=\"%1\"><prop oor:name=\"%2\" oor:op=\"fuse\">"
-                          "<value>%3</value></prop></item>\n")
-        .arg(QLatin1String(path), QLatin1String(name), value);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(bytes);
 }
 
 // A new profile makes the office start twice (its extension cache is new) and run
 // its graphics self-tests, which it repeats at every start until the profile
 // records the office's version, something a headless office never does. Together
 // that is most of a start. Unknown values are left out: the office then does both.
-// Writer's word completion would also collect the words of every document loaded,
-// a fifth of the work on a long one, for suggestions nobody sees.
 void seedProfile(const QString& profileFolder, const QString& program) {
     const OfficeIdentity identity = officeIdentity(program);
-    QString items = settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
-                                "CollectWords", QStringLiteral("false")) +
-                    settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
-                                "Enable", QStringLiteral("false")) +
-                    strangerDocumentSettingItems();
-    if (!identity.version.isEmpty())
-        items += settingItem("/org.openoffice.Setup/Product", "ooSetupLastVersion",
-                             identity.version);
     writeNewFile(profileFolder + QStringLiteral("/user/registrymodifications.xcu"),
-                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n") +
-                     items + QStringLiteral("</oor:items>\n"));
+                 ProfileSettingsFile(identity.version));
     if (!identity.build.isEmpty())
-        writeNewFile(profileFolder + QStringLiteral("/user/extensions/buildid"), identity.build);
+        writeNewFile(profileFolder + QStringLiteral("/user/extensions/buildid"),
+                     identity.build.toUtf8());
 }
 
 QString profilesFolder() {
