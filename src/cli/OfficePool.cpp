@@ -118,19 +118,14 @@ public:
         queue_.clear();
     }
 
+    // Every office is asked at once, then each is given what is left of one grace.
     void end() {
         QElapsedTimer ending;
         ending.start();
         for (Slot& slot : slots_)
             if (!slot.office->isIdle() && !slot.office->hasFailed()) slot.office->beginEnd();
-        waitExcludingUserInput(
-            [&] {
-                return stopRequested() ||
-                       std::none_of(slots_.begin(), slots_.end(),
-                                    [](const Slot& s) { return s.office->isOfficeRunning(); });
-            },
-            QDeadlineTimer(OfficeLimits::kEndGrace));
-        for (Slot& slot : slots_) slot.office->kill();
+        const QDeadlineTimer grace(OfficeLimits::kEndGrace);
+        for (Slot& slot : slots_) slot.office->end(grace, [&] { return stopRequested(); });
         slots_.clear();
         times_.add(StageTimes::kEnd, ending);
     }

@@ -112,6 +112,10 @@ public:
         state_ = State::kEnding;
         log_.running.erase(processId_);
     }
+    void end(QDeadlineTimer, const std::function<bool()>&) override {
+        if (state_ != State::kIdle && state_ != State::kFailed) beginEnd();
+        kill();
+    }
     void kill() override {
         if (state_ != State::kFailed) state_ = State::kIdle;
         log_.running.erase(processId_);

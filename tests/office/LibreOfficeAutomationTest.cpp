@@ -170,6 +170,11 @@ struct LoadFailureCase {
     const char* expected;
 };
 
+void PrintTo(const LoadFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// An empty source never gets here: the fronts' checks refuse it before the office.
 class LoadFailureTest : public ::testing::TestWithParam<LoadFailureCase> {};
 
 TEST_P(LoadFailureTest, FailsAtLoadWithoutADialog) {
@@ -208,8 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, LoadFailureTest,
     ::testing::Values(LoadFailureCase{"random_bytes", QStringLiteral("corrupt.odt"), randomBytes(),
                                       "could not load"},
-                      LoadFailureCase{"empty_file", QStringLiteral("empty.odt"), QByteArray(""),
-                                      "is empty"},
                       LoadFailureCase{"password_protected", QStringLiteral("password.odt"),
                                       QByteArray(), "password.odt is password-protected"}),
     [](const auto& info) { return std::string(info.param.name); });

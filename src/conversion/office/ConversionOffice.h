@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 #include "platform/Failure.h"
@@ -21,8 +22,8 @@ struct OfficeOutcome {
 };
 
 // One office as a pool of the command line drives it: started, given one
-// document at a time, replaced when worn out, ended. It never blocks; hasNews()
-// and poll() tell how things went. OfficeEngine is the real one; tests put a
+// document at a time, replaced when worn out, ended. hasNews() looks without
+// waiting; poll() tells how things went. OfficeEngine is the real one; tests put a
 // scripted one in its place to check the pool's scheduling.
 class ConversionOffice {
 public:
@@ -52,6 +53,11 @@ public:
 
     // Asks the office to end; poll() leaves it idle once it has.
     virtual void beginEnd() = 0;
+    // Asks the office to end unless it was asked already, and waits (running
+    // events but no user input) until it has, until deadline, or until giveUp
+    // answers true; whatever is left is killed. An office in the middle of a call
+    // is killed at once: it cannot take a second one.
+    virtual void end(QDeadlineTimer deadline, const std::function<bool()>& giveUp = {}) = 0;
     // Ends the office at once; a conversion under way is dropped.
     virtual void kill() = 0;
     virtual bool isOfficeRunning() const = 0;

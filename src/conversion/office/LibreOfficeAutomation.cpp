@@ -17,7 +17,6 @@ namespace {
 
 const QString kWordDocumentType = QStringLiteral("application/msword");
 const QString kPropertyValueType = QStringLiteral("com.sun.star.beans.PropertyValue");
-constexpr auto kTerminateTimeLimit = std::chrono::seconds(10);
 
 class WordApplication final : public OfficeObject {
 public:
@@ -62,23 +61,7 @@ struct LibreOfficeAutomation::Private {
         }
     }
 
-    // Asks the office to end, then makes sure it has. An office in the middle of a
-    // call (the window closed while it was waited for) is not asked: it is killed.
-    void endOffice() {
-        if (engine.isReady() && engine.isOfficeRunning()) {
-            const auto limit = engine.callTimeLimit();
-            engine.setCallTimeLimit(kTerminateTimeLimit);
-            try {
-                call({}, [](UnoSession& s) { return s.terminate(); });
-            } catch (const Failure&) {
-                // Ended or hung: it is killed below either way.
-            }
-            engine.setCallTimeLimit(limit);
-            if (engine.isReady()) engine.beginEnd();
-            while (engine.isEnding()) engine.waitForNews();
-        }
-        engine.kill();
-    }
+    void endOffice() { engine.end(QDeadlineTimer(OfficeLimits::kEndGrace)); }
 
     void checkObject(const OfficeRef& object) const {
         if (!object || !UnoSession::isOfficeObject(object)) throw objectNotSet();

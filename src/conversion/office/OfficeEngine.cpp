@@ -264,6 +264,25 @@ void OfficeEngine::beginEnd() {
     deadline_ = QDeadlineTimer(OfficeLimits::kEndGrace);
 }
 
+void OfficeEngine::end(QDeadlineTimer deadline, const std::function<bool()>& giveUp) {
+    // An office in the middle of a call (the window closed while it was waited
+    // for) cannot take a second one: asking it would wait for a hung call.
+    if (state_ == State::kBusy) {
+        kill();
+        return;
+    }
+    if (state_ == State::kStarting || state_ == State::kReady) beginEnd();
+    const auto finished = [&] {
+        return !isEnding() || deadline.hasExpired() || (giveUp && giveUp());
+    };
+    while (!finished()) {
+        waitExcludingUserInput([&] { return hasNews() || finished(); },
+                               earliest(deadline, deadline_), call_.get());
+        poll();
+    }
+    kill();
+}
+
 bool OfficeEngine::isOfficeRunning() const {
     return process_->isRunning();
 }

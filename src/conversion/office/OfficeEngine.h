@@ -77,6 +77,7 @@ public:
 
     // Asks the office to end, without waiting; poll() notices when it has.
     void beginEnd() override;
+    void end(QDeadlineTimer deadline, const std::function<bool()>& giveUp = {}) override;
     // Ends the office at once; a work under way is dropped.
     void kill() override;
     // Drops the office's profile; for a program that ends.

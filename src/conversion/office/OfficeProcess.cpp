@@ -1,34 +1,27 @@
 #include "OfficeProcess.h"
 
-#include "NetworkIsolation.h"
-#include "ProfileSettings.h"
-#include "conversion/TemporaryJournal.h"
-#include "platform/Failure.h"
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLockFile>
-#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QSysInfo>
 #include <QUrl>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "NetworkIsolation.h"
+#include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
@@ -48,87 +41,6 @@ QString programBeside(const QString& path) {
     if (resolved.fileName() == kProgramName) return resolved.filePath();
     const QString beside = resolved.dir().filePath(kProgramName);
     return QFileInfo(beside).isFile() ? beside : resolved.filePath();
-}
-
-// What a new profile needs so that the office starts straight away: the office's
-// version and build, read from its own installation (empty when unknown).
-struct OfficeIdentity {
-    QString version;
-    QString build;
-};
-
-QString valueAfter(const QByteArray& text, const QByteArray& marker,
-                   const QRegularExpression& pattern) {
-    const qsizetype at = text.indexOf(marker);
-    if (at < 0) return {};
-    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(text.mid(at, 200)));
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-OfficeIdentity officeIdentity(const QString& program) {
-    static QMutex mutex;
-    static QHash<QString, OfficeIdentity> identities;
-    const QMutexLocker lock(&mutex);
-    const auto known = identities.constFind(program);
-    if (known != identities.cend()) return *known;
-    const QDir folder = QFileInfo(program).dir();
-    static const QRegularExpression version(
-        QStringLiteral(R"(^<prop oor:name="ooSetupVersion">\s*<value>([0-9][0-9.]*)</value>)"));
-    static const QRegularExpression build(QStringLiteral(R"(^\nbuildid=([^\r\n]+))"));
-    OfficeIdentity identity{
-        valueAfter(readAll(folder.filePath(QStringLiteral("../share/registry/main.xcd"))),
-                   R"(<prop oor:name="ooSetupVersion">)", version),
-        valueAfter(readAll(folder.filePath(QStringLiteral("versionrc"))), "\nbuildid=", build),
-    };
-    identities.insert(program, identity);
-    return identity;
-}
-
-void writeNewFile(const QString& path, const QString& text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(text.toUtf8());
-}
-
-QString settingItem(const char* path, const char* name, const QString& value) {
-    return QStringLiteral("<item oor:path=\"%1\"><prop oor:name=\"%2\" oor:op=\"fuse\">"
-                          "<value>%3</value></prop></item>\n")
-        .arg(QLatin1String(path), QLatin1String(name), value);
-}
-
-// A new profile makes the office start twice (its extension cache is new) and run
-// its graphics self-tests, which it repeats at every start until the profile
-// records the office's version, something a headless office never does. Together
-// that is most of a start. Unknown values are left out: the office then does both.
-// Writer's word completion would also collect the words of every document loaded,
-// a fifth of the work on a long one, for suggestions nobody sees.
-void seedProfile(const QString& profileFolder, const QString& program) {
-    const OfficeIdentity identity = officeIdentity(program);
-    QString items = settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
-                                "CollectWords", QStringLiteral("false")) +
-                    settingItem("/org.openoffice.Office.Writer/AutoFunction/Completion",
-                                "Enable", QStringLiteral("false")) +
-                    strangerDocumentSettingItems();
-    if (!identity.version.isEmpty())
-        items += settingItem("/org.openoffice.Setup/Product", "ooSetupLastVersion",
-                             identity.version);
-    writeNewFile(profileFolder + QStringLiteral("/user/registrymodifications.xcu"),
-                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n") +
-                     items + QStringLiteral("</oor:items>\n"));
-    if (!identity.build.isEmpty())
-        writeNewFile(profileFolder + QStringLiteral("/user/extensions/buildid"), identity.build);
-}
-
-QString profilesFolder() {
-    return ProgramCacheFolder();
 }
 
 // The folders the UNO runtime tries in turn for its pipes' socket files.
@@ -176,25 +88,9 @@ bool isListening(const QString& path) {
     return !refused;
 }
 
-QString lockPathOf(const QString& profileFolder) {
-    return profileFolder + QStringLiteral(".lock");
-}
-
-// Profiles and pipes left by a Larkspan that was killed along with its office.
-// A profile goes only when its lock, which names host and process, can be
-// taken: an office that lives on another host sharing the folder, or in another
-// process namespace of this one, keeps it. A pipe goes only when nobody listens.
-void removeLeftoversOfEndedLarkspans(const QString& profiles) {
-    static const QRegularExpression profile(QStringLiteral("^office-.+$"));
-    for (const QString& name : QDir(profiles).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!profile.match(name).hasMatch()) continue;
-        const QString folder = profiles + u'/' + name;
-        QLockFile lock(lockPathOf(folder));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) continue;
-        QDir(folder).removeRecursively();
-        lock.unlock();
-    }
+// Pipes left by a Larkspan that was killed along with its office; only those
+// nobody listens on.
+void removePipesOfEndedLarkspans() {
     const QRegularExpression pipe(QStringLiteral("^OSL_PIPE_%1_larkspan-(\\d+)-").arg(::getuid()));
     for (const char* folder : kPipeFolders) {
         for (const QString& name : QDir(QLatin1String(folder)).entryList(QDir::System)) {
@@ -239,24 +135,9 @@ void OfficeProcess::start() {
     program_ = findProgram();
     const qint64 pid = QCoreApplication::applicationPid();
     const int number = ++officeCounter;
-    if (profileFolder_.isEmpty()) {
-        const QString folder = profilesFolder();
-        QDir().mkpath(folder);
-        removeLeftoversOfEndedLarkspans(folder);
-        // Host and a random part keep programs on machines sharing the folder apart.
-        profileFolder_ = QStringLiteral("%1/office-%2-%3-%4-%5")
-                             .arg(folder, QSysInfo::machineHostName())
-                             .arg(pid)
-                             .arg(number)
-                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        // The lock comes first: a profile without one is a leftover.
-        profileLock_ = std::make_unique<QLockFile>(lockPathOf(profileFolder_));
-        profileLock_->setStaleLockTime(0);
-        if (!profileLock_->tryLock(0) || !QDir().mkpath(profileFolder_))
-            throw Failure(FailureNumber::kPathNotFound,
-                          QStringLiteral("The office profile folder %1 could not be made.")
-                              .arg(profileFolder_));
-        seedProfile(profileFolder_, program_);
+    if (!profile_.isCreated()) {
+        profile_.create(program_, number);
+        removePipesOfEndedLarkspans();
     }
     // The random part keeps a stale pipe of an earlier process with the same id apart.
     pipeName_ = QStringLiteral("larkspan-%1-%2-%3")
@@ -283,14 +164,14 @@ void OfficeProcess::launch() {
         QStringLiteral("--nodefault"),
         QStringLiteral("--nolockcheck"),
         QStringLiteral("-env:UserInstallation=") +
-            QUrl::fromLocalFile(profileFolder_).toString(QUrl::FullyEncoded),
+            QUrl::fromLocalFile(profile_.folder()).toString(QUrl::FullyEncoded),
         QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName_),
     });
     // Our own UNO set-up must not steer the office's.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("URE_BOOTSTRAP"));
     if (temporaryInProfile_) {
-        const QString temporary = profileFolder_ + QStringLiteral("/tmp");
+        const QString temporary = profile_.folder() + QStringLiteral("/tmp");
         QDir().mkpath(temporary);
         environment.insert(QStringLiteral("TMPDIR"), temporary);
     }
@@ -353,14 +234,11 @@ void OfficeProcess::kill() {
 }
 
 void OfficeProcess::removeProfile() {
-    if (profileFolder_.isEmpty() || isRunning()) return;
-    QDir(profileFolder_).removeRecursively();
-    profileFolder_.clear();
-    profileLock_.reset();
+    if (!isRunning()) profile_.remove();
 }
 
 bool OfficeProcess::hasProfile() const {
-    return !profileFolder_.isEmpty() && QFileInfo(profileFolder_ + QStringLiteral("/user")).isDir();
+    return profile_.hasUserFolder();
 }
 
 qint64 OfficeProcess::processId() const {

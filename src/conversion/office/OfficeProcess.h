@@ -4,7 +4,8 @@
 
 #include <memory>
 
-class QLockFile;
+#include "OfficeProfile.h"
+
 class QProcess;
 
 namespace larkspan {
@@ -57,9 +58,7 @@ private:
 
     std::unique_ptr<QProcess> process_;
     QString program_;
-    QString profileFolder_;
-    // Held while the profile exists: it names host and process.
-    std::unique_ptr<QLockFile> profileLock_;
+    OfficeProfile profile_;
     QString pipeName_;
     QByteArray errorTail_;
     bool ownProcessGroup_ = false;

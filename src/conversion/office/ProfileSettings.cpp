@@ -1,5 +1,7 @@
 #include "ProfileSettings.h"
 
+#include <QXmlStreamWriter>
+
 namespace larkspan {
 namespace {
 
@@ -9,6 +11,9 @@ struct Setting {
     const char* value;
 };
 
+// Writer's word completion would collect the words of every document loaded, a
+// fifth of the work on a long one, for suggestions nobody sees.
+//
 // Measured on LibreOffice 7.4 with documents that link an image, an OLE object,
 // a section and a template to files and to a server on loopback; the load
 // arguments alone (read-only, no macros, no link updates) still let it:
@@ -19,6 +24,8 @@ struct Setting {
 //    proxy that is not there, loopback included, it opened no connection at all;
 //  - run a load-event macro when a load asks for it: macros are off as a whole.
 constexpr Setting kSettings[] = {
+    {"/org.openoffice.Office.Writer/AutoFunction/Completion", "CollectWords", "false"},
+    {"/org.openoffice.Office.Writer/AutoFunction/Completion", "Enable", "false"},
     {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "true"},
     {"/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true"},
     {"/org.openoffice.Inet/Settings", "ooInetProxyType", "2"},
@@ -33,15 +40,37 @@ constexpr Setting kSettings[] = {
 
 }  // namespace
 
-QString strangerDocumentSettingItems() {
-    QString items;
+QByteArray ProfileSettingsFile(const QString& officeVersion) {
+    const QString registry = QStringLiteral("http://openoffice.org/2001/registry");
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeNamespace(registry, QStringLiteral("oor"));
+    xml.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema"), QStringLiteral("xs"));
+    xml.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
+                       QStringLiteral("xsi"));
+    xml.writeStartElement(registry, QStringLiteral("items"));
+    const auto item = [&](const QString& path, const QString& name, const QString& value) {
+        xml.writeStartElement(QStringLiteral("item"));
+        xml.writeAttribute(registry, QStringLiteral("path"), path);
+        xml.writeStartElement(QStringLiteral("prop"));
+        xml.writeAttribute(registry, QStringLiteral("name"), name);
+        xml.writeAttribute(registry, QStringLiteral("op"), QStringLiteral("fuse"));
+        xml.writeTextElement(QStringLiteral("value"), value);
+        xml.writeEndElement();
+        xml.writeEndElement();
+    };
     for (const Setting& setting : kSettings)
-        items += QStringLiteral(
-                     "<item oor:path=\"%1\"><prop oor:name=\"%2\" oor:op=\"fuse\">"
-                     "<value>%3</value></prop></item>\n")
-                     .arg(QLatin1String(setting.path), QLatin1String(setting.name),
-                          QLatin1String(setting.value));
-    return items;
+        item(QLatin1String(setting.path), QLatin1String(setting.name),
+             QLatin1String(setting.value));
+    // Until the profile records the office's version, every start runs the
+    // graphics self-tests again.
+    if (!officeVersion.isEmpty())
+        item(QStringLiteral("/org.openoffice.Setup/Product"), QStringLiteral("ooSetupLastVersion"),
+             officeVersion);
+    xml.writeEndDocument();
+    return bytes;
 }
 
 }  // namespace larkspan

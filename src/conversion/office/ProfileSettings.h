@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace larkspan {
 
-// Profile settings that keep a document from a stranger inside itself: its
-// macros stay off, and its links to files and servers are never followed.
-// Returned as registrymodifications.xcu items, for a profile the office has not
-// yet started with.
-QString strangerDocumentSettingItems();
+// The settings a new private profile starts with, as the office's
+// registrymodifications.xcu, for a profile the office has not yet started with.
+// officeVersion is left out when empty: the office then does its first-start work.
+QByteArray ProfileSettingsFile(const QString& officeVersion);
 
 }  // namespace larkspan

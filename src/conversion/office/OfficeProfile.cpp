@@ -1,0 +1,136 @@
+#include "OfficeProfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include "ProfileSettings.h"
+#include "conversion/TemporaryJournal.h"
+#include "platform/Failure.h"
+
+namespace larkspan {
+namespace {
+
+// What a new profile needs so that the office starts straight away: the office's
+// version and build, read from its own installation (empty when unknown).
+struct OfficeIdentity {
+    QString version;
+    QString build;
+};
+
+QString valueAfter(const QByteArray& text, const QByteArray& marker,
+                   const QRegularExpression& pattern) {
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0) return {};
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(text.mid(at, 200)));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+OfficeIdentity officeIdentity(const QString& program) {
+    static QMutex mutex;
+    static QHash<QString, OfficeIdentity> identities;
+    const QMutexLocker lock(&mutex);
+    const auto known = identities.constFind(program);
+    if (known != identities.cend()) return *known;
+    const QDir folder = QFileInfo(program).dir();
+    static const QRegularExpression version(
+        QStringLiteral(R"(^<prop oor:name="ooSetupVersion">\s*<value>([0-9][0-9.]*)</value>)"));
+    static const QRegularExpression build(QStringLiteral(R"(^\nbuildid=([^\r\n]+))"));
+    OfficeIdentity identity{
+        valueAfter(readAll(folder.filePath(QStringLiteral("../share/registry/main.xcd"))),
+                   R"(<prop oor:name="ooSetupVersion">)", version),
+        valueAfter(readAll(folder.filePath(QStringLiteral("versionrc"))), "\nbuildid=", build),
+    };
+    identities.insert(program, identity);
+    return identity;
+}
+
+void writeNewFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(bytes);
+}
+
+// A new profile makes the office start twice (its extension cache is new) and run
+// its graphics self-tests, which it repeats at every start until the profile
+// records the office's version, something a headless office never does. Together
+// that is most of a start. Unknown values are left out: the office then does both.
+void seedProfile(const QString& profileFolder, const QString& program) {
+    const OfficeIdentity identity = officeIdentity(program);
+    writeNewFile(profileFolder + QStringLiteral("/user/registrymodifications.xcu"),
+                 ProfileSettingsFile(identity.version));
+    if (!identity.build.isEmpty())
+        writeNewFile(profileFolder + QStringLiteral("/user/extensions/buildid"),
+                     identity.build.toUtf8());
+}
+
+QString lockPathOf(const QString& profileFolder) {
+    return profileFolder + QStringLiteral(".lock");
+}
+
+// Profiles left by a Larkspan that was killed along with its office. A profile
+// goes only when its lock, which names host and process, can be taken: an office
+// that lives on another host sharing the folder, or in another process namespace
+// of this one, keeps it.
+void removeProfilesOfEndedLarkspans(const QString& profiles) {
+    static const QRegularExpression profile(QStringLiteral("^office-.+$"));
+    for (const QString& name : QDir(profiles).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!profile.match(name).hasMatch()) continue;
+        const QString folder = profiles + u'/' + name;
+        QLockFile lock(lockPathOf(folder));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0)) continue;
+        QDir(folder).removeRecursively();
+        lock.unlock();
+    }
+}
+
+}  // namespace
+
+OfficeProfile::OfficeProfile() = default;
+
+OfficeProfile::~OfficeProfile() = default;
+
+void OfficeProfile::create(const QString& program, int officeNumber) {
+    const QString profiles = ProgramCacheFolder();
+    QDir().mkpath(profiles);
+    removeProfilesOfEndedLarkspans(profiles);
+    // Host and a random part keep programs on machines sharing the folder apart.
+    folder_ = QStringLiteral("%1/office-%2-%3-%4-%5")
+                  .arg(profiles, QSysInfo::machineHostName())
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(officeNumber)
+                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // The lock comes first: a profile without one is a leftover.
+    lock_ = std::make_unique<QLockFile>(lockPathOf(folder_));
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0) || !QDir().mkpath(folder_))
+        throw Failure(FailureNumber::kPathNotFound,
+                      QStringLiteral("The office profile folder %1 could not be made.").arg(folder_));
+    seedProfile(folder_, program);
+}
+
+bool OfficeProfile::hasUserFolder() const {
+    return !folder_.isEmpty() && QFileInfo(folder_ + QStringLiteral("/user")).isDir();
+}
+
+void OfficeProfile::remove() {
+    if (folder_.isEmpty()) return;
+    QDir(folder_).removeRecursively();
+    folder_.clear();
+    lock_.reset();
+}
+
+}  // namespace larkspan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+namespace larkspan {
+
+// The private profile of one office, in the program's cache folder: made with a
+// lock that names host and process, seeded so that the office starts at once,
+// and removed with everything the office left in it. Profiles of Larkspans that
+// were killed along with their office are removed when the next one is made.
+class OfficeProfile {
+public:
+    OfficeProfile();
+    ~OfficeProfile();
+    OfficeProfile(const OfficeProfile&) = delete;
+    OfficeProfile& operator=(const OfficeProfile&) = delete;
+
+    // Makes and seeds a new profile for the office program. Throws Failure.
+    void create(const QString& program, int officeNumber);
+    bool isCreated() const { return !folder_.isEmpty(); }
+    QString folder() const { return folder_; }
+    // Whether the office's own part of it is there to be written to.
+    bool hasUserFolder() const;
+    void remove();
+
+private:
+    QString folder_;
+    // Held while the profile exists.
+    std::unique_ptr<QLockFile> lock_;
+};
+
+}  // namespace larkspan
