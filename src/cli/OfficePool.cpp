@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "conversion/office/OfficeCall.h"
 #include "conversion/office/OfficeEngine.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 namespace {
@@ -42,8 +44,13 @@ double secondsSince(const QElapsedTimer& clock) {
 // One run of the pool: the queue, the offices, and what each is doing.
 class Batch {
 public:
-    Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format)
-        : records_(records), hooks_(hooks), format_(format) {
+    Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
+          bool readBack, bool failOnLoss)
+        : records_(records),
+          hooks_(hooks),
+          format_(format),
+          check_{readBack, format.check, format.importFilter},
+          failOnLoss_(failOnLoss) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -53,6 +60,7 @@ public:
 
     // Offices are started from this thread: an office dies with the thread that started it.
     void addOffice(std::unique_ptr<ConversionOffice> office) {
+        office->setContentCheck(check_);
         office->start();
         slots_.push_back({std::move(office), std::nullopt});
     }
@@ -177,12 +185,41 @@ private:
         }
         FileRecord& record = records_[work.record];
         try {
+            checkContent(record, outcome);
             work.output->commit(work.started);
             record.status = FileStatus::kConverted;
         } catch (const Failure& failure) {
             return fail(work, failure.description());
         }
         ended(work);
+    }
+
+    // Names what the output lost; throws Failure when it must not be put in place.
+    void checkContent(FileRecord& record, const OfficeOutcome& outcome) const {
+        if (!outcome.sourceContent) return;
+        const ContentSummary& source = *outcome.sourceContent;
+        record.content = QJsonObject{
+            {QStringLiteral("source"), source.toJson()},
+            {QStringLiteral("output"), outcome.outputContent ? outcome.outputContent->toJson()
+                                                             : QJsonValue(QJsonValue::Null)}};
+        if (outcome.outputContent) {
+            const ContentComparison comparison = CompareContent(source, *outcome.outputContent);
+            if (comparison.noTextArrived)
+                throw Failure(FailureNumber::kAutomationError,
+                              NoTextArrivedText(ExtractFileName(record.source)));
+            record.losses = comparison.losses;
+        } else {
+            // A pdf cannot be read back; what the source links to is missing all the same.
+            record.losses = LinkedContentLosses(source);
+            if (!outcome.readBackFailure.isEmpty())
+                record.losses.push_back({QStringLiteral("its read-back check"),
+                                         QStringLiteral("The output could not be read back: %1")
+                                             .arg(outcome.readBackFailure)});
+        }
+        if (failOnLoss_ && !record.losses.empty())
+            throw Failure(FailureNumber::kAutomationError,
+                          QStringLiteral("%1 lost %2: nothing was put in place.")
+                              .arg(record.output, LossesBrief(record.losses)));
     }
 
     void fail(Work& work, const QString& why) {
@@ -214,6 +251,8 @@ private:
     FileRecords& records_;
     const OfficePool::Hooks& hooks_;
     const OutputFormat& format_;
+    const ContentCheck check_;
+    const bool failOnLoss_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
 };
@@ -227,7 +266,7 @@ OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit, const Outp
       memoryLimit_(OfficeLimits::kMemoryLimitBytes) {}
 
 void OfficePool::run(FileRecords& records, const Hooks& hooks) {
-    Batch batch(records, hooks, format_);
+    Batch batch(records, hooks, format_, readBack_, failOnLoss_);
     if (batch.isEmpty()) return;
     TemporaryJournal::sweepEnded();
     const auto count =

@@ -104,8 +104,8 @@ void ConversionRun::PushButton2_Click() {
                 PropertyList loadProperties;
                 if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
                     loadProperties.push_back({QStringLiteral("FilterName"), filter});
-                document = office_.loadComponentFromURL(desktop, OfficeSourceUrl(source),
-                                                        QStringLiteral("_blank"), 0, loadProperties);
+                document = office_.loadComponentFromURL(
+                    desktop, OfficeSourceUrl(source), QStringLiteral("_blank"), 0, loadProperties);
             });
             trap.step(148, [&] {
                 dispatcher = office_.createInstance(
@@ -138,7 +138,9 @@ void ConversionRun::PushButton2_Click() {
             trap.step(170, [&] { document.reset(); });
             // A save that went through is put in place when its output checks out, even
             // when a later step failed: the file then counts as converted.
-            if (saved) trap.step(171, [&] { outputFile->commit(started); });
+            if (saved)
+                trap.step(171,
+                          [&] { outputFile->commit(started, office_.outputContentCheck(source)); });
             if (!outputFile->isCommitted()) ++failed;
         }
         trap.step(174, [&] { window_.setMousePointer(PointerShape::kDefault); });

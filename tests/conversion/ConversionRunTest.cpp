@@ -209,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFailure{"getCurrentController", {150, 152, 160}},
                       StepFailure{"getFrame", {152, 160}},
                       StepFailure{"executeDispatch", {160}},
-                      StepFailure{"close", {168}, true}));
+                      StepFailure{"close", {168}, true},
+                      // The output read back holds none of the source's text.
+                      StepFailure{"outputContentCheck", {171}}));
 
 TEST_F(ConversionRunTest, ASecondClickDuringTheRunStartsNothing) {
     addSource("a.odt");

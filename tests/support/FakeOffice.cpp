@@ -1,9 +1,9 @@
 #include "FakeOffice.h"
 
-#include "platform/Failure.h"
-
 #include <QFile>
 #include <QUrl>
+
+#include "platform/Failure.h"
 
 namespace larkspan::test {
 namespace {
@@ -23,7 +23,8 @@ std::shared_ptr<FakeObject> make(const QString& kind, const QString& url = {}) {
 
 std::shared_ptr<FakeObject> expect(const OfficeRef& ref, const QString& kind) {
     auto object = std::dynamic_pointer_cast<FakeObject>(ref);
-    if (!object) throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!object)
+        throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
     if (object->kind != kind)
         throw Failure(438, QStringLiteral("Object doesn't support this property or method"));
     return object;
@@ -108,7 +109,8 @@ void FakeOffice::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& f
     if (duringSave) duringSave();
     QString target;
     for (const PropertyValue& property : arguments)
-        if (property.name == QLatin1String("URL")) target = QUrl(property.value.toString()).toLocalFile();
+        if (property.name == QLatin1String("URL"))
+            target = QUrl(property.value.toString()).toLocalFile();
     QFile file(target);
     if (target.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Failure(FailureNumber::kAutomationError, QStringLiteral("SaveAs failed: ") + target);
@@ -123,6 +125,13 @@ void FakeOffice::close(const OfficeRef& document, bool deliverOwnership) {
     auto doc = expect(document, QStringLiteral("document"));
     maybeFail(QStringLiteral("close"), doc->url);
     doc->closed = true;
+}
+
+std::function<void(const QString&)> FakeOffice::outputContentCheck(const QString& source) {
+    return [this, source](const QString&) {
+        calls << QStringLiteral("outputContentCheck(%1)").arg(source);
+        maybeFail(QStringLiteral("outputContentCheck"), source);
+    };
 }
 
 void FakeOffice::quit(const OfficeRef& application) {
