@@ -104,8 +104,8 @@ void ConversionRun::PushButton2_Click() {
                 PropertyList loadProperties;
                 if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
                     loadProperties.push_back({QStringLiteral("FilterName"), filter});
-                document = office_.loadComponentFromURL(
-                    desktop, OfficeSourceUrl(source), QStringLiteral("_blank"), 0, loadProperties);
+                document = office_.loadComponentFromURL(desktop, OfficeSourceUrl(source),
+                                                        QStringLiteral("_blank"), 0, loadProperties);
             });
             trap.step(148, [&] {
                 dispatcher = office_.createInstance(

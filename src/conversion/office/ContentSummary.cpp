@@ -125,8 +125,9 @@ void ContentSummary::addText(const QString& text) {
 }
 
 QJsonObject ContentSummary::toJson() const {
-    QJsonObject counts{{QStringLiteral("words"), static_cast<int>(words.size())},
-                       {QStringLiteral("pages"), pages}};
+    QJsonObject counts{
+        {QStringLiteral("words"), static_cast<int>(words.size())},
+        {QStringLiteral("pages"), pages < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(pages)}};
     for (const Kind& kind : kKinds)
         counts.insert(QString::fromLatin1(kind.plural).replace(u' ', u'_'), this->*kind.count);
     for (const Linked& linked : kLinked)

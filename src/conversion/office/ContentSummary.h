@@ -28,7 +28,8 @@ struct ContentSummary {
     int linkedImages = 0;
     int linkedSections = 0;
     int linkedObjects = 0;
-    // After layout; -1 when the office could not tell. Shown, never compared.
+    // After layout; -1 when not counted (an output read back) or the office
+    // could not tell. Shown, never compared.
     int pages = -1;
 
     // Adds the words of text: runs of anything but white space.

@@ -293,9 +293,10 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
 
 ContentSummary UnoSession::readBack(const QString& url, const QString& filter) {
     return guarded([&] {
+        // The output's pages are not compared: its layout is not paid for.
         return withHiddenDocument(*d_, url, filter,
                                   [](const Reference<css::lang::XComponent>& document) {
-                                      return summarizeDocument(document, true);
+                                      return summarizeDocument(document, false);
                                   });
     });
 }
