@@ -23,6 +23,11 @@ writes them to LARKSPAN_STAGE_TIMES) and the processor time of each kind of proc
 from /proc while they run); bench/archive/run_archive_bench.py times the long run. Build
 the programs first:
 ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
+
+With --read-back, times only what reading every output back costs: --jobs 2 on the
+mixed set (the small and the large documents in one folder) with the default
+--verify content and with --verify none, and one soffice --convert-to call, R
+interleaved rounds.
 """
 
 import argparse
@@ -175,11 +180,11 @@ class Bench:
             seconds.append(float(match.group(2)))
         return max(seconds) / 2, None
 
-    def run_convert(self, folder, jobs):
+    def run_convert(self, folder, jobs, extra=()):
         out = fresh(self.work / f"out-jobs{jobs}")
         self.stages.unlink(missing_ok=True)
         cpu = {}
-        wall, stamps, lines = run_timed([self.convert, "--jobs", str(jobs), "--out", str(out), str(folder)],
+        wall, stamps, lines = run_timed([self.convert, "--jobs", str(jobs), *extra, "--out", str(out), str(folder)],
                                         dict(self.env, LARKSPAN_STAGE_TIMES=str(self.stages)),
                                         capture_lines=True, cpu=cpu)
         self.cpu[(f"jobs {jobs}", folder.name)].append(cpu)
@@ -243,12 +248,45 @@ def print_breakdown(bench, rounds):
     print("  (the limit's figures include its office start and warm-up, which its time does not)")
 
 
+def mixed_set(work):
+    """The small and the large documents in one folder."""
+    folder = fresh(work / "set" / "mixed")
+    for name in ("small", "large"):
+        for document in (work / "set" / name).glob("*.odt"):
+            (folder / f"{name}-{document.name}").hardlink_to(document)
+    return folder
+
+
+def read_back_cost(bench, folder, rounds):
+    files = len(list(folder.glob("*.odt")))
+    tools = {"--jobs 2 (reads back)": lambda: bench.run_convert(folder, 2),
+             "--jobs 2 --verify none": lambda: bench.run_convert(folder, 2, ("--verify", "none")),
+             "soffice --convert-to (one call)": lambda: bench.run_soffice(folder)}
+    walls = {tool: [] for tool in tools}
+    for _ in range(rounds):
+        for tool, run in tools.items():
+            walls[tool].append(run()[0])
+    print(f"\nmixed set, {files} files, median of {rounds} interleaved rounds")
+    print(f"{'tool':<32} {'wall s':>8} {'docs/s':>7}  all rounds")
+    medians = {tool: statistics.median(w) for tool, w in walls.items()}
+    for tool, wall in medians.items():
+        rounds_text = " ".join(f"{w:.2f}" for w in walls[tool])
+        print(f"{tool:<32} {wall:>8.2f} {files / wall:>7.1f}  {rounds_text}")
+    reading = medians["--jobs 2 (reads back)"]
+    print(f"reading back costs {reading / medians['--jobs 2 --verify none']:.2f} times the time "
+          f"(aim: at most 1.3)")
+    print(f"with reading back, --jobs 2 is {medians['soffice --convert-to (one call)'] / reading:.2f} "
+          f"times as fast as one soffice --convert-to call (aim: above 1)")
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", type=Path)
     parser.add_argument("--small", type=int, default=200)
     parser.add_argument("--large", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--read-back", action="store_true",
+                        help="only the cost of reading outputs back, on the mixed set")
     args = parser.parse_args(argv)
 
     work = Path(tempfile.mkdtemp(prefix="larkspan-convert-bench."))
@@ -258,6 +296,9 @@ def main(argv):
         bench = Bench(args.build.resolve(), work)
         sample = next((work / "set" / "small").glob("*.odt"))
         bench.warm_soffice(sample)
+        if args.read_back:
+            read_back_cost(bench, mixed_set(work), args.rounds)
+            return 0
 
         rows = []
         for name in ("small", "large"):

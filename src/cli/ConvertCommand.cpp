@@ -118,6 +118,8 @@ void convertBatch(const Options& options, FileRecords& records,
     if (!stop.stopRequested()) {
         OfficePool pool(options.jobs, options.timeout, *options.format);
         pool.setMemoryLimit(options.memoryLimit);
+        pool.setReadBack(options.readBack);
+        pool.setFailOnLoss(options.failOnLoss);
         pool.run(records,
                  {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});
     }

@@ -25,6 +25,7 @@ BatchCounts CountRecords(const FileRecords& records) {
         switch (record.status) {
             case FileStatus::kConverted:
                 ++counts.converted;
+                if (!record.losses.empty()) ++counts.withLosses;
                 break;
             case FileStatus::kFailed:
                 ++counts.failed;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <vector>
+
+#include "conversion/office/ContentSummary.h"
 
 namespace larkspan::cli {
 
@@ -17,6 +20,10 @@ struct FileRecord {
     double seconds = 0;
     // The office's own message, or why the file was not handed to an office.
     QString error;
+    // What the output lacks of the source, when it was read back.
+    std::vector<ContentLoss> losses;
+    // The source's and the output's counts ("source", "output"); empty when not checked.
+    QJsonObject content;
 };
 
 using FileRecords = std::vector<FileRecord>;
@@ -30,6 +37,8 @@ struct BatchCounts {
     int failed = 0;
     int skipped = 0;
     int interrupted = 0;
+    // Converted with something lost.
+    int withLosses = 0;
 };
 BatchCounts CountRecords(const FileRecords& records);
 

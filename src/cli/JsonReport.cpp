@@ -27,12 +27,17 @@ double rounded(double seconds) {
 QJsonObject RecordObject(const FileRecord& record) {
     const bool hasOutput =
         record.status == FileStatus::kConverted || record.status == FileStatus::kSkipped;
+    QJsonArray lost;
+    for (const ContentLoss& loss : record.losses) lost.append(loss.text);
     return QJsonObject{
         {QStringLiteral("source"), record.source},
         {QStringLiteral("output"), textOrNull(hasOutput ? record.output : QString())},
         {QStringLiteral("status"), StatusName(record.status)},
         {QStringLiteral("seconds"), rounded(record.seconds)},
         {QStringLiteral("error"), textOrNull(record.error)},
+        {QStringLiteral("lost"), lost},
+        {QStringLiteral("content"),
+         record.content.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(record.content)},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "conversion/office/OfficeEngine.h"
 #include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 namespace {
@@ -49,8 +51,13 @@ double secondsSince(const QElapsedTimer& clock) {
 class Batch {
 public:
     Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
-          StageTimes& times)
-        : records_(records), hooks_(hooks), format_(format), times_(times) {
+          StageTimes& times, bool readBack, bool failOnLoss)
+        : records_(records),
+          hooks_(hooks),
+          format_(format),
+          times_(times),
+          check_{readBack, format.check, format.importFilter},
+          failOnLoss_(failOnLoss) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -76,6 +83,7 @@ public:
 
     // Offices are started from this thread: an office dies with the thread that started it.
     void addOffice(std::unique_ptr<ConversionOffice> office) {
+        office->setContentCheck(check_);
         slots_.push_back({std::move(office), std::nullopt, std::nullopt});
         startOffice(slots_.back());
     }
@@ -215,6 +223,7 @@ private:
         QElapsedTimer committing;
         committing.start();
         try {
+            checkContent(record, outcome);
             work.output->commit(work.started);
             record.status = FileStatus::kConverted;
         } catch (const Failure& failure) {
@@ -223,6 +232,34 @@ private:
         }
         times_.add(StageTimes::kCheckAndRename, committing);
         ended(work);
+    }
+
+    // Names what the output lost; throws Failure when it must not be put in place.
+    void checkContent(FileRecord& record, const OfficeOutcome& outcome) const {
+        if (!outcome.sourceContent) return;
+        const ContentSummary& source = *outcome.sourceContent;
+        record.content = QJsonObject{
+            {QStringLiteral("source"), source.toJson()},
+            {QStringLiteral("output"), outcome.outputContent ? outcome.outputContent->toJson()
+                                                             : QJsonValue(QJsonValue::Null)}};
+        if (outcome.outputContent) {
+            const ContentComparison comparison = CompareContent(source, *outcome.outputContent);
+            if (comparison.noTextArrived)
+                throw Failure(FailureNumber::kAutomationError,
+                              NoTextArrivedText(ExtractFileName(record.source)));
+            record.losses = comparison.losses;
+        } else {
+            // A pdf cannot be read back; what the source links to is missing all the same.
+            record.losses = LinkedContentLosses(source);
+            if (!outcome.readBackFailure.isEmpty())
+                record.losses.push_back({QStringLiteral("its read-back check"),
+                                         QStringLiteral("The output could not be read back: %1")
+                                             .arg(outcome.readBackFailure)});
+        }
+        if (failOnLoss_ && !record.losses.empty())
+            throw Failure(FailureNumber::kAutomationError,
+                          QStringLiteral("%1 lost %2: nothing was put in place.")
+                              .arg(record.output, LossesBrief(record.losses)));
     }
 
     void fail(Work& work, const QString& why) {
@@ -258,6 +295,8 @@ private:
     const OfficePool::Hooks& hooks_;
     const OutputFormat& format_;
     StageTimes& times_;
+    const ContentCheck check_;
+    const bool failOnLoss_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
 };
@@ -274,7 +313,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     StageTimes times;
     QElapsedTimer wall;
     wall.start();
-    Batch batch(records, hooks, format_, times);
+    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_);
     QElapsedTimer checks;
     checks.start();
     batch.checkQueue();

@@ -39,6 +39,10 @@ public:
 
     // Resident bytes past which an office is ended and its file fails; 0 for none.
     void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+    // Whether each output is read back and compared with its source (by default).
+    void setReadBack(bool readBack) { readBack_ = readBack; }
+    // Whether an output that lost content fails instead of being put in place.
+    void setFailOnLoss(bool failOnLoss) { failOnLoss_ = failOnLoss; }
     // Where the offices come from; OfficeEngine by default.
     void setOfficeFactory(OfficeFactory factory) { factory_ = std::move(factory); }
 
@@ -52,6 +56,8 @@ private:
     std::chrono::milliseconds timeLimit_;
     const OutputFormat& format_;
     qint64 memoryLimit_;
+    bool readBack_ = true;
+    bool failOnLoss_ = false;
     OfficeFactory factory_;
 };
 

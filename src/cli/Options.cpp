@@ -68,6 +68,18 @@ ExistingOutputs parseExisting(const QString& text) {
         QStringLiteral("--existing: \"%1\" is none of overwrite, skip, fail, newer").arg(text));
 }
 
+bool parseVerify(const QString& text) {
+    if (text == QLatin1String("content")) return true;
+    if (text == QLatin1String("none")) return false;
+    throw UsageError(QStringLiteral("--verify: \"%1\" is none of content, none").arg(text));
+}
+
+bool parseOnLoss(const QString& text) {
+    if (text == QLatin1String("fail")) return true;
+    if (text == QLatin1String("keep")) return false;
+    throw UsageError(QStringLiteral("--on-loss: \"%1\" is none of keep, fail").arg(text));
+}
+
 const OutputFormat* parseFormat(const QString& text) {
     if (const OutputFormat* format = FindOutputFormat(text.toLower())) return format;
     throw UsageError(QStringLiteral("--to: \"%1\" is none of %2")
@@ -110,8 +122,10 @@ Options ParseOptions(const QStringList& arguments) {
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption shard(QStringLiteral("shard"), QString(), QStringLiteral("K/N"));
     const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption verify(QStringLiteral("verify"), QString(), QStringLiteral("MODE"));
+    const QCommandLineOption onLoss(QStringLiteral("on-loss"), QString(), QStringLiteral("MODE"));
     parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, memoryLimit,
-                       report, to, shard, journal});
+                       report, to, shard, journal, verify, onLoss});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
@@ -143,6 +157,8 @@ Options ParseOptions(const QStringList& arguments) {
     options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
                                                     : OfficeLimits::kMemoryLimitBytes;
     options.reportFile = parser.value(report);
+    if (parser.isSet(verify)) options.readBack = parseVerify(parser.value(verify));
+    if (parser.isSet(onLoss)) options.failOnLoss = parseOnLoss(parser.value(onLoss));
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
     return options;
@@ -173,6 +189,15 @@ QString UsageText() {
         "      --report FILE      write a JSON report with one record per source\n"
         "      --journal FILE     append one JSON line per file as it ends, and a line\n"
         "                         with the counts at the end; kept by a killed run\n"
+        "      --verify MODE      content (default): read every output back in the office\n"
+        "                         and compare it with its source; what it lost is named\n"
+        "                         in a warning and in the report. none: do not read back.\n"
+        "                         A pdf cannot be read back: only what its source links to\n"
+        "                         is named. An output that holds none of its source's text\n"
+        "                         always fails\n"
+        "      --on-loss MODE     for an output that lost content: keep (default) puts it\n"
+        "                         in place and counts it; fail puts nothing in place and\n"
+        "                         fails the file\n"
         "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
         "                         hash of each path as named: N runs with the same\n"
         "                         arguments convert the batch once between them\n"

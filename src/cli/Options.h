@@ -40,6 +40,10 @@ struct Options {
     // Resident bytes past which an office is ended and its file fails.
     qint64 memoryLimit = 0;
     QString reportFile;
+    // Every output is read back and compared with its source (--verify).
+    bool readBack = true;
+    // An output that lost content fails (--on-loss fail) instead of being kept.
+    bool failOnLoss = false;
     bool help = false;
     bool version = false;
 };

@@ -66,6 +66,9 @@ void ProgressReporter::fileEnded(const FileRecord& record) {
                 writeLine(out_, QStringLiteral("%1 converted %2 -> %3 (%4 s)")
                                     .arg(counter, record.source, record.output,
                                          secondsText(record.seconds)));
+            if (!record.losses.empty())
+                writeLine(err_, QStringLiteral("larkspan-convert: warning: %1 lost %2")
+                                    .arg(record.output, LossesBrief(record.losses)));
             break;
         case FileStatus::kSkipped:
             if (!terminal_)
@@ -134,6 +137,7 @@ void ProgressReporter::finish(const FileRecords& records, bool interrupted) {
     if (counts.converted > 0 && elapsed > 0)
         summary += QStringLiteral(" (%1 files/s)").arg(counts.converted / elapsed, 0, 'f', 1);
     QStringList rest;
+    if (counts.withLosses > 0) rest << QStringLiteral("%1 with losses").arg(counts.withLosses);
     if (counts.failed > 0) rest << QStringLiteral("%1 failed").arg(counts.failed);
     if (counts.skipped > 0) rest << QStringLiteral("%1 skipped").arg(counts.skipped);
     if (counts.interrupted > 0) rest << QStringLiteral("%1 not converted").arg(counts.interrupted);

@@ -173,7 +173,10 @@ void ConversionRun::Run::convertFile(int i) {
     trap_.step(170, [&] { document_.reset(); });
     // A save that went through is put in place when its output checks out, even
     // when a later step failed: the file then counts as converted.
-    if (saved) trap_.step(171, [&] { outputFile->commit(started); });
+    if (saved)
+        trap_.step(171, [&] {
+            outputFile->commit(started, owner_.office_.outputContentCheck(source));
+        });
     if (!outputFile->isCommitted()) ++failed_;
 }
 

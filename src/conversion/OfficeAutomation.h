@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,14 @@ public:
 
     // Ends every office process the automation started. Safe to call more than once.
     virtual void shutdown() = 0;
+
+    // The check an output of source must pass before it is put in place, given
+    // the temporary it was written to; throws Failure. None by default.
+    virtual std::function<void(const QString& temporary)> outputContentCheck(
+        const QString& source) {
+        (void)source;
+        return {};
+    }
 
     // The running office's process id, for the files it leaves beside what it
     // writes; 0 when none runs or none is known.

@@ -50,7 +50,8 @@ void OutputFile::setWriter(qint64 officeProcessId) {
     TemporaryJournal::forThisProgram().setWriter(temporary_, officeProcessId);
 }
 
-void OutputFile::commit(const QDateTime& notBefore) {
+void OutputFile::commit(const QDateTime& notBefore,
+                        const std::function<void(const QString& temporary)>& checkContent) {
     const QFileInfo written(temporary_);
     if (!written.exists())
         throw Failure(FailureNumber::kFileNotFound,
@@ -63,6 +64,7 @@ void OutputFile::commit(const QDateTime& notBefore) {
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The office wrote %1, but not as a %2 document")
                           .arg(output_, format_.description));
+    if (checkContent) checkContent(temporary_);
     if (std::rename(NativePath(temporary_).constData(), NativePath(output_).constData()) != 0)
         throw Failure(
             errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 #include "OutputFormat.h"
 
@@ -31,8 +32,10 @@ public:
     void setWriter(qint64 officeProcessId);
 
     // Checks that the office wrote a file of the format under the temporary name since
-    // notBefore, then moves it over the output. Throws Failure otherwise.
-    void commit(const QDateTime& notBefore);
+    // notBefore and that it passes checkContent (when given), then moves it over the
+    // output. Throws Failure otherwise.
+    void commit(const QDateTime& notBefore,
+                const std::function<void(const QString& temporary)>& checkContent = {});
 
     bool isCommitted() const { return committed_; }
 

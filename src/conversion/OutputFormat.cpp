@@ -16,13 +16,13 @@ QByteArray readAll(const QString& path) {
 const std::array<OutputFormat, 5>& formats() {
     static const std::array<OutputFormat, 5> table{{
         {QStringLiteral("doc"), QStringLiteral("MS Word 97"), QStringLiteral("doc"),
-         QStringLiteral("Word 97"), IsWord97Document},
+         QStringLiteral("Word 97"), IsWord97Document, QStringLiteral("MS Word 97")},
         {QStringLiteral("docx"), QStringLiteral("MS Word 2007 XML"), QStringLiteral("docx"),
-         QStringLiteral("Word 2007-365"), IsWordXmlDocument},
+         QStringLiteral("Word 2007-365"), IsWordXmlDocument, QStringLiteral("MS Word 2007 XML")},
         {QStringLiteral("rtf"), QStringLiteral("Rich Text Format"), QStringLiteral("rtf"),
-         QStringLiteral("Rich Text"), IsRtfDocument},
+         QStringLiteral("Rich Text"), IsRtfDocument, QStringLiteral("Rich Text Format")},
         {QStringLiteral("odt"), QStringLiteral("writer8"), QStringLiteral("odt"),
-         QStringLiteral("OpenDocument text"), IsOpenDocumentText},
+         QStringLiteral("OpenDocument text"), IsOpenDocumentText, QStringLiteral("writer8")},
         {QStringLiteral("pdf"), QStringLiteral("writer_pdf_Export"), QStringLiteral("pdf"),
          QStringLiteral("PDF"), IsPdfDocument},
     }};

@@ -18,6 +18,9 @@ struct OutputFormat {
     QString description;
     // Whether the file at the path is a whole file of this format.
     bool (*check)(const QString& path) = nullptr;
+    // The office's filter that reads such a file back into Writer; empty when
+    // Writer cannot (pdf).
+    QString importFilter;
 };
 
 // Word 97, the window's only format and the command's default.

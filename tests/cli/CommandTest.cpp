@@ -196,12 +196,16 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"output", tree.path("out/b.doc")},
                                                 {"status", "skipped"},
                                                 {"seconds", 0},
-                                                {"error", QJsonValue::Null}}));
+                                                {"error", QJsonValue::Null},
+                                                {"lost", QJsonArray()},
+                                                {"content", QJsonValue::Null}}));
     EXPECT_EQ(files[2].toObject(), (QJsonObject{{"source", tree.path("in/gone.odt")},
                                                 {"output", QJsonValue::Null},
                                                 {"status", "failed"},
                                                 {"seconds", 0},
-                                                {"error", "No such file or folder."}}));
+                                                {"error", "No such file or folder."},
+                                                {"lost", QJsonArray()},
+                                                {"content", QJsonValue::Null}}));
 }
 
 TEST(Command, ExistingFailFailsThoseFilesAndKeepsTheirOutputs) {
@@ -251,7 +255,9 @@ TEST(Command, ASourceIsNeverOverwritten) {
                            {"seconds", 0},
                            {"error", QStringLiteral("The output %1 is the source itself: the "
                                                     "source is left as it is.")
-                                         .arg(letter)}}));
+                                         .arg(letter)},
+                           {"lost", QJsonArray()},
+                           {"content", QJsonValue::Null}}));
     EXPECT_EQ(files[1].toObject()["source"], star);
     EXPECT_EQ(files[1].toObject()["status"], "skipped");
     EXPECT_EQ(files[1].toObject()["output"], tree.path("in/letter (2).odt"));

@@ -77,6 +77,7 @@ public:
     int failedStarts() const override { return failedStarts_; }
     bool isWornOut() const override { return documents_ >= log_.documentsPerOffice; }
 
+    void setContentCheck(const ContentCheck& check) override { check_ = check; }
     void beginConversion(const QString& source, const QString& target, const QString&,
                          const QString& outputFilter) override {
         EXPECT_EQ(state_, State::kReady);
@@ -125,6 +126,7 @@ public:
 
 private:
     enum class State { kIdle, kStarting, kReady, kBusy, kEnding, kFailed };
+    ContentCheck check_;
 
     static qint64 listedWriterOf(const QString& temporary) {
         const QDir journals(cacheFolder().path() + QStringLiteral("/larkspan"));
@@ -159,7 +161,21 @@ private:
                             QStringLiteral("The office could not load %1.").arg(source_)),
                     false, processId_};
         writeFile(target_, test::MinimalWord97Bytes());
-        return {std::nullopt, false, processId_};
+        OfficeOutcome outcome{std::nullopt, false, processId_};
+        if (check_.enabled) readBack(name, outcome);
+        return outcome;
+    }
+
+    // The output of "empty" holds no text, that of "loses" lacks the table.
+    void readBack(const QString& name, OfficeOutcome& outcome) const {
+        ContentSummary source;
+        source.addText(QStringLiteral("Kind regards"));
+        source.tables = 1;
+        outcome.sourceContent = source;
+        ContentSummary output = source;
+        if (name.contains(QLatin1String("empty"))) output = ContentSummary();
+        if (name.contains(QLatin1String("loses"))) output.tables = 0;
+        if (check_.outputCheck && check_.outputCheck(target_)) outcome.outputContent = output;
     }
 
     OfficeLog& log_;
@@ -244,6 +260,75 @@ TEST_P(OfficePoolTest, SchedulesTheBatch) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     EXPECT_TRUE(log.running.empty()) << "an office was left running";
 }
+
+struct ContentCase {
+    const char* name;
+    const char* source;
+    bool failOnLoss;
+    FileStatus status;
+    QStringList lost;
+    QString error;
+};
+
+class PoolContentTest : public ::testing::TestWithParam<ContentCase> {};
+
+// What the office read back decides what is put in place.
+TEST_P(PoolContentTest, ComparesEachOutputBeforePuttingItInPlace) {
+    ASSERT_TRUE(kCacheRedirected);
+    const ContentCase& c = GetParam();
+    QTemporaryDir folder;
+    FileRecord record;
+    record.source = folder.filePath(QString::fromUtf8(c.source) + ".odt");
+    record.output = folder.filePath(QString::fromUtf8(c.source) + ".doc");
+    writeFile(record.source, "source");
+    writeFile(record.output, "older file");
+    FileRecords records{record};
+    OfficeLog log;
+    OfficePool pool(1, std::chrono::seconds(1));
+    pool.setFailOnLoss(c.failOnLoss);
+    pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
+
+    pool.run(records, {});
+
+    EXPECT_EQ(StatusName(records[0].status), StatusName(c.status));
+    QStringList lost;
+    for (const ContentLoss& loss : records[0].losses) lost << loss.text;
+    EXPECT_EQ(lost, c.lost);
+    EXPECT_EQ(records[0].error, c.error.arg(record.output));
+    EXPECT_FALSE(records[0].content.isEmpty());
+    QFile output(record.output);
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    EXPECT_EQ(output.readAll(), c.status == FileStatus::kConverted ? test::MinimalWord97Bytes() : QByteArray("older file"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "a temporary was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PoolContentTest,
+    ::testing::Values(
+        ContentCase{"all_arrived", "letter", false, FileStatus::kConverted, {}, {}},
+        ContentCase{
+            "all_arrived_with_on_loss_fail", "letter", true, FileStatus::kConverted, {}, {}},
+        ContentCase{"a_loss_is_kept_and_named",
+                    "loses",
+                    false,
+                    FileStatus::kConverted,
+                    {QStringLiteral("1 of 1 tables")},
+                    {}},
+        ContentCase{"a_loss_fails_with_on_loss_fail",
+                    "loses",
+                    true,
+                    FileStatus::kFailed,
+                    {QStringLiteral("1 of 1 tables")},
+                    QStringLiteral("%1 lost 1 of 1 tables: nothing was put in place.")},
+        ContentCase{"none_of_the_text_always_fails",
+                    "empty",
+                    false,
+                    FileStatus::kFailed,
+                    {},
+                    QStringLiteral("The output of empty.odt holds none of its text: nothing "
+                                   "was put in place.")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using S = FileStatus;
 INSTANTIATE_TEST_SUITE_P(

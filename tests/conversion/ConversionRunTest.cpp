@@ -424,7 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepFailure{"Controller", "getCurrentController", {150, 152, 160}},
         StepFailure{"Frame", "getFrame", {152, 160}},
         StepFailure{"Save", "executeDispatch", {160}},
-        StepFailure{"CloseAfterASave", "close", {168}, true}),
+        StepFailure{"CloseAfterASave", "close", {168}, true},
+        // The output read back holds none of the source's text.
+        StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The office names the hidden temporary it was writing and a place in its own

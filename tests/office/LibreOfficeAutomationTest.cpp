@@ -139,6 +139,28 @@ INSTANTIATE_TEST_SUITE_P(
                                      QStringLiteral("writer8_template")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The window's output check reads the temporary back in the office: an output
+// that holds none of the text of the source loaded last is refused by name.
+TEST(OutputContentCheckTest, AnOutputWithNoneOfTheSourceTextIsRefused) {
+    OfficeAutomation& office = sharedOffice();
+    const QString empty = sourcePath(QStringLiteral("no text.doc"));
+    makeDocument(office, empty, QString(), QStringLiteral("MS Word 97"));
+    const QString own = sourcePath(QStringLiteral("own text.doc"));
+    QFile::remove(own);
+    convertLikeTheWindow(office, plainSource(), kWriter, own);
+    ASSERT_TRUE(isWord97File(own));
+
+    EXPECT_NO_THROW(office.outputContentCheck(plainSource())(own));
+    try {
+        office.outputContentCheck(plainSource())(empty);
+        ADD_FAILURE() << "an output without the source's text passed";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(text(failure.description()),
+                  "The output of plain source.odt holds none of its text: nothing was put in "
+                  "place.");
+    }
+}
+
 TEST(ConversionFailureTest, SavingWhereNoFileCanBeMadeFails) {
     OfficeAutomation& office = sharedOffice();
     const OfficeRef serviceManager = office.createObject(kOfficeServiceManager);

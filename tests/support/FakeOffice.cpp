@@ -1,10 +1,10 @@
 #include "FakeOffice.h"
 #include "TestEnvironment.h"
 
-#include "platform/Failure.h"
-
 #include <QFile>
 #include <QUrl>
+
+#include "platform/Failure.h"
 
 namespace larkspan::test {
 namespace {
@@ -126,6 +126,13 @@ void FakeOffice::close(const OfficeRef& document, bool deliverOwnership) {
     auto doc = expect(document, QStringLiteral("document"));
     maybeFail(QStringLiteral("close"), doc->url);
     doc->closed = true;
+}
+
+std::function<void(const QString&)> FakeOffice::outputContentCheck(const QString& source) {
+    return [this, source](const QString&) {
+        calls << QStringLiteral("outputContentCheck(%1)").arg(source);
+        maybeFail(QStringLiteral("outputContentCheck"), source);
+    };
 }
 
 void FakeOffice::quit(const OfficeRef& application) {

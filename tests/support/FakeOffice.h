@@ -1,12 +1,11 @@
 #pragma once
 
-#include "conversion/OfficeAutomation.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <map>
+
+#include "conversion/OfficeAutomation.h"
 
 namespace larkspan::test {
 
@@ -28,11 +27,14 @@ public:
     void quit(const OfficeRef& application) override;
     PropertyValue getStruct(const OfficeRef& serviceManager, const QString& typeName) override;
     void shutdown() override { ++shutdowns; }
+    // Passes unless told to fail "outputContentCheck" for the source.
+    std::function<void(const QString& temporary)> outputContentCheck(
+        const QString& source) override;
 
     // Fails the named operation ("createObject", "createInstance:<service>",
     // "loadComponentFromURL", "getCurrentController", "getFrame", "executeDispatch",
-    // "close", "quit", "getStruct") when the predicate, given the operation's main
-    // text argument, answers true; always when no predicate is given.
+    // "close", "quit", "getStruct", "outputContentCheck") when the predicate, given the operation's
+    // main text argument, answers true; always when no predicate is given.
     void failOn(const QString& operation, const QString& description,
                 std::function<bool(const QString&)> when = {});
     void clearFailures() { failures_.clear(); }

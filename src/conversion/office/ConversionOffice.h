@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "ContentSummary.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -19,6 +20,20 @@ struct OfficeOutcome {
     bool officeEnded = false;
     // The process id of the office that did the work.
     qint64 officeProcessId = 0;
+    // With a content check: the source's summary, and the output's when it was
+    // read back; why it could not be read back otherwise.
+    std::optional<ContentSummary> sourceContent;
+    std::optional<ContentSummary> outputContent;
+    QString readBackFailure;
+};
+
+// What an office checks of each output it writes: the source's content summary
+// is taken while the source is open; an output that passes `outputCheck` is then
+// loaded again with `importFilter` (none: it cannot be read back) and summarised.
+struct ContentCheck {
+    bool enabled = false;
+    bool (*outputCheck)(const QString& path) = nullptr;
+    QString importFilter;
 };
 
 // One office as a pool of the command line drives it: started, given one
@@ -41,6 +56,8 @@ public:
     // Served its share of documents.
     virtual bool isWornOut() const = 0;
 
+    // How the conversions that follow check what they wrote; none by default.
+    virtual void setContentCheck(const ContentCheck& check) = 0;
     // Converts source into target with the output filter. Needs isReady().
     virtual void beginConversion(const QString& source, const QString& target,
                                  const QString& inputFilter, const QString& outputFilter) = 0;

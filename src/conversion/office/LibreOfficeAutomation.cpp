@@ -8,9 +8,11 @@
 #include "OfficeCall.h"
 #include "OfficeEngine.h"
 #include "UnoSession.h"
+#include "conversion/OutputFormat.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/DefaultApplication.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -36,6 +38,31 @@ Failure objectNotSet() {
 // replaced there when it ended or is worn out.
 struct LibreOfficeAutomation::Private {
     OfficeEngine engine;
+    // The source loaded last and its content summary, taken as it was loaded.
+    QString loadedUrl;
+    std::optional<ContentSummary> loadedContent;
+
+    void checkOutputText(const QString& source, const QString& temporary) {
+        const bool isLoaded =
+            loadedUrl == OfficeSourceUrl(source) || PathFromFileUrl(QUrl(loadedUrl)) == source;
+        if (!loadedContent || !isLoaded || loadedContent->words.isEmpty()) return;
+        ContentSummary output;
+        try {
+            output = call(
+                {},
+                [url = FileUrl(temporary)](UnoSession& s) {
+                    return s.readBack(url, Word97Format().importFilter);
+                },
+                true);
+        } catch (const Failure&) {
+            // Reading back is a check on top of the format's: an office that
+            // cannot do it leaves the save as the format check found it.
+            return;
+        }
+        if (CompareContent(*loadedContent, output).noTextArrived)
+            throw Failure(FailureNumber::kAutomationError,
+                          NoTextArrivedText(ExtractFileName(source)));
+    }
 
     bool isRunning() const {
         return (engine.isReady() || engine.isBusy()) && engine.isOfficeRunning();
@@ -160,12 +187,24 @@ OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, 
                                                       const QString& targetFrame, int searchFlags,
                                                       const PropertyList& loadProperties) {
     d_->checkObject(desktop);
-    return d_->call(
+    d_->loadedContent.reset();
+    d_->loadedUrl = url;
+    auto [document, content] = d_->call(
         {desktop},
         [=](UnoSession& s) {
-            return s.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
+            OfficeRef loaded =
+                s.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
+            std::optional<ContentSummary> summary;
+            try {
+                summary = s.summarize(loaded);
+            } catch (const Failure&) {
+                // Without a summary its output is not read back.
+            }
+            return std::make_pair(loaded, summary);
         },
         true);
+    d_->loadedContent = std::move(content);
+    return document;
 }
 
 OfficeRef LibreOfficeAutomation::getCurrentController(const OfficeRef& document) {
@@ -202,6 +241,11 @@ PropertyValue LibreOfficeAutomation::getStruct(const OfficeRef& serviceManager,
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The office has no structure type %1.").arg(typeName));
     return PropertyValue{};
+}
+
+std::function<void(const QString& temporary)> LibreOfficeAutomation::outputContentCheck(
+    const QString& source) {
+    return [this, source](const QString& temporary) { d_->checkOutputText(source, temporary); };
 }
 
 void LibreOfficeAutomation::shutdown() {

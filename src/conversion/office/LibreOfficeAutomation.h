@@ -45,6 +45,10 @@ public:
     void quit(const OfficeRef& application) override;
     PropertyValue getStruct(const OfficeRef& serviceManager, const QString& typeName) override;
     void shutdown() override;
+    // Reads the temporary back and fails when it holds none of the text of the
+    // source as it was loaded last.
+    std::function<void(const QString& temporary)> outputContentCheck(
+        const QString& source) override;
 
 private:
     struct Private;

@@ -105,6 +105,7 @@ void OfficeEngine::begin(Work work, bool loadsDocument) {
     Q_ASSERT(state_ == State::kReady);
     if (loadsDocument) ++documents_;
     workOffice_ = process_->processId();
+    content_.reset();
     call_ = OfficeCall::start([session = session_, work = std::move(work)] { work(*session); });
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -112,12 +113,26 @@ void OfficeEngine::begin(Work work, bool loadsDocument) {
 
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
+    auto content = std::make_shared<Content>();
     begin(
-        [sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
-         outputFilter](UnoSession& session) {
-            session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter);
+        [target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
+         inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
+            content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
+                                                    check.enabled);
+            // Only an output that passes its format check is worth reading.
+            if (!check.enabled || check.importFilter.isEmpty() || !check.outputCheck ||
+                !check.outputCheck(target))
+                return;
+            try {
+                content->output = session.readBack(targetUrl, check.importFilter);
+            } catch (const BridgeFailure&) {
+                throw;  // the office may have gone: that fails the conversion
+            } catch (const Failure& failure) {
+                content->readBackFailure = failure.description();
+            }
         },
         true);
+    content_ = std::move(content);
 }
 
 bool OfficeEngine::pastMemoryLimit() const {
@@ -191,7 +206,15 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         call_.reset();
         deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
         state_ = State::kReady;
-        if (!error) return {std::nullopt, false, workOffice_};
+        if (!error) {
+            Outcome outcome{std::nullopt, false, workOffice_};
+            if (const std::shared_ptr<Content> content = std::exchange(content_, nullptr)) {
+                outcome.sourceContent = std::move(content->source);
+                outcome.outputContent = std::move(content->output);
+                outcome.readBackFailure = content->readBackFailure;
+            }
+            return outcome;
+        }
         try {
             std::rethrow_exception(error);
         } catch (const BridgeFailure& failure) {

@@ -62,8 +62,10 @@ public:
     // Runs work on the office on a thread of its own. Needs isReady(). A work
     // that loads a document counts towards the office's share.
     void begin(Work work, bool loadsDocument);
+    void setContentCheck(const ContentCheck& check) override { contentCheck_ = check; }
     // The fast route: loads source hidden and read-only with the input filter
-    // (detection when empty), stores it at target with the output filter.
+    // (detection when empty), stores it at target with the output filter; with
+    // a content check, the outcome carries the source's summary and the output's.
     void beginConversion(const QString& source, const QString& target, const QString& inputFilter,
                          const QString& outputFilter) override;
 
@@ -115,7 +117,16 @@ private:
     // Shared with a connecting thread that may outlive a failed start.
     std::shared_ptr<std::shared_ptr<UnoSession>> connected_;
     std::shared_ptr<std::atomic<bool>> abandoned_;
+    struct Content {
+        std::optional<ContentSummary> source;
+        std::optional<ContentSummary> output;
+        QString readBackFailure;
+    };
+
     State state_ = State::kIdle;
+    ContentCheck contentCheck_;
+    // What the conversion under way found; null for other work.
+    std::shared_ptr<Content> content_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QString startFailure_;
     int documents_ = 0;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "UnoContent.h"
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
 #include "UnoValues.h"
@@ -222,57 +223,88 @@ void UnoSession::close(const OfficeRef& document, bool deliverOwnership) {
     });
 }
 
-void UnoSession::convertHidden(const QString& sourceUrl, const QString& inputFilter,
-                               const QString& targetUrl, const QString& outputFilter) {
-    guarded([&] {
-        std::vector<css::beans::PropertyValue> loadArguments{property("Hidden", Any(true))};
-        if (!inputFilter.isEmpty())
-            loadArguments.push_back(property("FilterName", Any(toOUString(inputFilter))));
+// Loads url hidden and read-only into the conversion frame, hands the document
+// to use and closes it, whatever use did.
+template <typename Use>
+static auto withHiddenDocument(UnoSession::Private& d, const QString& url, const QString& filter,
+                               Use use) -> decltype(use(Reference<css::lang::XComponent>())) {
+    std::vector<css::beans::PropertyValue> loadArguments{property("Hidden", Any(true))};
+    if (!filter.isEmpty()) loadArguments.push_back(property("FilterName", Any(toOUString(filter))));
 
+    Reference<css::lang::XComponent> document;
+    try {
+        if (d.conversionFrame.is())
+            document = loadDocument(
+                Reference<css::frame::XComponentLoader>(d.conversionFrame, UNO_QUERY_THROW), url,
+                "_self", 0, loadArguments, *d.handler);
+        else
+            document = loadDocument(d.loader(), url, "_blank", 0, loadArguments, *d.handler);
+    } catch (...) {
+        // Whatever a failed load left in the frame goes with it.
+        d.dropConversionFrame();
+        throw;
+    }
+
+    // The document is closed whatever happened: a pooled office must not
+    // collect open documents. The frame is emptied first so that it survives.
+    struct Closer {
+        UnoSession::Private& d;
         Reference<css::lang::XComponent> document;
-        try {
-            if (d_->conversionFrame.is())
-                document = loadDocument(
-                    Reference<css::frame::XComponentLoader>(d_->conversionFrame, UNO_QUERY_THROW),
-                    sourceUrl, "_self", 0, loadArguments, *d_->handler);
-            else
-                document =
-                    loadDocument(d_->loader(), sourceUrl, "_blank", 0, loadArguments, *d_->handler);
-        } catch (...) {
-            // Whatever a failed load left in the frame goes with it.
-            d_->dropConversionFrame();
-            throw;
-        }
-
-        // The document is closed whatever the store did: a pooled office must not
-        // collect open documents. The frame is emptied first so that it survives.
-        struct Closer {
-            Private& d;
-            Reference<css::lang::XComponent> document;
-            ~Closer() {
-                try {
-                    if (d.conversionFrame.is() &&
-                        !d.conversionFrame->setComponent(nullptr, nullptr))
-                        d.dropConversionFrame();
-                    const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-                    if (closeable.is())
-                        closeable->close(true);
-                    else
-                        document->dispose();
-                } catch (const css::uno::Exception&) {
-                    // Closing a document of an office that went is moot; a frame
-                    // that would not let go of it is not used again.
-                    d.conversionFrame.clear();
-                }
+        ~Closer() {
+            try {
+                if (d.conversionFrame.is() && !d.conversionFrame->setComponent(nullptr, nullptr))
+                    d.dropConversionFrame();
+                const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+                if (closeable.is())
+                    closeable->close(true);
+                else
+                    document->dispose();
+            } catch (const css::uno::Exception&) {
+                // Closing a document of an office that went is moot; a frame
+                // that would not let go of it is not used again.
+                d.conversionFrame.clear();
             }
-        } closer{*d_, document};
-        if (!d_->conversionFrame.is()) {
-            const Reference<css::frame::XModel> model(document, UNO_QUERY);
-            const Reference<css::frame::XController> controller =
-                model.is() ? model->getCurrentController() : nullptr;
-            if (controller.is()) d_->conversionFrame = controller->getFrame();
         }
-        storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
+    } closer{d, document};
+    if (!d.conversionFrame.is()) {
+        const Reference<css::frame::XModel> model(document, UNO_QUERY);
+        const Reference<css::frame::XController> controller =
+            model.is() ? model->getCurrentController() : nullptr;
+        if (controller.is()) d.conversionFrame = controller->getFrame();
+    }
+    return use(document);
+}
+
+std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl,
+                                                        const QString& inputFilter,
+                                                        const QString& targetUrl,
+                                                        const QString& outputFilter,
+                                                        bool summarize) {
+    return guarded([&] {
+        return withHiddenDocument(
+            *d_, sourceUrl, inputFilter,
+            [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
+                storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
+                if (!summarize) return std::nullopt;
+                return summarizeDocument(document, true);
+            });
+    });
+}
+
+ContentSummary UnoSession::readBack(const QString& url, const QString& filter) {
+    return guarded([&] {
+        // The output's pages are not compared: its layout is not paid for.
+        return withHiddenDocument(*d_, url, filter,
+                                  [](const Reference<css::lang::XComponent>& document) {
+                                      return summarizeDocument(document, false);
+                                  });
+    });
+}
+
+ContentSummary UnoSession::summarize(const OfficeRef& document) {
+    return guarded([&] {
+        return summarizeDocument(
+            Reference<css::lang::XComponent>(objectOf(document), UNO_QUERY_THROW), true);
     });
 }
 

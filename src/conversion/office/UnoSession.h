@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "ContentSummary.h"
 #include "conversion/OfficeAutomation.h"
 #include "platform/Failure.h"
 
@@ -51,9 +53,18 @@ public:
     void close(const OfficeRef& document, bool deliverOwnership);
     // The command line tool's route: loads the document read-only without a view,
     // with the input filter when one is given (detection otherwise), stores a copy
-    // at targetUrl with the output filter and closes it.
-    void convertHidden(const QString& sourceUrl, const QString& inputFilter,
-                       const QString& targetUrl, const QString& outputFilter);
+    // at targetUrl with the output filter and closes it. With `summarize`, returns
+    // the source's content summary, taken while it is open.
+    std::optional<ContentSummary> convertHidden(const QString& sourceUrl,
+                                                const QString& inputFilter,
+                                                const QString& targetUrl,
+                                                const QString& outputFilter,
+                                                bool summarize = false);
+    // Loads url like a source (hidden, read-only, safely) with the filter and
+    // returns its content summary.
+    ContentSummary readBack(const QString& url, const QString& filter);
+    // The content summary of a document this session loaded.
+    ContentSummary summarize(const OfficeRef& document);
     bool hasOpenDocuments();
     // Asks the office to end; false when it refused. A connection that drops
     // meanwhile is the expected answer.

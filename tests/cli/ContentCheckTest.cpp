@@ -1,0 +1,219 @@
+// Every output read back in the office and compared with its source, through
+// larkspan-convert on real offices, with documents the test makes.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <map>
+
+#include "CliTestSupport.h"
+#include "OfficeTestSupport.h"
+
+namespace larkspan {
+namespace {
+
+using clitest::CommandRun;
+using clitest::runConvert;
+using clitest::Tree;
+using officetest::writeZipPackage;
+
+const QByteArray kNamespaces =
+    R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+    R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+    R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+    R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
+    R"(xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" )"
+    R"(xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" )"
+    R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+    R"(office:version="1.3")";
+
+// One red pixel.
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC");
+
+QByteArray image(const QByteArray& href) {
+    return R"(<draw:frame draw:name="picture )" + href +
+           R"(" text:anchor-type="as-char" svg:width="1cm" svg:height="1cm">)"
+           R"(<draw:image xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad" xlink:href=")" +
+           href + R"("/></draw:frame>)";
+}
+
+// A Writer document of the body and the header; `pictures` go into the package.
+QString writeDocument(const Tree& tree, const QString& relative, const QByteArray& body,
+                      const QByteArray& header = {}, bool withPicture = false) {
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + kNamespaces +
+        "><office:body><office:text>" + body +
+        "</office:text></office:body></office:document-content>";
+    const QByteArray styles =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-styles )" + kNamespaces +
+        R"(><office:automatic-styles><style:page-layout style:name="pm1"/></office:automatic-styles>)"
+        R"(<office:master-styles><style:master-page style:name="Standard" )"
+        R"(style:page-layout-name="pm1">)" +
+        (header.isEmpty() ? QByteArray() : "<style:header>" + header + "</style:header>") +
+        "</style:master-page></office:master-styles></office:document-styles>";
+    QByteArray manifest =
+        R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+        R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">)"
+        R"(<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
+        R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>)"
+        R"(<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)";
+    std::vector<std::pair<QString, QByteArray>> entries{
+        {QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+        {QStringLiteral("content.xml"), content},
+        {QStringLiteral("styles.xml"), styles}};
+    if (withPicture) {
+        entries.emplace_back(QStringLiteral("Pictures/dot.png"), kPng);
+        manifest +=
+            R"(<manifest:file-entry manifest:full-path="Pictures/dot.png" manifest:media-type="image/png"/>)";
+    }
+    entries.emplace_back(QStringLiteral("META-INF/manifest.xml"),
+                         manifest + "</manifest:manifest>");
+    const QString path = tree.path(relative);
+    tree.write(relative, "");
+    EXPECT_TRUE(writeZipPackage(path, entries)) << path.toStdString();
+    return path;
+}
+
+// Everything the summary counts, in a form a Word 97 file keeps.
+QString writeWholeDocument(const Tree& tree, const QString& relative) {
+    const QByteArray body =
+        R"(<text:p>Body words before the table.)"
+        R"(<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>)"
+        R"(<text:note-body><text:p>Footnote words</text:p></text:note-body></text:note>)"
+        R"(<text:note text:id="n2" text:note-class="endnote"><text:note-citation>i</text:note-citation>)"
+        R"(<text:note-body><text:p>Endnote words</text:p></text:note-body></text:note>)"
+        R"(<office:annotation><dc:creator>Ann</dc:creator><text:p>Comment words</text:p></office:annotation>)"
+        R"(</text:p><table:table table:name="Prices"><table:table-column table:number-columns-repeated="2"/>)"
+        R"(<table:table-row><table:table-cell><text:p>Cell one</text:p></table:table-cell>)"
+        R"(<table:table-cell><text:p>Cell two</text:p></table:table-cell></table:table-row></table:table>)"
+        R"(<text:p>)" +
+        image("Pictures/dot.png") +
+        R"(<draw:frame draw:name="Box" text:anchor-type="paragraph" svg:width="5cm" svg:height="2cm">)"
+        R"(<draw:text-box><text:p>Frame words</text:p></draw:text-box></draw:frame>Closing words</text:p>)";
+    return writeDocument(tree, relative, body, "<text:p>Header words</text:p>", true);
+}
+
+QString writeLinkedImageDocument(const Tree& tree, const QString& relative) {
+    const QString picture = tree.write("linked/dot.png", kPng);
+    return writeDocument(
+        tree, relative,
+        "<text:p>A letter with a linked logo " +
+            image(QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded).toUtf8()) +
+            "</text:p>");
+}
+
+QJsonObject onlyRecord(const Tree& tree) {
+    const QJsonArray files =
+        QJsonDocument::fromJson(tree.read("report.json")).object()["files"].toArray();
+    EXPECT_EQ(files.size(), 1);
+    return files.isEmpty() ? QJsonObject() : files.first().toObject();
+}
+
+CommandRun convert(const Tree& tree, const QString& source, const QStringList& options = {}) {
+    return runConvert(options + QStringList{"--jobs", "1", "--out", tree.path("out"), "--report",
+                                            tree.path("report.json"), source},
+                      tree.path("cache"));
+}
+
+TEST(ContentCheck, ADocumentWhoseConversionKeepsEverythingLosesNothing) {
+    Tree tree;
+    const QString source = writeWholeDocument(tree, "in/whole.odt");
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source);
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("warning")) << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), "converted");
+    EXPECT_EQ(record["lost"].toArray(), QJsonArray());
+    const QJsonObject counts = record["content"]["source"].toObject();
+    const std::map<QString, int> expected{{"tables", 1},    {"images", 1},   {"frames", 1},
+                                          {"footnotes", 1}, {"endnotes", 1}, {"comments", 1}};
+    for (const auto& [kind, count] : expected)
+        EXPECT_EQ(counts[kind].toInt(), count) << kind.toStdString();
+    // Body, footnote, endnote, comment, table, frame and header words.
+    EXPECT_EQ(counts["words"].toInt(), 21);
+    EXPECT_EQ(record["content"]["output"]["words"].toInt(), 21);
+    EXPECT_EQ(counts["pages"].toInt(), 1);
+}
+
+TEST(ContentCheck, ALinkedImageIsNamedAndTheOutputKept) {
+    Tree tree;
+    const QString source = writeLinkedImageDocument(tree, "in/letter.odt");
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), "converted");
+    EXPECT_EQ(record["lost"].toArray(),
+              QJsonArray{"1 linked image was not fetched: linked files are never read"});
+    EXPECT_TRUE(run.err.contains("larkspan-convert: warning: " + tree.path("out/letter.doc") +
+                                 " lost 1 linked image\n"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("; 1 with losses.")) << run.out.toStdString();
+    EXPECT_TRUE(tree.names("out").contains("letter.doc"));
+}
+
+TEST(ContentCheck, OnLossFailPutsNothingInPlace) {
+    Tree tree;
+    const QString source = writeLinkedImageDocument(tree, "in/letter.odt");
+    tree.write("out/letter.doc", "older file");
+
+    const CommandRun run = convert(tree, source, {"--on-loss", "fail"});
+
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), "failed");
+    EXPECT_EQ(record["error"].toString(),
+              tree.path("out/letter.doc") + " lost 1 linked image: nothing was put in place.");
+    EXPECT_EQ(record["lost"].toArray().size(), 1);
+    EXPECT_EQ(tree.read("out/letter.doc"), "older file");
+    EXPECT_EQ(tree.names("out"), QStringList{"letter.doc"});
+}
+
+TEST(ContentCheck, VerifyNoneReadsNothingBack) {
+    Tree tree;
+    const QString source = writeLinkedImageDocument(tree, "in/letter.odt");
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source, {"--verify", "none", "--on-loss", "fail"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["lost"].toArray(), QJsonArray());
+    EXPECT_TRUE(record["content"].isNull());
+}
+
+// A Writer/Web template package is refused before an office sees it: it fails
+// and leaves no file, an older one of its name untouched.
+TEST(ContentCheck, AWriterWebTemplateFailsAndLeavesNoFile) {
+    Tree tree;
+    const QString source = tree.path("in/page.stw");
+    tree.write("in/page.stw", "");
+    ASSERT_TRUE(writeZipPackage(
+        source, {{QStringLiteral("mimetype"), "application/vnd.sun.xml.writer.web"},
+                 {QStringLiteral("content.xml"),
+                  R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )"
+                  R"(xmlns:office="http://openoffice.org/2000/office" )"
+                  R"(xmlns:text="http://openoffice.org/2000/text" office:class="text" )"
+                  R"(office:version="1.0"><office:body><text:p>Welcome to our pages</text:p>)"
+                  R"(</office:body></office:document-content>)"}}));
+    tree.write("out/page.doc", "older file");
+
+    const CommandRun run = convert(tree, source);
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(onlyRecord(tree)["status"].toString(), "failed");
+    EXPECT_EQ(tree.read("out/page.doc"), "older file");
+    EXPECT_EQ(tree.names("out"), QStringList{"page.doc"});
+}
+
+}  // namespace
+}  // namespace larkspan
