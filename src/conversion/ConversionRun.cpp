@@ -1,7 +1,6 @@
 #include "ConversionRun.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -77,8 +76,7 @@ void ConversionRun::PushButton2_Click() {
                 // Relative to the current folder, as the check before the run took it:
                 // the office knows no current folder of ours.
                 trap.step(132, [&] {
-                    output =
-                        StemInFolder(QDir::current().absoluteFilePath(c_.text1->text()), output);
+                    output = StemInFolder(AbsoluteFilePath(c_.text1->text()), output);
                 });
             } else if (trap.test(134, [&] { return c_.option2->isChecked(); })) {
                 trap.step(136, [&] { output = StemInFolder(ExtractFolder(source), output); });

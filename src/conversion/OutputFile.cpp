@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
@@ -40,7 +38,7 @@ void CheckOutputIsNotSource(const QString& source, const QString& output) {
                       ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
                       sourceStatus.st_dev == outputStatus.st_dev &&
                       sourceStatus.st_ino == outputStatus.st_ino;
-    if (same || QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
+    if (same || CleanAbsolutePath(source) == CleanAbsolutePath(output))
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The output %1 is the source itself: the source is left "
                                      "as it is.")
@@ -66,12 +64,12 @@ void OutputFile::setWriter(qint64 officeProcessId) {
 }
 
 void OutputFile::commit(const QDateTime& notBefore) {
-    const QFileInfo written(temporary_);
-    if (!written.exists())
+    const QDateTime written = ModificationTime(temporary_);
+    if (!written.isValid())
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1").arg(output_));
     // File times may be rounded down to the second.
-    if (written.lastModified().addSecs(1) < notBefore)
+    if (written.addSecs(1) < notBefore)
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1 during this run").arg(output_));
     if (!format_.check(temporary_))

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,6 +209,9 @@ TEST(FileUrl, TheOfficeLoadsASourceNamedInAnotherEncodingThroughALinkToIt) {
     char target[4096] = {};
     ASSERT_GT(::readlink(NativePath(link).constData(), target, sizeof target - 1), 0);
     EXPECT_EQ(QByteArray(target), native);
+    // Messages about the source name it, not the link.
+    EXPECT_EQ(PathFromOfficeUrl(QUrl(url)), source);
+    EXPECT_EQ(PathFromOfficeUrl(QUrl(FileUrl(plain))), plain);
 }
 
 TEST(FileSystemHelpers, NamesThatAreNotUtf8AreFoundUnderTheirOwnBytes) {
@@ -223,6 +227,57 @@ TEST(FileSystemHelpers, NamesThatAreNotUtf8AreFoundUnderTheirOwnBytes) {
     }
     // A file whose decoded name reads like the other's is not it.
     EXPECT_FALSE(PathExists(dir.filePath(u"\xfffd\xfffd.odt"_qs)));
+}
+
+// Beside a file named in Latin-1 lies the file Qt would take it for (its name
+// with U+FFFD): every helper must read, list, replace and remove the first alone.
+TEST(FileSystemHelpers, ReadListReplaceAndRemoveByTheNamesOwnBytes) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString latin1 = PathFromNative(folder + "/R\xe9sum\xe9.odt");
+    const QString twin = dir.filePath(u"R\xfffdsum\xfffd.odt"_qs);
+    test::writeFile(twin, "the twin, longer");
+    const auto writeNative = [](const QString& path, const QByteArray& bytes) {
+        const int fd = ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+        ::close(fd);
+    };
+    writeNative(latin1, "latin1");
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, NativePath(latin1).constData(), times, 0), 0);
+
+    EXPECT_EQ(ReadFileBytes(latin1, 100), "latin1");
+    EXPECT_EQ(ReadFileBytes(latin1, 3), "lat");
+    EXPECT_TRUE(IsRegularFile(latin1));
+    EXPECT_EQ(FileSize(latin1), 6);
+    EXPECT_EQ(ModificationTime(latin1), QDateTime::fromSecsSinceEpoch(1000000000));
+    QStringList names = ListFolder(dir.path());
+    names.sort();
+    EXPECT_EQ(names, QStringList({ExtractFileName(latin1), ExtractFileName(twin)}));
+
+    EXPECT_EQ(ReplaceableFileProblem(latin1), QString());
+    EXPECT_EQ(ReplaceFile(latin1, "replaced"), QString());
+    EXPECT_EQ(ReadFileBytes(latin1, 100), "replaced");
+    EXPECT_EQ(ReadFileBytes(twin, 100), "the twin, longer");
+    EXPECT_TRUE(RemoveFile(latin1));
+    EXPECT_EQ(ListFolder(dir.path()), QStringList{ExtractFileName(twin)});
+}
+
+TEST(FileSystemHelpers, MissingFilesFoldersAndUnnamableTextsAnswerAsMissing) {
+    QTemporaryDir dir;
+    for (const QString& path : {dir.filePath("missing"), u"a\xd800-b"_qs, QString()}) {
+        QString error;
+        EXPECT_FALSE(ReadFileBytes(path, 10, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(IsRegularFile(path));
+        EXPECT_EQ(FileSize(path), -1);
+        EXPECT_FALSE(ModificationTime(path).isValid());
+        EXPECT_TRUE(ListFolder(path).isEmpty());
+    }
+    EXPECT_FALSE(IsRegularFile(dir.path()));
+    EXPECT_FALSE(ReplaceFile(dir.filePath("no/such/r.json"), "x").isEmpty());
+    EXPECT_FALSE(ReplaceableFileProblem(dir.filePath("no/such/r.json")).isEmpty());
 }
 
 TEST(FileSystemHelpers, DesktopFolderEndsInOneSeparator) {

@@ -13,6 +13,7 @@
 #include "conversion/TemporaryJournal.h"
 #include "platform/DefaultApplication.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -181,7 +182,9 @@ OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, 
                                                       const QString& targetFrame, int searchFlags,
                                                       const PropertyList& loadProperties) {
     d_->checkObject(desktop);
-    if (const QUrl source(url); source.isLocalFile()) CheckSourceForOffice(source.toLocalFile());
+    // The source's own name, not the link a name that is not UTF-8 is loaded through.
+    if (const QUrl source(url); source.isLocalFile())
+        CheckSourceForOffice(PathFromOfficeUrl(source));
     return d_->call(
         {desktop},
         [=](UnoSession& s) {

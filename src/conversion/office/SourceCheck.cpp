@@ -1,10 +1,8 @@
 #include "SourceCheck.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "conversion/ZipPackage.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 
@@ -45,8 +43,7 @@ QString ForeignPackageKind(const QString& mimeType) {
 }
 
 void CheckSourceForOffice(const QString& source) {
-    const QFileInfo info(source);
-    if (info.isFile() && info.size() == 0)
+    if (IsRegularFile(source) && FileSize(source) == 0)
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The document %1 is empty.").arg(source));
     const QString mimeType = PackageMimeType(source);
