@@ -291,7 +291,8 @@ void Form1::setMousePointer(int shape) {
 
 void Form1::loadHandCursor() {
     const QPixmap picture(programFolder() + QStringLiteral("/HAND-M.CUR"));
-    if (picture.isNull()) throw Failure(481, QStringLiteral("Invalid picture"));
+    if (picture.isNull())
+        throw Failure(FailureNumber::kInvalidPicture, QStringLiteral("Invalid picture"));
     // Qt ignores the hotspot stored in a .cur file; ours points with the fingertip.
     handCursor_ = QCursor(picture, 11, 1);
 }

@@ -10,17 +10,14 @@
 namespace larkspan {
 namespace {
 
-constexpr int kNoSuchMember = 438;
-constexpr int kWrongArguments = 450;
-constexpr int kFileAccessError = 75;
-
 Failure noSuchMember() {
-    return Failure(kNoSuchMember, QStringLiteral("Object doesn't support this property or method"));
+    return Failure(FailureNumber::kNotSupported,
+                   QStringLiteral("Object doesn't support this property or method"));
 }
 
 void expectArguments(const QVariantList& arguments, qsizetype count) {
     if (arguments.size() != count)
-        throw Failure(kWrongArguments,
+        throw Failure(FailureNumber::kWrongArguments,
                       QStringLiteral("Wrong number of arguments or invalid property assignment"));
 }
 
@@ -36,13 +33,13 @@ QString readSkinFile(const QString& path) {
         if (!info.exists() && !info.isSymLink())
             throw Failure(FailureNumber::kFileNotFound, QStringLiteral("File not found: ") + path);
         throw Failure(
-            kFileAccessError,
+            FailureNumber::kPathFileAccessError,
             QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Failure(
-            kFileAccessError,
+            FailureNumber::kPathFileAccessError,
             QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);

@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "conversion/FileSystemCheck.h"
-#include "conversion/OutputFile.h"
+#include "conversion/FileChecks.h"
 #include "conversion/OutputNames.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -124,11 +123,6 @@ FileRecords PlanBatch(const std::vector<CollectedSource>& sources, const QString
             ShardOf(named, settings.shard.count) != settings.shard.index)
             continue;
         if (record.status == FileStatus::kPending) settleExisting(record, settings.existing);
-        if (record.status == FileStatus::kPending) {
-            // Before any office starts: an unwritable output folder fails every file.
-            record.error = ProblemBeforeOffice(record.source, record.output);
-            if (!record.error.isEmpty()) record.status = FileStatus::kFailed;
-        }
         records.push_back(record);
     }
     return records;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "conversion/FileSystemCheck.h"
+#include "conversion/FileChecks.h"
 #include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
 #include "conversion/TemporaryJournal.h"
@@ -49,6 +49,22 @@ public:
     }
 
     bool isEmpty() const { return queue_.empty(); }
+
+    // What can be told without an office fails its file before any office starts.
+    void checkQueue() {
+        std::deque<std::size_t> passed;
+        for (const std::size_t index : queue_) {
+            FileRecord& record = records_[index];
+            record.error = ProblemBeforeOffice(record.source, record.output);
+            if (record.error.isEmpty()) {
+                passed.push_back(index);
+                continue;
+            }
+            record.status = FileStatus::kFailed;
+            if (hooks_.fileEnded) hooks_.fileEnded(record);
+        }
+        queue_.swap(passed);
+    }
     std::size_t pending() const { return queue_.size(); }
 
     // Offices are started from this thread: an office dies with the thread that started it.
@@ -152,11 +168,6 @@ private:
         work.clock.start();
         work.started = QDateTime::currentDateTime();
         try {
-            CheckOutputIsNotSource(record.source, record.output);
-            // What the file system can tell fails the file before an office is asked.
-            if (const QString problem = ProblemBeforeOffice(record.source, record.output);
-                !problem.isEmpty())
-                throw Failure(FailureNumber::kPathNotFound, problem);
             work.output = std::make_unique<OutputFile>(record.output, format_);
         } catch (const Failure& failure) {
             fail(work, failure.description());
@@ -228,6 +239,7 @@ OfficePool::OfficePool(int jobs, std::chrono::milliseconds timeLimit, const Outp
 
 void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     Batch batch(records, hooks, format_);
+    batch.checkQueue();
     if (batch.isEmpty()) return;
     TemporaryJournal::sweepEnded();
     const auto count =

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "conversion/office/LibreOfficeAutomation.h"
+#include "conversion/office/OfficeLimits.h"
 
 namespace larkspan::cli {
 namespace {
@@ -138,9 +138,8 @@ Options ParseOptions(const QStringList& arguments) {
                                               : ExistingOutputs::kOverwrite;
     options.jobs = parser.isSet(jobs) ? parseJobs(parser.value(jobs))
                                       : std::max(1, QThread::idealThreadCount());
-    options.timeout = parser.isSet(timeout) ? parseTimeout(parser.value(timeout))
-                                            : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  LibreOfficeAutomation::kCallTimeLimit);
+    options.timeout =
+        parser.isSet(timeout) ? parseTimeout(parser.value(timeout)) : OfficeLimits::kCallTimeLimit;
     options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
                                                     : OfficeLimits::kMemoryLimitBytes;
     options.reportFile = parser.value(report);
@@ -150,7 +149,7 @@ Options ParseOptions(const QStringList& arguments) {
 }
 
 QString UsageText() {
-    return QStringLiteral(
+    const QString text = QStringLiteral(
         "Usage: larkspan-convert [options] PATH...\n"
         "Converts OpenDocument Writer files into Word 97 .doc files (or the --to format)\n"
         "with headless LibreOffice offices of its own. A PATH that is a file is converted;\n"
@@ -161,16 +160,16 @@ QString UsageText() {
         "                         odt (OpenDocument text) or pdf\n"
         "  -o, --out DIR          write every output into DIR (default: beside each source)\n"
         "      --ext LIST         extensions searched for in folders, comma-separated\n"
-        "                         (default: odt,ott,sxw,stw; * for every file)\n"
+        "                         (default: %1; * for every file)\n"
         "      --files-from FILE  also read paths from FILE, one a line; - reads standard input\n"
         "      --existing MODE    for an output that exists before the batch starts:\n"
         "                         overwrite (default), skip, fail, or newer (skip it when\n"
         "                         it is newer than its source, convert otherwise)\n"
         "  -j, --jobs N           offices working side by side (default: number of cores)\n"
         "      --timeout SECONDS  time limit per file; past it the office is ended and\n"
-        "                         started again (default: 180)\n"
+        "                         started again (default: %2)\n"
         "      --memory-limit MIB memory an office may use; past it the office is ended,\n"
-        "                         its file fails and a fresh office goes on (default: 2048)\n"
+        "                         its file fails and a fresh office goes on (default: %3)\n"
         "      --report FILE      write a JSON report with one record per source\n"
         "      --journal FILE     append one JSON line per file as it ends, and a line\n"
         "                         with the counts at the end; kept by a killed run\n"
@@ -190,6 +189,10 @@ QString UsageText() {
         "\n"
         "Exit status: 0 all files converted (or skipped), 1 some failed, 2 bad usage,\n"
         "128 + signal number when stopped by SIGINT, SIGTERM or SIGHUP.\n");
+    return text.arg(
+        kDefaultExtensions.join(u','),
+        QString::number(std::chrono::duration<double>(OfficeLimits::kCallTimeLimit).count()),
+        QString::number(OfficeLimits::kMemoryLimitBytes >> 20));
 }
 
 }  // namespace larkspan::cli

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "FileSystemCheck.h"
+#include "FileChecks.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
 #include "PropertyValues.h"
@@ -98,7 +98,7 @@ void ConversionRun::PushButton2_Click() {
                                                  QStringLiteral("com.sun.star.frame.Desktop"));
             });
             trap.step(146, [&] {
-                RequireSource(source);
+                CheckSource(source);
                 PropertyList loadProperties;
                 if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
                     loadProperties.push_back({QStringLiteral("FilterName"), filter});
@@ -124,7 +124,7 @@ void ConversionRun::PushButton2_Click() {
             outputFile->setWriter(office_.officeProcessId());
             bool saved = false;
             trap.step(160, [&] {
-                RequireWritableOutputFolder(output);
+                CheckOutputFolder(output);
                 office_.executeDispatch(dispatcher, frame, QStringLiteral(".uno:SaveAs"), QString(),
                                         0, PropertyList(properties.begin(), properties.end()));
                 saved = true;

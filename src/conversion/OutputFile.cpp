@@ -1,7 +1,5 @@
 #include "OutputFile.h"
 
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -30,20 +28,6 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
 }
 
 }  // namespace
-
-void CheckOutputIsNotSource(const QString& source, const QString& output) {
-    struct stat sourceStatus {};
-    struct stat outputStatus {};
-    const bool same = ::stat(NativePath(source).constData(), &sourceStatus) == 0 &&
-                      ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
-                      sourceStatus.st_dev == outputStatus.st_dev &&
-                      sourceStatus.st_ino == outputStatus.st_ino;
-    if (same || CleanAbsolutePath(source) == CleanAbsolutePath(output))
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The output %1 is the source itself: the source is left "
-                                     "as it is.")
-                          .arg(output));
-}
 
 OutputFile::OutputFile(QString output, const OutputFormat& format)
     : output_(std::move(output)),

@@ -43,8 +43,4 @@ private:
     bool committed_ = false;
 };
 
-// Refuses an output that is the source itself (the same file, under any name):
-// a re-save would replace the user's own document. Throws Failure.
-void CheckOutputIsNotSource(const QString& source, const QString& output);
-
 }  // namespace larkspan

@@ -24,7 +24,7 @@ int ListCount(const QTreeWidget* list) { return list->topLevelItemCount(); }
 QTreeWidgetItem* ListEntry(const QTreeWidget* list, int index) {
     QTreeWidgetItem* item = list->topLevelItem(index - 1);
     if (!item)
-        throw Failure(35600, QStringLiteral("Index out of bounds"));
+        throw Failure(FailureNumber::kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     return item;
 }
 

@@ -30,7 +30,6 @@ constexpr int kStepMerge = 102;
 constexpr qsizetype kMaxPath = 260;
 constexpr int kHiddenSystemFolder = Attribute::kDirectory | Attribute::kSystem | Attribute::kHidden;
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attribute::kAlias;
-constexpr int kPathFileAccessError = 75;
 // Names are collected in steps of this many places.
 constexpr qsizetype kNameGrowth = 50;
 constexpr qsizetype kFirstNamePlaces = 100;
@@ -45,10 +44,10 @@ Failure fileSystemFailure(int error, const QString& path) {
         case ENOTDIR:
             return Failure(FailureNumber::kPathNotFound, QStringLiteral("Path not found: ") + path);
         default:
-            return Failure(kPathFileAccessError, QStringLiteral("Path/File access error: ") + path +
-                                                     QStringLiteral(" (") +
-                                                     QString::fromLocal8Bit(std::strerror(error)) +
-                                                     u')');
+            return Failure(FailureNumber::kPathFileAccessError,
+                           QStringLiteral("Path/File access error: ") + path +
+                               QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) +
+                               u')');
     }
 }
 

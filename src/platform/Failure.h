@@ -6,18 +6,28 @@
 
 namespace larkspan {
 
-// Failure numbers the handlers and tests rely on.
+// Every failure number of the program: users quote them from the error report.
 namespace FailureNumber {
 inline constexpr int kInvalidArgument = 5;
 inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kTypeMismatch = 13;
 inline constexpr int kBadFileName = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kPermissionDenied = 70;
+inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
+inline constexpr int kObjectVariableNotSet = 91;
+inline constexpr int kInvalidPropertyValue = 380;
 inline constexpr int kObjectRequired = 424;
 inline constexpr int kCannotCreateObject = 429;
+inline constexpr int kNotSupported = 438;
 inline constexpr int kAutomationError = 440;
+inline constexpr int kWrongArguments = 450;
+// The office ended, hung or was lost with the work it was given.
+inline constexpr int kOfficeUnavailable = 462;
+inline constexpr int kInvalidPicture = 481;
+inline constexpr int kIndexOutOfBounds = 35600;
 inline constexpr int kRegistryError = 1001;
 // The open-file dialog's "file-name buffer too small".
 inline constexpr int kFileDialogOverflow = 20476;

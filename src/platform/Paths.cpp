@@ -179,21 +179,6 @@ QString FileUrl(const QString& path) {
     return url;
 }
 
-namespace {
-// The links OfficeSourceUrl made, both ways, for the life of the process.
-struct SourceLinks {
-    QMutex mutex;
-    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/larkspan-links-XXXXXX")};
-    QHash<QString, QString> linkOfSource;
-    QHash<QString, QString> sourceOfLink;
-};
-
-SourceLinks& sourceLinks() {
-    static SourceLinks links;
-    return links;
-}
-}  // namespace
-
 QString OfficeSourceUrl(const QString& path) {
     const QString absolute = AbsoluteFilePath(path);
     const auto isEscape = [](QChar c) {
@@ -201,32 +186,26 @@ QString OfficeSourceUrl(const QString& path) {
     };
     if (std::none_of(absolute.begin(), absolute.end(), isEscape)) return FileUrl(absolute);
 
-    SourceLinks& links = sourceLinks();
-    const QMutexLocker lock(&links.mutex);
-    QString& link = links.linkOfSource[absolute];
+    static QMutex mutex;
+    static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/larkspan-links-XXXXXX"));
+    static QHash<QString, QString> made;
+    const QMutexLocker lock(&mutex);
+    QString& link = made[absolute];
     if (link.isEmpty()) {
         // A folder per source keeps its readable name, U+FFFD for each odd byte.
-        const QString folder = links.folder.filePath(QString::number(links.linkOfSource.size()));
+        const QString folder = links.filePath(QString::number(made.size()));
         QString name = ExtractFileName(absolute);
         std::replace_if(name.begin(), name.end(), isEscape, QChar(QChar::ReplacementCharacter));
         if (!QDir().mkpath(folder) ||
             ::symlink(NativePath(absolute).constData(),
                       NativePath(folder + u'/' + name).constData()) != 0) {
-            links.linkOfSource.remove(absolute);
+            made.remove(absolute);
             throw Failure(FailureNumber::kBadFileName,
                           QStringLiteral("Bad file name: the office cannot open %1").arg(absolute));
         }
         link = folder + u'/' + name;
-        links.sourceOfLink.insert(link, absolute);
     }
     return FileUrl(link);
-}
-
-QString PathFromOfficeUrl(const QUrl& url) {
-    const QString path = PathFromFileUrl(url);
-    SourceLinks& links = sourceLinks();
-    const QMutexLocker lock(&links.mutex);
-    return links.sourceOfLink.value(path, path);
 }
 
 QString PathFromFileUrl(const QUrl& url) {

@@ -29,9 +29,6 @@ QString FileUrl(const QString& path);
 // private folder of this process, made once per path. Throws Failure when no link
 // can be made.
 QString OfficeSourceUrl(const QString& path);
-// The path an office's URL stands for: the source behind a link OfficeSourceUrl
-// made, else the URL's own path as PathFromFileUrl gives it.
-QString PathFromOfficeUrl(const QUrl& url);
 // The path of a local file URL, byte for byte; "" for any other URL.
 QString PathFromFileUrl(const QUrl& url);
 // The current folder, decoded as above.

@@ -28,7 +28,7 @@ bool StepTrap::run(int number, const std::function<void()>& statement) {
     } catch (const Failure& failure) {
         handle(failure);
     } catch (const std::bad_alloc&) {
-        handle(Failure(7, QStringLiteral("Out of memory")));
+        handle(Failure(FailureNumber::kOutOfMemory, QStringLiteral("Out of memory")));
     } catch (const std::exception& error) {
         handle(Failure(FailureNumber::kAutomationError, QString::fromLocal8Bit(error.what())));
     }

@@ -15,7 +15,8 @@ TextProgressBar::TextProgressBar(QWidget* parent) : QProgressBar(parent) {
 
 void TextProgressBar::setRealValue(double percent) {
     if (!std::isfinite(percent) || percent < 0.0 || percent > 100.0)
-        throw Failure(380, QStringLiteral("Invalid property value"));
+        throw Failure(FailureNumber::kInvalidPropertyValue,
+                      QStringLiteral("Invalid property value"));
     setValue(static_cast<int>(std::lround(percent * kScale)));
 }
 

@@ -8,9 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <functional>
 
 #include "CliTestSupport.h"
+#include "conversion/office/OfficeLimits.h"
 
 namespace larkspan {
 namespace {
@@ -93,6 +95,64 @@ TEST(Command, HelpAndVersionAnswerWithStatusZero) {
     const CommandRun version = runConvert({"--version"}, tree.path("cache"));
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "larkspan-convert 1.0.0\n");
+}
+
+// The man page is written by hand: each default it states must be the one the
+// program's --help takes from its constants.
+struct ManPageDefault {
+    const char* option;
+};
+
+void PrintTo(const ManPageDefault& c, std::ostream* os) {
+    *os << c.option;
+}
+
+class ManPageDefaults : public ::testing::TestWithParam<ManPageDefault> {};
+
+TEST_P(ManPageDefaults, AreTheDefaultsOfTheHelp) {
+    const QString option = QString::fromUtf8(GetParam().option);
+    Tree tree;
+    const CommandRun help = runConvert({"--help"}, tree.path("cache"));
+    ASSERT_EQ(help.exitCode, 0);
+    const QRegularExpression helpDefault(
+        QStringLiteral("\\n\\s+(?:-\\w, )?--%1 [^\\n]*(?:\\n {20,}[^\\n]*)*?\\(default: ([^;)]+)")
+            .arg(QRegularExpression::escape(option)));
+    const QRegularExpressionMatch inHelp = helpDefault.match(u'\n' + help.out);
+    ASSERT_TRUE(inHelp.hasMatch()) << help.out.toStdString();
+
+    QFile page(QStringLiteral(LARKSPAN_SOURCE_DIR "/packaging/larkspan-convert.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString manText = QString::fromUtf8(page.readAll());
+    // The option's paragraph: from its .BR line to the next .TP.
+    const QString escaped = QString(option).replace(u'-', QStringLiteral("\\-"));
+    const qsizetype start = manText.indexOf(QStringLiteral(".BR \\-\\-") + escaped + u' ');
+    ASSERT_GE(start, 0) << option.toStdString();
+    const QString paragraph = manText.mid(start, manText.indexOf(QStringLiteral(".TP"), start) - start);
+    const QRegularExpressionMatch inPage =
+        QRegularExpression(QStringLiteral("Default: (?:\\\\fB)?(.+?)(?:\\\\fR)?\\.\\s"))
+            .match(paragraph);
+    ASSERT_TRUE(inPage.hasMatch()) << paragraph.toStdString();
+    EXPECT_EQ(inPage.captured(1), inHelp.captured(1).trimmed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ManPageDefaults,
+                         ::testing::Values(ManPageDefault{"ext"}, ManPageDefault{"timeout"},
+                                           ManPageDefault{"memory-limit"}),
+                         [](const auto& info) {
+                             return QString::fromUtf8(info.param.option)
+                                 .remove(u'-')
+                                 .toStdString();
+                         });
+
+// The help does not say when an office is replaced; the man page does.
+TEST(ManPage, StatesTheDocumentsAnOfficeConvertsBeforeItIsReplaced) {
+    QFile page(QStringLiteral(LARKSPAN_SOURCE_DIR "/packaging/larkspan-convert.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch stated =
+        QRegularExpression(QStringLiteral("has converted\\s+(\\d+)\\s+documents"))
+            .match(QString::fromUtf8(page.readAll()));
+    ASSERT_TRUE(stated.hasMatch());
+    EXPECT_EQ(stated.captured(1).toInt(), OfficeLimits::kDocumentsPerOffice);
 }
 
 // Every output exists already or the source is missing: nothing is left for an

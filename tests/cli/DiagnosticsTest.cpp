@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "CliTestSupport.h"
-#include "conversion/FileSystemCheck.h"
+#include "conversion/FileChecks.h"
 
 namespace larkspan {
 namespace {

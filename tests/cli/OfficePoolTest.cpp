@@ -12,6 +12,7 @@
 #include "cli/OfficePool.h"
 #include "conversion/office/ConversionOffice.h"
 #include "conversion/office/OfficeEngine.h"
+#include "support/TestEnvironment.h"
 
 namespace larkspan::cli {
 namespace {
@@ -125,7 +126,7 @@ private:
             writeFile(target.path() + QStringLiteral("/lu%1x.tmp").arg(processId_), "t");
             writeFile(target_, "half");
             kill();
-            return {Failure(kOfficeUnavailable,
+            return {Failure(FailureNumber::kOfficeUnavailable,
                             QStringLiteral("The office did not answer within 1 seconds and was "
                                            "ended.")),
                     true, processId_};
@@ -289,29 +290,62 @@ INSTANTIATE_TEST_SUITE_P(
                  "The batch was stopped"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A source that would be its own output fails before any office is asked, and
-// keeps its content.
-TEST(OfficePoolSourceTest, ASourceIsNeverItsOwnOutput) {
+// A file that fails a check needing no office fails before any office starts,
+// and keeps its content.
+struct CheckedSource {
+    const char* name;
+    const char* fileName;
+    QByteArray bytes;
+    // The output's file name; empty for one beside the source with the extension doc.
+    const char* outputName;
+    // With SOURCE and OUTPUT for the paths.
+    const char* message;
+};
+
+void PrintTo(const CheckedSource& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OfficePoolCheckTest : public ::testing::TestWithParam<CheckedSource> {};
+
+TEST_P(OfficePoolCheckTest, FailsTheFileBeforeAnyOfficeStarts) {
+    const CheckedSource c = GetParam();
     QTemporaryDir folder;
-    const QString letter = folder.filePath("letter.doc");
-    writeFile(letter, "the user's own letter");
+    const QString source = folder.filePath(c.fileName);
+    writeFile(source, c.bytes);
     FileRecords records(1);
-    records[0].source = letter;
-    records[0].output = letter;
+    records[0].source = source;
+    records[0].output = folder.filePath(*c.outputName ? c.outputName : "out.doc");
     OfficeLog log;
     OfficePool pool(1, std::chrono::seconds(1));
     pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
+    std::vector<QString> ended;
 
-    pool.run(records, {});
+    pool.run(records, {[&](const FileRecord& record) { ended.push_back(record.source); }});
 
     EXPECT_EQ(records[0].status, FileStatus::kFailed);
-    EXPECT_EQ(records[0].error,
-              "The output " + letter + " is the source itself: the source is left as it is.");
-    EXPECT_TRUE(log.givenTo.empty());
-    QFile file(letter);
+    EXPECT_EQ(records[0].error, QString::fromUtf8(c.message)
+                                    .replace("SOURCE", source)
+                                    .replace("OUTPUT", records[0].output));
+    EXPECT_EQ(ended, std::vector<QString>{source});
+    EXPECT_EQ(log.starts, 0);
+    QFile file(source);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "the user's own letter");
+    EXPECT_EQ(file.readAll(), c.bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, OfficePoolCheckTest,
+    ::testing::Values(
+        CheckedSource{"OutputIsTheSource", "letter.doc", "the user's own letter", "letter.doc",
+                      "The output OUTPUT is the source itself: the source is left as it is."},
+        CheckedSource{"EmptySource", "empty.odt", QByteArray(), "",
+                      "The document SOURCE is empty."},
+        CheckedSource{"SpreadsheetNamedOdt", "figures.odt",
+                      test::mimeTypePackage("application/vnd.oasis.opendocument.spreadsheet"), "",
+                      "The document SOURCE is no Writer text document: it is a spreadsheet "
+                      "(application/vnd.oasis.opendocument.spreadsheet)."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larkspan::cli

@@ -143,6 +143,55 @@ TEST_F(ConversionRunTest, ASourceIsNeverItsOwnOutput) {
               "Done.\r\n\r\n1 of 2 files could not be converted; the messages before this one say why.");
 }
 
+// A source the office would turn into a wrong Word file fails at its load step,
+// before the office is given it; the next file converts.
+struct RefusedSource {
+    const char* name;
+    const char* fileName;
+    QByteArray bytes;
+    // With SOURCE for the source's path.
+    const char* message;
+    // Removed once it is listed.
+    bool removed = false;
+};
+
+void PrintTo(const RefusedSource& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedSourceTest : public ConversionRunTest,
+                          public ::testing::WithParamInterface<RefusedSource> {};
+
+TEST_P(RefusedSourceTest, FailsAtTheLoadStepWithoutTheOffice) {
+    const RefusedSource c = GetParam();
+    const QString source = sources.filePath(c.fileName);
+    test::writeFile(source, c.bytes);
+    AddListEntry(form->ListView1, source);
+    if (c.removed) ASSERT_TRUE(QFile::remove(source));
+    addSource("b.odt");
+    form->Text1->setText(out);
+    start();
+
+    EXPECT_EQ(reportedSteps(), (std::vector<int>{146, 150, 152, 160, 168}));
+    const QString message = QString::fromUtf8(c.message).replace("SOURCE", source);
+    EXPECT_TRUE(h.dialogs.errorReports().front().prompt.contains(message))
+        << h.dialogs.errorReports().front().prompt.toStdString();
+    EXPECT_TRUE(h.office.calls.filter(c.fileName).isEmpty()) << "the office was given it";
+    EXPECT_TRUE(IsWord97Document(out + "b.doc"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"b.doc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RefusedSourceTest,
+    ::testing::Values(
+        RefusedSource{"EmptyFile", "empty.odt", QByteArray(), "The document SOURCE is empty."},
+        RefusedSource{"SpreadsheetNamedOdt", "figures.odt",
+                      test::mimeTypePackage("application/vnd.oasis.opendocument.spreadsheet"),
+                      "The document SOURCE is no Writer text document: it is a spreadsheet "
+                      "(application/vnd.oasis.opendocument.spreadsheet)."},
+        RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The office has no current folder of ours: a relative folder is made absolute.
 TEST_F(ConversionRunTest, ARelativeOutputFolderIsTakenFromTheCurrentFolder) {
     addSource("a.odt");

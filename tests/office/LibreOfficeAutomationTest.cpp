@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "OfficeTestSupport.h"
+#include "conversion/FileChecks.h"
 #include "conversion/office/LibreOfficeAutomation.h"
 #include "conversion/office/OfficeCall.h"
 #include "conversion/office/OfficeEngine.h"
@@ -46,8 +47,6 @@ using ::testing::StartsWith;
 
 const QString kWriter = QStringLiteral("writer8");
 const QString kDesktop = QStringLiteral("com.sun.star.frame.Desktop");
-constexpr int kObjectVariableNotSet = 91;
-constexpr int kOfficeUnavailable = 462;
 
 // Runs the statement and returns the Failure it threw; a test failure when none.
 Failure failureOf(const std::function<void()>& statement) {
@@ -247,37 +246,37 @@ INSTANTIATE_TEST_SUITE_P(
             FailureNumber::kCannotCreateObject},
         InvalidCallCase{"createInstance_on_nothing",
                         [](OfficeAutomation& o) { o.createInstance(nullptr, kDesktop); },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"createInstance_on_a_foreign_object",
                         [](OfficeAutomation& o) { o.createInstance(kForeign, kDesktop); },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"load_on_nothing",
                         [](OfficeAutomation& o) {
                             o.loadComponentFromURL(nullptr, QStringLiteral("file:///a.odt"),
                                                    QStringLiteral("_blank"), 0, {});
                         },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"controller_of_a_foreign_object",
                         [](OfficeAutomation& o) { o.getCurrentController(kForeign); },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"frame_of_nothing", [](OfficeAutomation& o) { o.getFrame(nullptr); },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"dispatch_on_nothing",
                         [](OfficeAutomation& o) {
                             o.executeDispatch(nullptr, kForeign, QStringLiteral(".uno:SaveAs"),
                                               QString(), 0, {});
                         },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"close_nothing", [](OfficeAutomation& o) { o.close(nullptr, true); },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"struct_from_a_foreign_object",
                         [](OfficeAutomation& o) {
                             o.getStruct(kForeign,
                                         QStringLiteral("com.sun.star.beans.PropertyValue"));
                         },
-                        kObjectVariableNotSet},
+                        FailureNumber::kObjectVariableNotSet},
         InvalidCallCase{"quit_nothing", [](OfficeAutomation& o) { o.quit(nullptr); },
-                        kObjectVariableNotSet}),
+                        FailureNumber::kObjectVariableNotSet}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StructTest, OnlyPropertyValueIsKnown) {
@@ -326,11 +325,11 @@ TEST(OfficeRecoveryTest, AnOfficeKilledDuringACallFailsThatCallOnly) {
                                     {{QStringLiteral("FilterName"), kWriter}});
     });
 
-    EXPECT_EQ(failure.number(), kOfficeUnavailable);
+    EXPECT_EQ(failure.number(), FailureNumber::kOfficeUnavailable);
     EXPECT_THAT(text(failure.description()), StartsWith("The office ended unexpectedly"));
     EXPECT_FALSE(office.isOfficeRunning());
     EXPECT_EQ(failureOf([&] { office.createInstance(desktop, kDesktop); }).number(),
-              kOfficeUnavailable);
+              FailureNumber::kOfficeUnavailable);
     expectConversionWorks(office);
     EXPECT_NE(office.officeProcessId(), killed);
 }
@@ -344,9 +343,9 @@ TEST(OfficeRecoveryTest, AnOfficeThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
     ::kill(static_cast<pid_t>(hung), SIGSTOP);
 
     const Failure failure = failureOf([&] { office.getCurrentController(document); });
-    office.setCallTimeLimit(LibreOfficeAutomation::kCallTimeLimit);
+    office.setCallTimeLimit(OfficeLimits::kCallTimeLimit);
 
-    EXPECT_EQ(failure.number(), kOfficeUnavailable);
+    EXPECT_EQ(failure.number(), FailureNumber::kOfficeUnavailable);
     EXPECT_EQ(text(failure.description()),
               "The office did not answer within 3 seconds and was ended.");
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(hung)));
@@ -365,7 +364,7 @@ TEST(OfficeRecoveryTest, AnOldOfficeIsReplacedOnceNoDocumentIsOpen) {
 
     office.close(document, true);
     office.createObject(kOfficeServiceManager);
-    office.setDocumentsPerOffice(LibreOfficeAutomation::kDocumentsPerOffice);
+    office.setDocumentsPerOffice(OfficeLimits::kDocumentsPerOffice);
     EXPECT_NE(office.officeProcessId(), old);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(old)));
     expectConversionWorks(office);
@@ -581,44 +580,25 @@ TEST(MemoryLimitWindowTest, TheWindowRouteEndsTheOfficeAtItsLimitToo) {
                                     {{QStringLiteral("FilterName"), kWriter}});
     });
 
-    EXPECT_EQ(failure.number(), kOfficeUnavailable);
+    EXPECT_EQ(failure.number(), FailureNumber::kOfficeUnavailable);
     EXPECT_EQ(text(failure.description()),
               "The office used more than 512 MiB of memory and was ended.");
     EXPECT_FALSE(office.isOfficeRunning());
     expectConversionWorks(office);
 }
 
-// A spreadsheet named .odt would be saved as a Word file by both routes.
-TEST(ForeignPackageTest, ASpreadsheetNamedOdtFailsInBothRoutesBeforeTheOfficeLoadsIt) {
+// A spreadsheet named .odt would be saved as a Word file: the check both fronts
+// make before the office refuses a whole package of that kind, while the same
+// package as a text document is what the office converts.
+TEST(ForeignPackageTest, ASpreadsheetNamedOdtIsRefusedAndItsTextTwinConverts) {
     const QString source = sourcePath(QStringLiteral("figures.odt"));
     officetest::writePackage(source, kSpreadsheetType, officetest::spreadsheetBody("42"));
-    const std::string expected =
-        text(QStringLiteral("The document %1 is no Writer text document: it is a spreadsheet "
-                            "(application/vnd.oasis.opendocument.spreadsheet).")
-                 .arg(source));
+    EXPECT_EQ(text(failureOf([&] { CheckSource(source); }).description()),
+              text(QStringLiteral("The document %1 is no Writer text document: it is a spreadsheet "
+                                  "(application/vnd.oasis.opendocument.spreadsheet).")
+                       .arg(source)));
 
     LibreOfficeAutomation& window = sharedOffice();
-    const OfficeRef desktop =
-        window.createInstance(window.createObject(kOfficeServiceManager), kDesktop);
-    EXPECT_EQ(text(failureOf([&] {
-                       window.loadComponentFromURL(desktop, fileUrl(source),
-                                                   QStringLiteral("_blank"), 0,
-                                                   {{QStringLiteral("FilterName"), kWriter}});
-                   }).description()),
-              expected);
-
-    OfficeEngine command;
-    command.start();
-    while (command.isStarting()) command.waitForNews();
-    ASSERT_TRUE(command.isReady()) << text(command.startFailure());
-    const QString target = sourcePath(QStringLiteral("figures.doc"));
-    command.beginConversion(source, target, kWriter, QStringLiteral("MS Word 97"));
-    std::optional<OfficeOutcome> outcome;
-    while (!outcome) outcome = command.waitForNews();
-    ASSERT_TRUE(outcome->failure);
-    EXPECT_EQ(text(outcome->failure->description()), expected);
-    EXPECT_FALSE(QFileInfo::exists(target));
-
     // The same package as a text document is what the office converts.
     const QString text = sourcePath(QStringLiteral("words.odt"));
     officetest::writePackage(text, kTextType, officetest::textBody("package marker"));
@@ -707,7 +687,7 @@ struct ProgramCase {
     std::function<QByteArray(const QString& folder)> program;
     // Empty when the office starts.
     const char* failure;
-    std::chrono::milliseconds timeLimit = LibreOfficeAutomation::kCallTimeLimit;
+    std::chrono::milliseconds timeLimit = OfficeLimits::kCallTimeLimit;
 };
 
 QByteArray script(const QString& folder, const QByteArray& body) {

@@ -209,9 +209,6 @@ TEST(FileUrl, TheOfficeLoadsASourceNamedInAnotherEncodingThroughALinkToIt) {
     char target[4096] = {};
     ASSERT_GT(::readlink(NativePath(link).constData(), target, sizeof target - 1), 0);
     EXPECT_EQ(QByteArray(target), native);
-    // Messages about the source name it, not the link.
-    EXPECT_EQ(PathFromOfficeUrl(QUrl(url)), source);
-    EXPECT_EQ(PathFromOfficeUrl(QUrl(FileUrl(plain))), plain);
 }
 
 TEST(FileSystemHelpers, NamesThatAreNotUtf8AreFoundUnderTheirOwnBytes) {

@@ -23,9 +23,11 @@ std::shared_ptr<FakeObject> make(const QString& kind, const QString& url = {}) {
 
 std::shared_ptr<FakeObject> expect(const OfficeRef& ref, const QString& kind) {
     auto object = std::dynamic_pointer_cast<FakeObject>(ref);
-    if (!object) throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!object) throw Failure(FailureNumber::kObjectVariableNotSet,
+                                      QStringLiteral("Object variable or With block variable not set"));
     if (object->kind != kind)
-        throw Failure(438, QStringLiteral("Object doesn't support this property or method"));
+        throw Failure(FailureNumber::kNotSupported,
+                      QStringLiteral("Object doesn't support this property or method"));
     return object;
 }
 

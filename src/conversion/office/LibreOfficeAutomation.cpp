@@ -1,6 +1,5 @@
 #include "LibreOfficeAutomation.h"
 
-#include <QUrl>
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
@@ -8,18 +7,13 @@
 
 #include "OfficeCall.h"
 #include "OfficeEngine.h"
-#include "SourceCheck.h"
 #include "UnoSession.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/DefaultApplication.h"
 #include "platform/Failure.h"
-#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
-
-constexpr int kObjectVariableNotSet = 91;
-constexpr int kNotSupported = 438;
 
 const QString kWordDocumentType = QStringLiteral("application/msword");
 const QString kPropertyValueType = QStringLiteral("com.sun.star.beans.PropertyValue");
@@ -32,7 +26,7 @@ public:
 };
 
 Failure objectNotSet() {
-    return Failure(kObjectVariableNotSet,
+    return Failure(FailureNumber::kObjectVariableNotSet,
                    QStringLiteral("Object variable or With block variable not set"));
 }
 
@@ -88,7 +82,7 @@ struct LibreOfficeAutomation::Private {
     void checkObject(const OfficeRef& object) const {
         if (!object || !UnoSession::isOfficeObject(object)) throw objectNotSet();
         if (!engine.session() || !engine.session()->owns(object))
-            throw Failure(kOfficeUnavailable,
+            throw Failure(FailureNumber::kOfficeUnavailable,
                           QStringLiteral("The office that made this object has ended."));
     }
 
@@ -182,9 +176,6 @@ OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, 
                                                       const QString& targetFrame, int searchFlags,
                                                       const PropertyList& loadProperties) {
     d_->checkObject(desktop);
-    // The source's own name, not the link a name that is not UTF-8 is loaded through.
-    if (const QUrl source(url); source.isLocalFile())
-        CheckSourceForOffice(PathFromOfficeUrl(source));
     return d_->call(
         {desktop},
         [=](UnoSession& s) {
@@ -216,7 +207,7 @@ void LibreOfficeAutomation::close(const OfficeRef& document, bool deliverOwnersh
 void LibreOfficeAutomation::quit(const OfficeRef& application) {
     if (!application) throw objectNotSet();
     if (!dynamic_cast<const WordApplication*>(application.get()))
-        throw Failure(kNotSupported,
+        throw Failure(FailureNumber::kNotSupported,
                       QStringLiteral("Object doesn't support this property or method"));
 }
 

@@ -17,9 +17,6 @@ namespace larkspan {
 // started it ends.
 class LibreOfficeAutomation : public OfficeAutomation {
 public:
-    static constexpr std::chrono::milliseconds kCallTimeLimit = OfficeLimits::kCallTimeLimit;
-    static constexpr int kDocumentsPerOffice = OfficeLimits::kDocumentsPerOffice;
-
     LibreOfficeAutomation();
     ~LibreOfficeAutomation() override;
     LibreOfficeAutomation(const LibreOfficeAutomation&) = delete;

@@ -6,7 +6,6 @@
 
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
-#include "SourceCheck.h"
 #include "UnoSession.h"
 #include "platform/Paths.h"
 
@@ -114,9 +113,8 @@ void OfficeEngine::begin(Work work, bool loadsDocument) {
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     begin(
-        [source, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
+        [sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
          outputFilter](UnoSession& session) {
-            CheckSourceForOffice(source);
             session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter);
         },
         true);
@@ -221,10 +219,10 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
         return officeLost(
-            Failure(kOfficeUnavailable,
+            Failure(FailureNumber::kOfficeUnavailable,
                     QStringLiteral("The office used more than %1 MiB of memory and was ended.")
                         .arg(mebibytesText(memoryLimit_))));
-    return officeLost(Failure(kOfficeUnavailable, notAnsweredDescription()));
+    return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()));
 }
 
 OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
@@ -234,10 +232,11 @@ OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
 
 Failure OfficeEngine::officeEnded(const QString& seen) const {
     if (seen.isEmpty())
-        return Failure(kOfficeUnavailable, QStringLiteral("The office ended unexpectedly. %1")
-                                               .arg(process_->endDescription())
-                                               .trimmed());
-    return Failure(kOfficeUnavailable,
+        return Failure(FailureNumber::kOfficeUnavailable,
+                       QStringLiteral("The office ended unexpectedly. %1")
+                           .arg(process_->endDescription())
+                           .trimmed());
+    return Failure(FailureNumber::kOfficeUnavailable,
                    QStringLiteral("The office ended unexpectedly: %1%2")
                        .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")));
 }

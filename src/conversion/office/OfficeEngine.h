@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ConversionOffice.h"
+#include "OfficeLimits.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -17,28 +18,6 @@ namespace larkspan {
 class OfficeCall;
 class OfficeProcess;
 class UnoSession;
-
-// The limits every office of the program runs under.
-struct OfficeLimits {
-    // Past this, a start or a call is abandoned and the office ended.
-    static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::seconds(180);
-    // A long-lived office slows down and grows: it is replaced after this many documents.
-    static constexpr int kDocumentsPerOffice = 200;
-    // Past this resident size the office is ended like a hung one: a hostile
-    // document can make it take all the memory there is.
-    static constexpr qint64 kMemoryLimitBytes = qint64(2) << 30;
-    // How often an office may ask to be started once more before it counts as failing.
-    static constexpr int kRestartRequests = 2;
-    // How long an office that was asked to end, or whose connection dropped, is
-    // given to be gone.
-    static constexpr auto kEndGrace = std::chrono::seconds(5);
-    static constexpr auto kDropGrace = std::chrono::seconds(1);
-    // How often the office's memory is looked at while it works.
-    static constexpr auto kMemoryCheckInterval = std::chrono::milliseconds(100);
-};
-
-// The office number of a failure that ended or lost the office.
-inline constexpr int kOfficeUnavailable = 462;
 
 // One office's whole life: its process (own process group, private profile,
 // temporary folder inside the profile, death with the thread that started it),

@@ -7,7 +7,7 @@
 #include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 
-#include "conversion/FileSystemCheck.h"
+#include "conversion/FileChecks.h"
 
 namespace larkspan::uno {
 namespace {

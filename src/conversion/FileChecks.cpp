@@ -1,4 +1,4 @@
-#include "FileSystemCheck.h"
+#include "FileChecks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ZipPackage.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -84,11 +85,80 @@ int tryWriting(const QString& folder, qint64 bytes) {
     return error;
 }
 
+// An empty source, or a package of another kind, as a Failure.
+void checkSourceContent(const QString& source) {
+    if (IsRegularFile(source) && FileSize(source) == 0)
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The document %1 is empty.").arg(source));
+    const QString mimeType = PackageMimeType(source);
+    const QString kind = ForeignPackageKind(mimeType);
+    if (!kind.isEmpty())
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The document %1 is no Writer text document: it is %2 (%3).")
+                          .arg(source, kind, mimeType));
+}
+
 }  // namespace
+
+void CheckOutputIsNotSource(const QString& source, const QString& output) {
+    struct stat sourceStatus {};
+    struct stat outputStatus {};
+    const bool same = ::stat(NativePath(source).constData(), &sourceStatus) == 0 &&
+                      ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
+                      sourceStatus.st_dev == outputStatus.st_dev &&
+                      sourceStatus.st_ino == outputStatus.st_ino;
+    if (same || CleanAbsolutePath(source) == CleanAbsolutePath(output))
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The output %1 is the source itself: the source is left "
+                                     "as it is.")
+                          .arg(output));
+}
 
 QString SourceProblem(const QString& source) {
     if (PathExists(source)) return {};
     return QStringLiteral("%1 no longer exists").arg(source);
+}
+
+void CheckSource(const QString& source) {
+    if (const QString problem = SourceProblem(source); !problem.isEmpty())
+        throw Failure(FailureNumber::kFileNotFound, problem);
+    checkSourceContent(source);
+}
+
+QString ForeignPackageKind(const QString& mimeType) {
+    static const QStringList writer{
+        QStringLiteral("application/vnd.oasis.opendocument.text"),
+        QStringLiteral("application/vnd.oasis.opendocument.text-template"),
+        QStringLiteral("application/vnd.sun.xml.writer"),
+        QStringLiteral("application/vnd.sun.xml.writer.template"),
+    };
+    if (mimeType.isEmpty() || writer.contains(mimeType)) return {};
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"opendocument.spreadsheet", "a spreadsheet"},
+        {"sun.xml.calc", "a spreadsheet"},
+        {"opendocument.presentation", "a presentation"},
+        {"sun.xml.impress", "a presentation"},
+        {"opendocument.graphics", "a drawing"},
+        {"sun.xml.draw", "a drawing"},
+        {"opendocument.chart", "a chart"},
+        {"sun.xml.chart", "a chart"},
+        {"opendocument.formula", "a formula"},
+        {"sun.xml.math", "a formula"},
+        {"opendocument.base", "a database"},
+        {"opendocument.database", "a database"},
+        {"opendocument.text-master", "a master document"},
+        {"sun.xml.writer.global", "a master document"},
+        {"opendocument.text-web", "a web page template"},
+        {"opendocument.image", "an image"},
+    };
+    for (const auto& [marker, kind] : kinds) {
+        if (mimeType.contains(QLatin1String(marker))) {
+            const bool isTemplate = mimeType.endsWith(QLatin1String("-template")) ||
+                                    mimeType.endsWith(QLatin1String(".template"));
+            return QLatin1String(kind) + (isTemplate ? QStringLiteral(" template") : QString());
+        }
+    }
+    return QStringLiteral("a package of type %1").arg(mimeType);
 }
 
 QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
@@ -117,22 +187,24 @@ QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
     return {};
 }
 
-QString ProblemBeforeOffice(const QString& source, const QString& output) {
-    const QString problem = SourceProblem(source);
-    return problem.isEmpty() ? OutputFolderProblem(output) : problem;
-}
-
-void RequireSource(const QString& source) {
-    if (const QString problem = SourceProblem(source); !problem.isEmpty())
-        throw Failure(FailureNumber::kFileNotFound, problem);
-}
-
-void RequireWritableOutputFolder(const QString& output) {
+void CheckOutputFolder(const QString& output) {
     if (const QString problem = OutputFolderProblem(output); !problem.isEmpty())
         throw Failure(problem.contains(QLatin1String("permission denied"))
                           ? FailureNumber::kPermissionDenied
                           : FailureNumber::kPathNotFound,
                       problem);
+}
+
+QString ProblemBeforeOffice(const QString& source, const QString& output) {
+    try {
+        CheckOutputIsNotSource(source, output);
+        if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
+        if (const QString problem = OutputFolderProblem(output); !problem.isEmpty()) return problem;
+        checkSourceContent(source);
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+    return {};
 }
 
 QString WithoutSourceLocations(const QString& message) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace larkspan {
+
+// Every check made on a file before an office is asked to convert it, said in
+// the user's words and naming the user's files (never a temporary). Both fronts
+// call these from their runs; the office code makes none of them.
+
+// Refuses an output that is the source itself (the same file, under any name):
+// a re-save would replace the user's own document. Throws Failure.
+void CheckOutputIsNotSource(const QString& source, const QString& output);
+
+// "SOURCE no longer exists"; "" when it does.
+QString SourceProblem(const QString& source);
+// Refuses a source that is gone, and one the office would turn into a wrong
+// output: an empty file (the office opens it as a new, empty document) and a
+// package that says it is no Writer text document or template. Throws Failure;
+// a source it cannot tell about passes.
+void CheckSource(const QString& source);
+// What a package's mimetype names, for a message: "a spreadsheet"; empty for a
+// Writer text document or template.
+QString ForeignPackageKind(const QString& mimeType);
+
+// "cannot write into FOLDER: permission denied", "FOLDER is on a read-only file
+// system", "no space left on the device holding FOLDER", for the output's folder;
+// "" when it sees nothing wrong. With probeBytes above 0 the folder is tried with
+// a file of that size, which tells also what the folder's modes and free-space
+// figures do not.
+QString OutputFolderProblem(const QString& output, qint64 probeBytes = 0);
+// The same as a Failure, for the window's steps.
+void CheckOutputFolder(const QString& output);
+
+// All of the above, in that order: the first problem's text, or "".
+QString ProblemBeforeOffice(const QString& source, const QString& output);
+
+// An office's failure on a file, told better where the file system can: the
+// problem seen now, else the office's message with its source locations removed
+// and the temporary's name replaced by the output's.
+QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
+                             const QString& officeMessage);
+
+// The office's message without the locations in its own source code that its
+// builds add ("... at ./sfx2/source/doc/sfxbasemodel.cxx:3207"); there can be
+// several, and text can follow them.
+QString WithoutSourceLocations(const QString& message);
+
+}  // namespace larkspan
