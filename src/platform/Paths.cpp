@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -134,7 +135,9 @@ QString PathFromNative(QByteArrayView bytes) {
             if (length == 0) break;
             valid += length;
         }
-        path += QString::fromUtf8(bytes.sliced(i, valid - i));
+        // QString::fromUtf8 drops a leading U+FEFF, which is part of a name.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        path += utf8.decode(bytes.sliced(i, valid - i));
         if (valid < bytes.size())
             path += QChar(
                 static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[valid++])));

@@ -149,23 +149,29 @@ TEST_P(NativeNames, DecodeLosslesslyAndComeBackByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, NativeNames,
-    ::testing::Values(NativeCase{"Ascii", "/docs/a b.odt", u"/docs/a b.odt"_qs},
-                      NativeCase{"Utf8", "/d\xc3\xa9j\xc3\xa0/\xe4\xbb\xa3\xf0\x9f\x98\x80.odt",
-                                 u"/déjà/代😀.odt"_qs},
-                      NativeCase{"Latin1", "R\xe9sum\xe9.sxw", u"R\xdce9sum\xdce9.sxw"_qs},
-                      NativeCase{"TwoStrayBytes", "\xff\xfe.odt", u"\xdcff\xdcfe.odt"_qs},
-                      NativeCase{"RealReplacementCharacters", "\xef\xbf\xbd\xef\xbf\xbd.odt",
-                                 u"\xfffd\xfffd.odt"_qs},
-                      NativeCase{"CutSequenceAtTheEnd", "a\xc3", u"a\xdcc3"_qs},
-                      NativeCase{"CutSequenceBeforeAscii",
-                                 "\xe4\xbb"
-                                 "a",
-                                 u"\xdce4\xdcbb"
-                                 u"a"_qs},
-                      NativeCase{"OverlongSlash", "\xc0\xaf", u"\xdcc0\xdcaf"_qs},
-                      NativeCase{"EncodedSurrogate", "\xed\xa0\x80", u"\xdced\xdca0\xdc80"_qs},
-                      NativeCase{"BeyondTheLastCodePoint", "\xf4\x90\x80\x80",
-                                 u"\xdcf4\xdc90\xdc80\xdc80"_qs}),
+    ::testing::Values(
+        NativeCase{"Ascii", "/docs/a b.odt", u"/docs/a b.odt"_qs},
+        NativeCase{"Utf8", "/d\xc3\xa9j\xc3\xa0/\xe4\xbb\xa3\xf0\x9f\x98\x80.odt",
+                   u"/déjà/代😀.odt"_qs},
+        NativeCase{"Latin1", "R\xe9sum\xe9.sxw", u"R\xdce9sum\xdce9.sxw"_qs},
+        NativeCase{"TwoStrayBytes", "\xff\xfe.odt", u"\xdcff\xdcfe.odt"_qs},
+        NativeCase{"RealReplacementCharacters", "\xef\xbf\xbd\xef\xbf\xbd.odt",
+                   u"\xfffd\xfffd.odt"_qs},
+        NativeCase{"LeadingByteOrderMark",
+                   "\xef\xbb\xbf"
+                   "a.odt",
+                   u"\xfeff"
+                   "a.odt"_qs},
+        NativeCase{"ByteOrderMarkAfterAStrayByte", "\xff\xef\xbb\xbf", u"\xdcff\xfeff"_qs},
+        NativeCase{"CutSequenceAtTheEnd", "a\xc3", u"a\xdcc3"_qs},
+        NativeCase{"CutSequenceBeforeAscii",
+                   "\xe4\xbb"
+                   "a",
+                   u"\xdce4\xdcbb"
+                   u"a"_qs},
+        NativeCase{"OverlongSlash", "\xc0\xaf", u"\xdcc0\xdcaf"_qs},
+        NativeCase{"EncodedSurrogate", "\xed\xa0\x80", u"\xdced\xdca0\xdc80"_qs},
+        NativeCase{"BeyondTheLastCodePoint", "\xf4\x90\x80\x80", u"\xdcf4\xdc90\xdc80\xdc80"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NativeNames, TextsNoFileNameCanCarryFailInsteadOfNamingAnotherFile) {
