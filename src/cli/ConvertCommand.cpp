@@ -1,7 +1,9 @@
 #include "ConvertCommand.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <limits>
 
 #include "BatchPlan.h"
 #include "ConsoleDialogs.h"
@@ -28,14 +30,20 @@ void write(std::FILE* stream, const QString& text) {
 
 // The paths of a --files-from list, one a line; blank lines are left out.
 QStringList readPathList(const QString& name) {
-    QFile file;
-    const bool opened = name == QLatin1String("-")
-                            ? file.open(stdin, QIODevice::ReadOnly)
-                            : (file.setFileName(name), file.open(QIODevice::ReadOnly));
-    if (!opened)
-        throw UsageError(
-            QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, file.errorString()));
-    return ReadPathList(file);
+    if (name == QLatin1String("-")) {
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly))
+            throw UsageError(QStringLiteral("--files-from: the standard input cannot be read: %1")
+                                 .arg(input.errorString()));
+        return ReadPathList(input);
+    }
+    QString error;
+    auto bytes = ReadFileBytes(name, std::numeric_limits<qint64>::max(), &error);
+    if (!bytes)
+        throw UsageError(QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, error));
+    QBuffer list(&*bytes);
+    list.open(QIODevice::ReadOnly);
+    return ReadPathList(list);
 }
 
 // What the command line asks for, checked before any work starts.

@@ -1,14 +1,12 @@
 #include "JsonReport.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <cmath>
 
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 namespace {
@@ -63,24 +61,19 @@ QByteArray JsonReport(const FileRecords& records, bool interrupted, double secon
 }
 
 void CheckReportWritable(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir())
+    if (IsFolder(path))
         throw Failure(FailureNumber::kPathNotFound,
                       QStringLiteral("The report %1 cannot be written: it is a folder").arg(path));
     // The report is written as a new file beside its place, then renamed: try that.
-    QTemporaryFile trial(info.absolutePath() + QStringLiteral("/.~larkspan-report-XXXXXX"));
-    if (!trial.open())
-        throw Failure(
-            FailureNumber::kPathNotFound,
-            QStringLiteral("The report %1 cannot be written: %2").arg(path, trial.errorString()));
+    if (const QString problem = ReplaceableFileProblem(path); !problem.isEmpty())
+        throw Failure(FailureNumber::kPathNotFound,
+                      QStringLiteral("The report %1 cannot be written: %2").arg(path, problem));
 }
 
 void WriteJsonReport(const QString& path, const QByteArray& report) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(report) != report.size() || !file.commit())
-        throw Failure(
-            FailureNumber::kPathNotFound,
-            QStringLiteral("The report %1 cannot be written: %2").arg(path, file.errorString()));
+    if (const QString problem = ReplaceFile(path, report); !problem.isEmpty())
+        throw Failure(FailureNumber::kPathNotFound,
+                      QStringLiteral("The report %1 cannot be written: %2").arg(path, problem));
 }
 
 }  // namespace larkspan::cli

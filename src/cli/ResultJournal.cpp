@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "JsonReport.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 
@@ -23,8 +23,7 @@ void ResultJournal::open(const QString& path, const QString& shard, std::FILE* e
     path_ = path;
     err_ = err;
     shard_ = shard;
-    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                 0644);
+    fd_ = ::open(NativePath(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
         throw Failure(FailureNumber::kPathNotFound,
                       QStringLiteral("The journal %1 cannot be written: %2")
@@ -47,7 +46,7 @@ void ResultJournal::writeLine(const QJsonObject& object) {
             // Said once; the batch goes on, its report and exit status still tell.
             failed_ = true;
             std::fprintf(err_, "larkspan-convert: the journal %s cannot be written: %s\n",
-                         QFile::encodeName(path_).constData(), std::strerror(errno));
+                         NativePath(path_).constData(), std::strerror(errno));
             return;
         }
         done += written;

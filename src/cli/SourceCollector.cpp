@@ -1,7 +1,5 @@
 #include "SourceCollector.h"
 
-#include <QDir>
-
 #include "filelist/FolderIntake.h"
 #include "filelist/FolderScan.h"
 #include "platform/Failure.h"
@@ -10,8 +8,7 @@
 namespace larkspan::cli {
 
 QString AbsolutePath(const QString& path) {
-    // Qt's own current folder would turn bytes that are not UTF-8 into U+FFFD.
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : CurrentFolder() + u'/' + path);
+    return CleanAbsolutePath(path);
 }
 
 SourceCollector::SourceCollector(Dialogs& dialogs, const QStringList& extensions)

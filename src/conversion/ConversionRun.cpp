@@ -1,7 +1,6 @@
 #include "ConversionRun.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -188,7 +187,7 @@ QString ConversionRun::Run::outputFor(const QString& source) {
         // Relative to the current folder, as the check before the run took it:
         // the office knows no current folder of ours.
         trap_.step(132, [&] {
-            output = StemInFolder(QDir::current().absoluteFilePath(c_.text1->text()), output);
+            output = StemInFolder(AbsoluteFilePath(c_.text1->text()), output);
         });
     } else if (trap_.test(134, [&] { return c_.option2->isChecked(); })) {
         trap_.step(136, [&] { output = StemInFolder(ExtractFolder(source), output); });

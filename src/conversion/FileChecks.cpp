@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -83,8 +82,7 @@ int tryWriting(const QString& folder, qint64 bytes) {
 
 // An empty source, or a package of another kind, as a Failure.
 void checkSourceContent(const QString& source) {
-    const QFileInfo info(source);
-    if (info.isFile() && info.size() == 0)
+    if (IsRegularFile(source) && FileSize(source) == 0)
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The document %1 is empty.").arg(source));
     const QString mimeType = PackageMimeType(source);
@@ -104,7 +102,7 @@ void CheckOutputIsNotSource(const QString& source, const QString& output) {
                       ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
                       sourceStatus.st_dev == outputStatus.st_dev &&
                       sourceStatus.st_ino == outputStatus.st_ino;
-    if (same || QFileInfo(source).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
+    if (same || CleanAbsolutePath(source) == CleanAbsolutePath(output))
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The output %1 is the source itself: the source is left "
                                      "as it is.")

@@ -1,8 +1,6 @@
 #include "OutputFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
@@ -52,12 +50,12 @@ void OutputFile::setWriter(qint64 officeProcessId) {
 
 void OutputFile::commit(const QDateTime& notBefore,
                         const std::function<void(const QString& temporary)>& checkContent) {
-    const QFileInfo written(temporary_);
-    if (!written.exists())
+    const QDateTime written = ModificationTime(temporary_);
+    if (!written.isValid())
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1").arg(output_));
     // File times may be rounded down to the second.
-    if (written.lastModified().addSecs(1) < notBefore)
+    if (written.addSecs(1) < notBefore)
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1 during this run").arg(output_));
     if (!format_.check(temporary_))

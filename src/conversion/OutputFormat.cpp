@@ -1,16 +1,16 @@
 #include "OutputFormat.h"
 
-#include <QFile>
 #include <array>
+#include <limits>
 
 #include "ZipPackage.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
 
 QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadFileBytes(path, std::numeric_limits<qint64>::max()).value_or(QByteArray());
 }
 
 const std::array<OutputFormat, 5>& formats() {

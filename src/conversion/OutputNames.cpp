@@ -2,8 +2,6 @@
 
 #include "platform/Paths.h"
 
-#include <QFileInfo>
-
 namespace larkspan {
 
 QString OutputStem(const QString& source) {
@@ -31,7 +29,9 @@ QString OutputPathFor(const QString& source, bool intoFolder, const QString& out
 }
 
 QString WriterInputFilter(const QString& source) {
-    const QString suffix = QFileInfo(ExtractFileName(source)).suffix().toLower();
+    const QString name = ExtractFileName(source);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     if (suffix == QLatin1String("odt")) return QStringLiteral("writer8");
     if (suffix == QLatin1String("ott")) return QStringLiteral("writer8_template");
     if (suffix == QLatin1String("sxw")) return QStringLiteral("StarOffice XML (Writer)");

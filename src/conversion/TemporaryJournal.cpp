@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -23,23 +22,12 @@ const QString kJournalPrefix = QStringLiteral("temporaries-");
 const QString kJournalSuffix = QStringLiteral(".list");
 const QString kLockSuffix = QStringLiteral(".lock");
 
-struct Entry {
-    qint64 officeProcessId = 0;
-    QDateTime since;
-};
-using Entries = std::map<QString, Entry>;
+using Entries = JournalEntries;
 
 Entries readEntries(const QString& path) {
-    Entries entries;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return entries;
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = file.readLine().trimmed().split('\t');
-        if (fields.size() != 3) continue;
-        entries[QUrl::fromPercentEncoding(fields[0])] = {
-            fields[1].toLongLong(), QDateTime::fromMSecsSinceEpoch(fields[2].toLongLong())};
-    }
-    return entries;
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return ParseTemporaryJournal(file.readAll());
 }
 
 // The journal has to outlive a killed program, not a lost machine: it is
@@ -49,8 +37,9 @@ void writeEntries(const QString& path, const Entries& entries) {
     const QString next = path + QStringLiteral(".new");
     QFile file(next);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    // The name's own bytes: its text would lose those that are not UTF-8.
     for (const auto& [temporary, entry] : entries)
-        file.write(QUrl::toPercentEncoding(temporary) + '\t' +
+        file.write(NativePath(temporary).toPercentEncoding() + '\t' +
                    QByteArray::number(entry.officeProcessId) + '\t' +
                    QByteArray::number(entry.since.toMSecsSinceEpoch()) + '\n');
     file.close();
@@ -66,6 +55,17 @@ void removeAll(const Entries& entries) {
 
 }  // namespace
 
+JournalEntries ParseTemporaryJournal(const QByteArray& bytes) {
+    JournalEntries entries;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split('\t');
+        if (fields.size() != 3) continue;
+        entries[PathFromNative(QByteArray::fromPercentEncoding(fields[0]))] = {
+            fields[1].toLongLong(), QDateTime::fromMSecsSinceEpoch(fields[2].toLongLong())};
+    }
+    return entries;
+}
+
 QString ProgramCacheFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
            QStringLiteral("/larkspan");
@@ -73,14 +73,16 @@ QString ProgramCacheFolder() {
 
 void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProcessId,
                                    const QDateTime& since) {
-    QFile::remove(temporary);
+    RemoveFile(temporary);
     const QString folder = ExtractFolder(temporary);
-    QFile::remove(folder + QStringLiteral(".~lock.") + ExtractFileName(temporary) + u'#');
+    RemoveFile(folder + QStringLiteral(".~lock.") + ExtractFileName(temporary) + u'#');
     if (officeProcessId <= 0) return;
-    const QStringList pattern{QStringLiteral("lu%1*.tmp").arg(officeProcessId)};
-    for (const QFileInfo& file : QDir(folder).entryInfoList(pattern, QDir::Files | QDir::Hidden)) {
+    const QString prefix = QStringLiteral("lu%1").arg(officeProcessId);
+    for (const QString& name : ListFolder(folder)) {
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp"))) continue;
+        const QString file = folder + name;
         // File times may be rounded down to the second.
-        if (file.lastModified().addSecs(1) >= since) QFile::remove(file.filePath());
+        if (IsRegularFile(file) && ModificationTime(file).addSecs(1) >= since) RemoveFile(file);
     }
 }
 
@@ -111,11 +113,13 @@ TemporaryJournal::TemporaryJournal(const QString& folder) : d_(std::make_unique<
 TemporaryJournal::~TemporaryJournal() {
     if (d_->entries.empty()) QFile::remove(d_->path);
     // A cache folder removed under the program (a test's) leaves no lock to remove.
-    if (!QFileInfo::exists(d_->path + kLockSuffix)) (void)d_->lock.release();
+    if (!QFile::exists(d_->path + kLockSuffix)) (void)d_->lock.release();
 }
 
 void TemporaryJournal::add(const QString& temporary, const QDateTime& since,
                            qint64 officeProcessId) {
+    // A name no file can carry fails here, before the journal holds it.
+    (void)NativePath(temporary);
     const QMutexLocker locker(&d_->mutex);
     d_->entries[temporary] = {officeProcessId, since};
     writeEntries(d_->path, d_->entries);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <memory>
 
 namespace larkspan {
@@ -14,6 +15,18 @@ QString ProgramCacheFolder();
 // `since`.
 void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProcessId,
                                    const QDateTime& since);
+
+// A temporary output as a journal lists it: the office writing it (0 while
+// unknown) and the time from which its companions are its own.
+struct JournalEntry {
+    qint64 officeProcessId = 0;
+    QDateTime since;
+};
+using JournalEntries = std::map<QString, JournalEntry>;
+
+// The entries of a journal file's bytes, each name byte for byte; a line that
+// is no entry is left out.
+JournalEntries ParseTemporaryJournal(const QByteArray& bytes);
 
 // This program's list of the temporary outputs it has asked an office to
 // write, kept in the cache folder so that whatever a killed program leaves is

@@ -1,101 +1,98 @@
 #include "ZipPackage.h"
 
-#include <zlib.h>
+#include <zip.h>
 
-#include <QFile>
-#include <QtEndian>
+#include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
 
-// A zip entry's local header: signature, then fields at fixed offsets.
-constexpr int kLocalHeaderSize = 30;
-constexpr int kMethodOffset = 8;
-constexpr int kStoredSizeOffset = 18;
-constexpr int kNameLengthOffset = 26;
-constexpr int kExtraLengthOffset = 28;
-constexpr quint16 kStored = 0;
 // Longer than any mimetype a package carries.
-constexpr quint32 kMaxMimeTypeLength = 200;
+constexpr qint64 kMimeTypeLimit = 200;
 
 }  // namespace
 
+struct ZipPackage::Archive {
+    zip_t* zip = nullptr;
+    ~Archive() { zip_discard(zip); }
+};
+
 ZipPackage::ZipPackage(const QString& path) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) bytes_ = file.readAll();
-    valid_ = readDirectory();
+    // libzip would wait on a pipe or a device; a package is a file.
+    if (!IsRegularFile(path)) return;
+    QByteArray native;
+    try {
+        native = NativePath(path);
+    } catch (const Failure&) {
+        return;
+    }
+    int error = 0;
+    zip_t* zip = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip) return;
+    archive_ = std::make_unique<Archive>();
+    archive_->zip = zip;
+    if (zip_get_num_entries(zip, 0) <= 0) archive_.reset();
 }
 
-bool ZipPackage::readDirectory() {
-    // The directory's end record is the last thing in the file, before a comment.
-    qsizetype end = -1;
-    for (qsizetype at = bytes_.size() - 22; at >= 0 && at >= bytes_.size() - 22 - 0xffff; --at) {
-        if (u32(at) == kDirectoryEnd) {
-            end = at;
+ZipPackage::~ZipPackage() = default;
+
+bool ZipPackage::contains(const QByteArray& name) const {
+    return archive_ && zip_name_locate(archive_->zip, name.constData(), ZIP_FL_ENC_RAW) >= 0;
+}
+
+std::optional<QByteArray> ZipPackage::read(const QByteArray& name, qint64 limit) const {
+    if (!archive_ || name.contains('\0')) return std::nullopt;
+    const zip_int64_t index = zip_name_locate(archive_->zip, name.constData(), ZIP_FL_ENC_RAW);
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (index < 0 ||
+        zip_stat_index(archive_->zip, static_cast<zip_uint64_t>(index), 0, &status) != 0 ||
+        !(status.valid & ZIP_STAT_SIZE) || status.size > static_cast<zip_uint64_t>(limit))
+        return std::nullopt;
+    zip_file_t* file = zip_fopen_index(archive_->zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return std::nullopt;
+    // Read in pieces rather than into a buffer of the declared size: the size is
+    // only a claim until the CRC at the end has matched.
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    bool whole = false;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got < 0) break;
+        if (got == 0) {
+            whole = true;
             break;
         }
+        if (bytes.size() + got > limit) break;
+        bytes.append(buffer, static_cast<qsizetype>(got));
     }
-    if (end < 0) return false;
-    const int count = u16(end + 10);
-    qsizetype at = u32(end + 16);
-    for (int i = 0; i < count; ++i) {
-        if (u32(at) != kDirectoryHeader || !fits(at, 46)) return false;
-        Entry entry;
-        entry.method = u16(at + 10);
-        entry.packedSize = u32(at + 20);
-        entry.size = u32(at + 24);
-        const int nameLength = u16(at + 28);
-        entry.offset = u32(at + 42);
-        if (!fits(at + 46, nameLength)) return false;
-        entry.name = bytes_.mid(at + 46, nameLength);
-        entries_.push_back(entry);
-        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
-    }
-    return count > 0;
+    // libzip checks the CRC as the last bytes are read.
+    whole = zip_fclose(file) == 0 && whole;
+    if (!whole || static_cast<zip_uint64_t>(bytes.size()) != status.size) return std::nullopt;
+    return bytes;
 }
 
-std::optional<QByteArray> ZipPackage::read(const QByteArray& name) const {
-    const Entry* entry = find(name);
-    if (!entry || u32(entry->offset) != kLocalHeader) return std::nullopt;
-    const qsizetype data = entry->offset + 30 + u16(entry->offset + 26) + u16(entry->offset + 28);
-    if (!fits(data, entry->packedSize)) return std::nullopt;
-    if (entry->method == 0) {
-        if (entry->packedSize != entry->size) return std::nullopt;
-        return bytes_.mid(data, entry->size);
-    }
-    if (entry->method != Z_DEFLATED) return std::nullopt;
-    QByteArray out(static_cast<qsizetype>(entry->size), Qt::Uninitialized);
-    z_stream stream{};
-    // Negative window bits: a raw deflate stream, as zip entries hold.
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes_.constData() + data));
-    stream.avail_in = entry->packedSize;
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = entry->size;
-    const int result = inflate(&stream, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && stream.total_out == entry->size;
-    inflateEnd(&stream);
-    if (!whole) return std::nullopt;
-    return out;
+std::optional<QByteArray> ZipPackage::firstEntryName() const {
+    if (!archive_) return std::nullopt;
+    const char* name = zip_get_name(archive_->zip, 0, ZIP_FL_ENC_RAW);
+    if (!name) return std::nullopt;
+    return QByteArray(name);
+}
+
+bool ZipPackage::isFirstEntryStored() const {
+    zip_stat_t status;
+    zip_stat_init(&status);
+    return archive_ && zip_stat_index(archive_->zip, 0, 0, &status) == 0 &&
+           (status.valid & ZIP_STAT_COMP_METHOD) && status.comp_method == ZIP_CM_STORE;
 }
 
 QString PackageMimeType(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray header = file.read(kLocalHeaderSize);
-    if (header.size() < kLocalHeaderSize || !header.startsWith("PK\x03\x04")) return {};
-    const auto field16 = [&](int offset) {
-        return qFromLittleEndian<quint16>(header.constData() + offset);
-    };
-    const quint16 nameLength = field16(kNameLengthOffset);
-    const quint16 extraLength = field16(kExtraLengthOffset);
-    const quint32 size = qFromLittleEndian<quint32>(header.constData() + kStoredSizeOffset);
-    if (field16(kMethodOffset) != kStored || size > kMaxMimeTypeLength) return {};
-    if (file.read(nameLength) != "mimetype") return {};
-    file.skip(extraLength);
-    const QByteArray type = file.read(size);
-    return type.size() == static_cast<qsizetype>(size) ? QString::fromLatin1(type).trimmed()
-                                                       : QString();
+    const ZipPackage package(path);
+    // OpenDocument keeps the type first and unpacked, so that the first bytes tell it.
+    if (package.firstEntryName() != "mimetype" || !package.isFirstEntryStored()) return {};
+    const auto type = package.read("mimetype", kMimeTypeLimit);
+    return type ? QString::fromLatin1(*type).trimmed() : QString();
 }
 
 }  // namespace larkspan

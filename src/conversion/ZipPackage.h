@@ -2,58 +2,41 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QtEndian>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace larkspan {
 
-// A zip package (an OpenDocument or Office Open XML file) read as far as the
-// output checks need: the central directory's names, and one entry's bytes.
+// A zip package (an OpenDocument or Office Open XML file) from a stranger, read
+// through libzip: opened read-only with its consistency checked, entries found
+// by their exact name, each read checked against its CRC.
 class ZipPackage {
 public:
-    explicit ZipPackage(const QString& path);
+    // No entry the checks read is near this; a larger one is refused before any
+    // byte is read, whatever its header claims.
+    static constexpr qint64 kEntryLimit = 256 * 1024 * 1024;
 
-    bool isValid() const { return valid_; }
-    bool contains(const QByteArray& name) const { return find(name) != nullptr; }
-    // The entry's bytes; nullopt when it is missing or does not inflate whole.
-    std::optional<QByteArray> read(const QByteArray& name) const;
+    explicit ZipPackage(const QString& path);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
+
+    bool isValid() const { return archive_ != nullptr; }
+    bool contains(const QByteArray& name) const;
+    // The entry's bytes; nullopt when it is missing, larger than `limit`, or does
+    // not read back whole with its CRC.
+    std::optional<QByteArray> read(const QByteArray& name, qint64 limit = kEntryLimit) const;
+    // The name of the entry stored first, and whether it is stored unpacked.
+    std::optional<QByteArray> firstEntryName() const;
+    bool isFirstEntryStored() const;
 
 private:
-    struct Entry {
-        QByteArray name;
-        quint16 method = 0;
-        quint32 packedSize = 0;
-        quint32 size = 0;
-        quint32 offset = 0;
-    };
-    static constexpr quint32 kLocalHeader = 0x04034b50;
-    static constexpr quint32 kDirectoryHeader = 0x02014b50;
-    static constexpr quint32 kDirectoryEnd = 0x06054b50;
-
-    bool fits(qsizetype at, qsizetype length) const {
-        return at >= 0 && length >= 0 && at + length <= bytes_.size();
-    }
-    quint16 u16(qsizetype at) const {
-        return fits(at, 2) ? qFromLittleEndian<quint16>(bytes_.constData() + at) : 0;
-    }
-    quint32 u32(qsizetype at) const {
-        return fits(at, 4) ? qFromLittleEndian<quint32>(bytes_.constData() + at) : 0;
-    }
-    const Entry* find(const QByteArray& name) const {
-        for (const Entry& entry : entries_)
-            if (entry.name == name) return &entry;
-        return nullptr;
-    }
-    bool readDirectory();
-
-    QByteArray bytes_;
-    std::vector<Entry> entries_;
-    bool valid_ = false;
+    struct Archive;
+    std::unique_ptr<Archive> archive_;
 };
 
-// The mimetype a package stores first and unpacked, as OpenDocument packages do,
-// read from the first bytes alone; empty when the file holds none.
+// The mimetype a package stores first and unpacked, as OpenDocument packages do;
+// empty when the file holds none.
 QString PackageMimeType(const QString& path);
 
 }  // namespace larkspan

@@ -5,7 +5,6 @@
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <cerrno>

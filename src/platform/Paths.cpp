@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -59,6 +62,53 @@ Failure badFileName(const QString& path) {
     return Failure(FailureNumber::kBadFileName, QStringLiteral("Bad file name: ") + path);
 }
 
+// The errno text, as the system says it.
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The native bytes of a path, or nullopt for a text no file name can carry.
+std::optional<QByteArray> nativeOrNothing(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    try {
+        return NativePath(path);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<struct stat> statusOf(const QString& path) {
+    const auto native = nativeOrNothing(path);
+    struct stat info {};
+    if (!native || ::stat(native->constData(), &info) != 0) return std::nullopt;
+    return info;
+}
+
+// Writes all bytes, again after a signal; false with errno set on failure.
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+// A new hidden file beside the path, open for writing; -1 with errno set on failure.
+int createBeside(const QString& path, QByteArray& created) {
+    const QString folder = ExtractFolder(path);
+    const auto native = nativeOrNothing(folder + QStringLiteral(".~larkspan-XXXXXX"));
+    if (!native) {
+        errno = EINVAL;
+        return -1;
+    }
+    created = *native;
+    return ::mkostemp(created.data(), O_CLOEXEC);
+}
+
 bool isUnreservedInUrl(unsigned char byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
            (byte >= '0' && byte <= '9') || std::strchr("/-._~!$&'()*+,;=:@", byte) != nullptr;
@@ -86,7 +136,9 @@ QString PathFromNative(QByteArrayView bytes) {
             if (length == 0) break;
             valid += length;
         }
-        path += QString::fromUtf8(bytes.sliced(i, valid - i));
+        // QString::fromUtf8 drops a leading U+FEFF, which is part of a name.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        path += utf8.decode(bytes.sliced(i, valid - i));
         if (valid < bytes.size())
             path += QChar(
                 static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[valid++])));
@@ -119,7 +171,7 @@ QByteArray NativePath(const QString& path) {
 }
 
 QString FileUrl(const QString& path) {
-    const QString absolute = QDir::isAbsolutePath(path) ? path : CurrentFolder() + u'/' + path;
+    const QString absolute = AbsoluteFilePath(path);
     QString url = QStringLiteral("file://");
     for (const char c : NativePath(absolute)) {
         const auto byte = static_cast<unsigned char>(c);
@@ -148,7 +200,7 @@ SourceLinks& sourceLinks() {
 }  // namespace
 
 QString OfficeSourceUrl(const QString& path) {
-    const QString absolute = QDir::isAbsolutePath(path) ? path : CurrentFolder() + u'/' + path;
+    const QString absolute = AbsoluteFilePath(path);
     const auto isEscape = [](QChar c) {
         return c.unicode() >= kFirstEscape && c.unicode() <= kLastEscape;
     };
@@ -201,6 +253,14 @@ QString CurrentFolder() {
     return PathFromNative(buffer);
 }
 
+QString AbsoluteFilePath(const QString& path) {
+    return path.startsWith(kSeparator) ? path : CurrentFolder() + kSeparator + path;
+}
+
+QString CleanAbsolutePath(const QString& path) {
+    return QDir::cleanPath(AbsoluteFilePath(path));
+}
+
 bool PathExists(const QString& path) {
     struct stat info {};
     try {
@@ -216,6 +276,93 @@ bool RemoveFile(const QString& path) noexcept {
     } catch (...) {
         return false;
     }
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 limit, QString* error) {
+    const auto fail = [&](int number) -> std::optional<QByteArray> {
+        if (error) *error = systemReason(number);
+        return std::nullopt;
+    };
+    const auto native = nativeOrNothing(path);
+    if (!native) return fail(ENOENT);
+    const int fd = ::open(native->constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() < limit) {
+        const auto wanted =
+            static_cast<size_t>(std::min<qint64>(sizeof buffer, limit - bytes.size()));
+        const ssize_t got = ::read(fd, buffer, wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int number = errno;
+            ::close(fd);
+            return fail(number);
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool IsRegularFile(const QString& path) {
+    const auto info = statusOf(path);
+    return info && S_ISREG(info->st_mode);
+}
+
+qint64 FileSize(const QString& path) {
+    const auto info = statusOf(path);
+    return info ? static_cast<qint64>(info->st_size) : -1;
+}
+
+QDateTime ModificationTime(const QString& path) {
+    const auto info = statusOf(path);
+    if (!info) return {};
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(info->st_mtim.tv_sec) * 1000 +
+                                          info->st_mtim.tv_nsec / 1000000);
+}
+
+QStringList ListFolder(const QString& folder) {
+    QStringList names;
+    const auto native = nativeOrNothing(folder);
+    DIR* dir = native ? ::opendir(native->constData()) : nullptr;
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..") names << PathFromNative(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+QString ReplaceFile(const QString& path, const QByteArray& bytes) {
+    const auto native = nativeOrNothing(path);
+    if (!native) return systemReason(EINVAL);
+    QByteArray created;
+    const int fd = createBeside(path, created);
+    if (fd < 0) return systemReason(errno);
+    // A replaced file keeps its permissions; a new one is readable by all, as reports are.
+    struct stat old {};
+    const mode_t mode = ::stat(native->constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int number = errno;
+    ::close(fd);
+    if (!written || ::rename(created.constData(), native->constData()) != 0) {
+        const int reason = written ? errno : number;
+        ::unlink(created.constData());
+        return systemReason(reason);
+    }
+    return {};
+}
+
+QString ReplaceableFileProblem(const QString& path) {
+    QByteArray created;
+    const int fd = createBeside(path, created);
+    if (fd < 0) return systemReason(errno);
+    ::close(fd);
+    ::unlink(created.constData());
+    return {};
 }
 
 QString ExtractFileName(const QString& path) {

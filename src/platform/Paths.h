@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class QUrl;
 
@@ -35,10 +38,39 @@ void RemoveSourceLinks() noexcept;
 QString PathFromFileUrl(const QUrl& url);
 // The current folder, decoded as above.
 QString CurrentFolder();
+// The path itself when absolute, else taken against the current folder; "." and
+// ".." are left as they are.
+QString AbsoluteFilePath(const QString& path);
+// As AbsoluteFilePath, with "." and ".." resolved by name and no "/" at the end.
+QString CleanAbsolutePath(const QString& path);
 // True when the path names anything, a dangling link included.
 bool PathExists(const QString& path);
 // Removes a file; false when it could not be removed. Never throws.
 bool RemoveFile(const QString& path) noexcept;
+
+// Byte-exact stand-ins for Qt's file classes, which would look at another file for
+// a name that is not UTF-8. None throws: a name no file can carry answers as a
+// missing file does. Links are followed.
+
+// At most `limit` bytes from the file's start; nullopt, and the system's reason in
+// `error` when given, when it cannot be opened or read.
+std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 limit,
+                                        QString* error = nullptr);
+bool IsRegularFile(const QString& path);
+// The size in bytes; -1 when it cannot be read.
+qint64 FileSize(const QString& path);
+// The last modification time; invalid when it cannot be read.
+QDateTime ModificationTime(const QString& path);
+// The names a folder holds, hidden ones included, without "." and ".."; empty
+// when it cannot be listed.
+QStringList ListFolder(const QString& folder);
+// Writes the bytes to a new hidden file in the path's folder and renames it over
+// the path, so a reader sees the old file or the whole new one. Answers the
+// system's reason on failure, "" on success.
+QString ReplaceFile(const QString& path, const QByteArray& bytes);
+// Whether ReplaceFile could make its new file in the path's folder: "" when it
+// could, else the system's reason.
+QString ReplaceableFileProblem(const QString& path);
 
 // Path helpers on native paths: "/" is the only separator they know.
 

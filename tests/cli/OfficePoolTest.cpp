@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckedSource{"EmptySource", "empty.odt", QByteArray(), "",
                       "The document SOURCE is empty."},
         CheckedSource{"SpreadsheetNamedOdt", "figures.odt",
-                      test::packageStart("application/vnd.oasis.opendocument.spreadsheet"), "",
+                      test::mimeTypePackage("application/vnd.oasis.opendocument.spreadsheet"), "",
                       "The document SOURCE is no Writer text document: it is a spreadsheet "
                       "(application/vnd.oasis.opendocument.spreadsheet)."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedSource{"EmptyFile", "empty.odt", QByteArray(), "The document SOURCE is empty."},
         RefusedSource{"SpreadsheetNamedOdt", "figures.odt",
-                      test::packageStart("application/vnd.oasis.opendocument.spreadsheet"),
+                      test::mimeTypePackage("application/vnd.oasis.opendocument.spreadsheet"),
                       "The document SOURCE is no Writer text document: it is a spreadsheet "
                       "(application/vnd.oasis.opendocument.spreadsheet)."},
         RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists", true}),

@@ -1,6 +1,7 @@
 #include "conversion/OutputFile.h"
 #include "platform/Failure.h"
 #include "conversion/OutputNames.h"
+#include "platform/Paths.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -65,6 +66,8 @@ TEST(OutputNames, WriterSourcesNameTheirInputFilter) {
     EXPECT_EQ(WriterInputFilter("/a/x.stw"), "writer_StarOffice_XML_Writer_Template");
     EXPECT_EQ(WriterInputFilter("/a/x.txt"), "");
     EXPECT_EQ(WriterInputFilter("/a.odt/readme"), "");
+    EXPECT_EQ(WriterInputFilter("/a/odt"), "");
+    EXPECT_EQ(WriterInputFilter(PathFromNative("/R\xe9sum\xe9.odt")), "writer8");
 }
 
 TEST(OutputFile, OnlyAVerifiedWordFileReplacesTheOutput) {

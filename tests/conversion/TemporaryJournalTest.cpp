@@ -10,6 +10,7 @@
 #include <string>
 
 #include "conversion/TemporaryJournal.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -52,6 +53,38 @@ TEST(TemporaryJournalTest, AnEndedProgramsTemporariesAndJournalAreSwept) {
     TemporaryJournal::sweepEnded(cache.path());
 
     EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_EQ(namesIn(cache.path()), "");
+}
+
+// The journal keeps the name's bytes: read back as text, a Latin-1 folder would
+// become its U+FFFD twin and the temporary would stay for good.
+TEST(TemporaryJournalTest, ATemporaryInAFolderNamedInLatin1IsSweptWithItsCompanions) {
+    QTemporaryDir cache, output;
+    const QString folder = PathFromNative(QFile::encodeName(output.path()) + "/out-R\xe9sum\xe9/");
+    const QString twin = output.filePath(u"out-R\xfffdsum\xfffd/"_qs);
+    ASSERT_EQ(::mkdir(NativePath(folder).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(twin));
+    const QString name = QStringLiteral(".~larkspan-1-0.doc");
+    const QStringList companions{name, QStringLiteral(".~lock.") + name + u'#',
+                                 QStringLiteral("lu4242abc.tmp")};
+    const auto writeNative = [](const QString& path) {
+        ASSERT_EQ(ReplaceFile(path, "partial output"), QString());
+    };
+    for (const QString& file : companions) {
+        writeNative(folder + file);
+        writeFile(twin + file);
+    }
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+    inEndedProcess([&] {
+        auto* journal = new TemporaryJournal(cache.path());
+        journal->add(folder + name, before);
+        journal->setWriter(folder + name, 4242);
+    });
+
+    TemporaryJournal::sweepEnded(cache.path());
+
+    EXPECT_EQ(ListFolder(folder), QStringList());
+    EXPECT_EQ(namesIn(twin), ".~larkspan-1-0.doc .~lock..~larkspan-1-0.doc# lu4242abc.tmp");
     EXPECT_EQ(namesIn(cache.path()), "");
 }
 

@@ -7,14 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "OfficeTestSupport.h"
 #include "app/Form1.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListView.h"
 #include "platform/Paths.h"
 #include "support/TestEnvironment.h"
@@ -112,6 +117,18 @@ QString runConvert(const QByteArray& shellArguments, const QByteArray& input = {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The command's exit status when some files fail.
+void runConvertExpectingFailure(const QByteArray& shellArguments) {
+    QProcess process;
+    process.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + QString::fromLatin1(shellArguments),
+         QStringLiteral(LARKSPAN_CONVERT)});
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(180000));
+    EXPECT_NE(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
 TEST(ForeignNames, TheCommandConvertsEveryFileOfAFolderAListAndItsArgumentsUnderItsOwnName) {
     ForeignTree tree;
     ::mkdir((tree.root() + "/out2").constData(), 0755);
@@ -138,6 +155,195 @@ TEST(ForeignNames, TheCommandConvertsEveryFileOfAFolderAListAndItsArgumentsUnder
     EXPECT_THAT(runConvert(arguments).toStdString(), HasSubstr("Converted 3 of 3 files"));
     tree.expectOutputsIn("out3");
 }
+
+// A shell word that gives the bytes as they are, through printf's octal escapes.
+QByteArray shellBytes(const QByteArray& bytes) {
+    QByteArray word = "\"$(printf '";
+    for (const char c : bytes)
+        word += QByteArray::number(static_cast<unsigned char>(c), 8).prepend('\\');
+    return word + "')\"";
+}
+
+const QByteArray kLatin1 = "R\xe9sum\xe9";
+const QByteArray kUtf8 = "R\xc3\xa9sum\xc3\xa9";
+
+// A folder whose name is not UTF-8, holding a plain-named source or receiving
+// the outputs: the output lands there, and no temporary stays beside it.
+class ForeignFolder {
+public:
+    ForeignFolder() {
+        for (const QByteArray& folder : {"in-" + kLatin1, "out-" + kLatin1})
+            ::mkdir((root() + '/' + folder).constData(), 0755);
+        const QString made = dir_.filePath(QStringLiteral("made.odt"));
+        officetest::makeDocument(officetest::sharedOffice(), made, kMarker,
+                                 QStringLiteral("writer8"));
+        EXPECT_EQ(::rename(QFile::encodeName(made).constData(), source().constData()), 0);
+    }
+    QByteArray root() const { return QFile::encodeName(dir_.path()); }
+    QByteArray source() const { return root() + "/in-" + kLatin1 + "/plain.odt"; }
+    QByteArray outFolder() const { return root() + "/out-" + kLatin1; }
+
+    void expectOutputIn(const QByteArray& folder) const {
+        const QByteArray check = root() + "/check.doc";
+        ::unlink(check.constData());
+        ASSERT_EQ(::link((folder + "/plain.doc").constData(), check.constData()), 0);
+        EXPECT_THAT(officetest::catdocText(QFile::decodeName(check)).toStdString(),
+                    HasSubstr(kMarker.toStdString()));
+        EXPECT_EQ(ListFolder(PathFromNative(folder))
+                      .filter(QStringLiteral(".~"))
+                      .join(u' ')
+                      .toStdString(),
+                  "");
+    }
+
+private:
+    const QString kMarker = QStringLiteral("Larkspan marker for the foreign folder");
+    QTemporaryDir dir_;
+};
+
+TEST(ForeignNames, TheCommandWritesIntoAnOutputFolderNamedInLatin1) {
+    ForeignFolder tree;
+    EXPECT_THAT(
+        runConvert("--out " + shellBytes(tree.outFolder()) + ' ' + shellBytes(tree.source()))
+            .toStdString(),
+        HasSubstr("Converted 1 of 1 files"));
+    tree.expectOutputIn(tree.outFolder());
+}
+
+struct WindowFolderCase {
+    const char* name;
+    bool besideTheSource;
+};
+
+class ForeignOutputFolders : public ::testing::TestWithParam<WindowFolderCase> {};
+
+TEST_P(ForeignOutputFolders, TheWindowWritesIntoAFolderNamedInLatin1) {
+    ForeignFolder tree;
+    test::ScopedSettings settings;
+    test::FakeDialogs dialogs;
+    SteppingClock clock;
+    test::FakeRandom random;
+    Form1 form(Form1Services{dialogs, officetest::sharedOffice(), clock, random,
+                             QStringLiteral(LARKSPAN_PROGRAM_DIR), [](int) {}});
+    form.Form_Load();
+    if (GetParam().besideTheSource)
+        QTest::mouseClick(form.Option2, Qt::LeftButton);
+    else
+        form.Text1->setText(PathFromNative(tree.outFolder() + '/'));
+    AddListEntry(form.ListView1, PathFromNative(tree.source()));
+
+    QTest::mouseClick(form.PushButton2, Qt::LeftButton);
+
+    EXPECT_EQ(dialogs.prompts().join(u'|').toStdString(), "Done.");
+    tree.expectOutputIn(GetParam().besideTheSource ? tree.root() + "/in-" + kLatin1
+                                                   : tree.outFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(ForeignNames, ForeignOutputFolders,
+                         ::testing::Values(WindowFolderCase{"FolderBox", false},
+                                           WindowFolderCase{"BesideTheSource", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedSourceCase {
+    const char* name;
+    std::function<void(const QString& path)> write;
+    QString expectedError;
+};
+
+class RefusedSources : public ::testing::TestWithParam<RefusedSourceCase> {
+protected:
+    // The same source under a Latin-1 name and under its UTF-8 twin.
+    RefusedSources() {
+        for (const QByteArray& name : {kLatin1, kUtf8}) {
+            const QString path = PathFromNative(root() + '/' + name + ".odt");
+            const QString plain = dir_.filePath(QStringLiteral("plain.odt"));
+            GetParam().write(plain);
+            EXPECT_EQ(::rename(QFile::encodeName(plain).constData(), NativePath(path).constData()),
+                      0);
+            sources_ << path;
+        }
+    }
+    QByteArray root() const { return QFile::encodeName(dir_.path()); }
+    const QStringList& sources() const { return sources_; }
+
+private:
+    QTemporaryDir dir_;
+    QStringList sources_;
+};
+
+TEST_P(RefusedSources, ANameThatIsNotUtf8FailsInTheCommandAsItsUtf8TwinDoes) {
+    const QByteArray report = root() + "/report.json";
+    runConvertExpectingFailure("--report " + shellBytes(report) + ' ' +
+                               shellBytes(NativePath(sources()[0])) + ' ' +
+                               shellBytes(NativePath(sources()[1])));
+    const QJsonArray files =
+        QJsonDocument::fromJson(ReadFileBytes(PathFromNative(report), 1 << 20).value_or(""))
+            .object()[QStringLiteral("files")]
+            .toArray();
+    ASSERT_EQ(files.size(), 2);
+    for (const QJsonValue& file : files) {
+        const QJsonObject record = file.toObject();
+        EXPECT_EQ(record[QStringLiteral("status")].toString().toStdString(), "failed");
+        EXPECT_EQ(
+            record[QStringLiteral("error")]
+                .toString()
+                .replace(record[QStringLiteral("source")].toString(), QStringLiteral("SOURCE"))
+                .toStdString(),
+            GetParam().expectedError.toStdString());
+    }
+    EXPECT_EQ(
+        ListFolder(PathFromNative(root())).filter(QStringLiteral(".doc")).join(u' ').toStdString(),
+        "");
+}
+
+TEST_P(RefusedSources, ANameThatIsNotUtf8FailsInTheWindowAsItsUtf8TwinDoes) {
+    test::ScopedSettings settings;
+    test::FakeDialogs dialogs;
+    SteppingClock clock;
+    test::FakeRandom random;
+    Form1 form(Form1Services{dialogs, officetest::sharedOffice(), clock, random,
+                             QStringLiteral(LARKSPAN_PROGRAM_DIR), [](int) {}});
+    form.Form_Load();
+    QTest::mouseClick(form.Option2, Qt::LeftButton);
+    for (const QString& source : sources()) AddListEntry(form.ListView1, source);
+
+    QTest::mouseClick(form.PushButton2, Qt::LeftButton);
+
+    const auto reports = dialogs.errorReports();
+    ASSERT_FALSE(reports.empty());
+    ASSERT_EQ(reports.size() % 2, 0u);
+    // The first half of the reports is the Latin-1 source's, the second its twin's.
+    const size_t half = reports.size() / 2;
+    for (size_t i = 0; i < half; ++i) {
+        EXPECT_EQ(QString(reports[i].prompt)
+                      .replace(sources()[0], QStringLiteral("SOURCE"))
+                      .toStdString(),
+                  QString(reports[half + i].prompt)
+                      .replace(sources()[1], QStringLiteral("SOURCE"))
+                      .toStdString());
+    }
+    QString expected = GetParam().expectedError;
+    expected.replace(QStringLiteral("SOURCE"), sources()[0]);
+    EXPECT_THAT(reports[0].prompt.toStdString(), HasSubstr(expected.toStdString()));
+    EXPECT_EQ(
+        ListFolder(PathFromNative(root())).filter(QStringLiteral(".doc")).join(u' ').toStdString(),
+        "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ForeignNames, RefusedSources,
+    ::testing::Values(
+        RefusedSourceCase{"EmptySource", [](const QString& path) { test::writeFile(path, {}); },
+                          QStringLiteral("The document SOURCE is empty.")},
+        RefusedSourceCase{
+            "SpreadsheetNamedOdt",
+            [](const QString& path) {
+                officetest::writePackage(path, "application/vnd.oasis.opendocument.spreadsheet",
+                                         officetest::spreadsheetBody("42"));
+            },
+            QStringLiteral("The document SOURCE is no Writer text document: it is a spreadsheet "
+                           "(application/vnd.oasis.opendocument.spreadsheet).")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larkspan

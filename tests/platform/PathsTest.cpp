@@ -158,23 +158,29 @@ TEST_P(NativeNames, DecodeLosslesslyAndComeBackByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, NativeNames,
-    ::testing::Values(NativeCase{"Ascii", "/docs/a b.odt", u"/docs/a b.odt"_qs},
-                      NativeCase{"Utf8", "/d\xc3\xa9j\xc3\xa0/\xe4\xbb\xa3\xf0\x9f\x98\x80.odt",
-                                 u"/déjà/代😀.odt"_qs},
-                      NativeCase{"Latin1", "R\xe9sum\xe9.sxw", u"R\xdce9sum\xdce9.sxw"_qs},
-                      NativeCase{"TwoStrayBytes", "\xff\xfe.odt", u"\xdcff\xdcfe.odt"_qs},
-                      NativeCase{"RealReplacementCharacters", "\xef\xbf\xbd\xef\xbf\xbd.odt",
-                                 u"\xfffd\xfffd.odt"_qs},
-                      NativeCase{"CutSequenceAtTheEnd", "a\xc3", u"a\xdcc3"_qs},
-                      NativeCase{"CutSequenceBeforeAscii",
-                                 "\xe4\xbb"
-                                 "a",
-                                 u"\xdce4\xdcbb"
-                                 u"a"_qs},
-                      NativeCase{"OverlongSlash", "\xc0\xaf", u"\xdcc0\xdcaf"_qs},
-                      NativeCase{"EncodedSurrogate", "\xed\xa0\x80", u"\xdced\xdca0\xdc80"_qs},
-                      NativeCase{"BeyondTheLastCodePoint", "\xf4\x90\x80\x80",
-                                 u"\xdcf4\xdc90\xdc80\xdc80"_qs}),
+    ::testing::Values(
+        NativeCase{"Ascii", "/docs/a b.odt", u"/docs/a b.odt"_qs},
+        NativeCase{"Utf8", "/d\xc3\xa9j\xc3\xa0/\xe4\xbb\xa3\xf0\x9f\x98\x80.odt",
+                   u"/déjà/代😀.odt"_qs},
+        NativeCase{"Latin1", "R\xe9sum\xe9.sxw", u"R\xdce9sum\xdce9.sxw"_qs},
+        NativeCase{"TwoStrayBytes", "\xff\xfe.odt", u"\xdcff\xdcfe.odt"_qs},
+        NativeCase{"RealReplacementCharacters", "\xef\xbf\xbd\xef\xbf\xbd.odt",
+                   u"\xfffd\xfffd.odt"_qs},
+        NativeCase{"LeadingByteOrderMark",
+                   "\xef\xbb\xbf"
+                   "a.odt",
+                   u"\xfeff"
+                   "a.odt"_qs},
+        NativeCase{"ByteOrderMarkAfterAStrayByte", "\xff\xef\xbb\xbf", u"\xdcff\xfeff"_qs},
+        NativeCase{"CutSequenceAtTheEnd", "a\xc3", u"a\xdcc3"_qs},
+        NativeCase{"CutSequenceBeforeAscii",
+                   "\xe4\xbb"
+                   "a",
+                   u"\xdce4\xdcbb"
+                   u"a"_qs},
+        NativeCase{"OverlongSlash", "\xc0\xaf", u"\xdcc0\xdcaf"_qs},
+        NativeCase{"EncodedSurrogate", "\xed\xa0\x80", u"\xdced\xdca0\xdc80"_qs},
+        NativeCase{"BeyondTheLastCodePoint", "\xf4\x90\x80\x80", u"\xdcf4\xdc90\xdc80\xdc80"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NativeNames, TextsNoFileNameCanCarryFailInsteadOfNamingAnotherFile) {
@@ -243,6 +249,57 @@ TEST(FileSystemHelpers, NamesThatAreNotUtf8AreFoundUnderTheirOwnBytes) {
     }
     // A file whose decoded name reads like the other's is not it.
     EXPECT_FALSE(PathExists(dir.filePath(u"\xfffd\xfffd.odt"_qs)));
+}
+
+// Beside a file named in Latin-1 lies the file Qt would take it for (its name
+// with U+FFFD): every helper must read, list, replace and remove the first alone.
+TEST(FileSystemHelpers, ReadListReplaceAndRemoveByTheNamesOwnBytes) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString latin1 = PathFromNative(folder + "/R\xe9sum\xe9.odt");
+    const QString twin = dir.filePath(u"R\xfffdsum\xfffd.odt"_qs);
+    test::writeFile(twin, "the twin, longer");
+    const auto writeNative = [](const QString& path, const QByteArray& bytes) {
+        const int fd = ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+        ::close(fd);
+    };
+    writeNative(latin1, "latin1");
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, NativePath(latin1).constData(), times, 0), 0);
+
+    EXPECT_EQ(ReadFileBytes(latin1, 100), "latin1");
+    EXPECT_EQ(ReadFileBytes(latin1, 3), "lat");
+    EXPECT_TRUE(IsRegularFile(latin1));
+    EXPECT_EQ(FileSize(latin1), 6);
+    EXPECT_EQ(ModificationTime(latin1), QDateTime::fromSecsSinceEpoch(1000000000));
+    QStringList names = ListFolder(dir.path());
+    names.sort();
+    EXPECT_EQ(names, QStringList({ExtractFileName(latin1), ExtractFileName(twin)}));
+
+    EXPECT_EQ(ReplaceableFileProblem(latin1), QString());
+    EXPECT_EQ(ReplaceFile(latin1, "replaced"), QString());
+    EXPECT_EQ(ReadFileBytes(latin1, 100), "replaced");
+    EXPECT_EQ(ReadFileBytes(twin, 100), "the twin, longer");
+    EXPECT_TRUE(RemoveFile(latin1));
+    EXPECT_EQ(ListFolder(dir.path()), QStringList{ExtractFileName(twin)});
+}
+
+TEST(FileSystemHelpers, MissingFilesFoldersAndUnnamableTextsAnswerAsMissing) {
+    QTemporaryDir dir;
+    for (const QString& path : {dir.filePath("missing"), u"a\xd800-b"_qs, QString()}) {
+        QString error;
+        EXPECT_FALSE(ReadFileBytes(path, 10, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(IsRegularFile(path));
+        EXPECT_EQ(FileSize(path), -1);
+        EXPECT_FALSE(ModificationTime(path).isValid());
+        EXPECT_TRUE(ListFolder(path).isEmpty());
+    }
+    EXPECT_FALSE(IsRegularFile(dir.path()));
+    EXPECT_FALSE(ReplaceFile(dir.filePath("no/such/r.json"), "x").isEmpty());
+    EXPECT_FALSE(ReplaceableFileProblem(dir.filePath("no/such/r.json")).isEmpty());
 }
 
 TEST(FileSystemHelpers, DesktopFolderEndsInOneSeparator) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "FakeDialogs.h"
-#include "FakeOffice.h"
-#include "platform/Clock.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +8,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "FakeDialogs.h"
+#include "FakeOffice.h"
+#include "platform/Clock.h"
 
 namespace larkspan::test {
 
@@ -83,17 +83,35 @@ inline QByteArray MinimalWord97Bytes() {
            QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
 }
 
-// The start of an OpenDocument package: its first entry, the stored mimetype,
+// The smallest whole OpenDocument package: one entry, the stored mimetype,
 // which is all that tells a package's type.
-inline QByteArray packageStart(const QByteArray& mimeType) {
-    QByteArray bytes("PK\x03\x04\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0", 18);
-    const auto append32 = [&](quint32 value) {
-        for (int shift = 0; shift < 32; shift += 8) bytes.append(char((value >> shift) & 0xff));
+inline QByteArray mimeTypePackage(const QByteArray& mimeType) {
+    quint32 crc = 0xffffffff;
+    for (const char c : mimeType) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    crc = ~crc;
+    QByteArray bytes;
+    const auto append = [&](quint32 value, int size) {
+        for (int shift = 0; shift < size * 8; shift += 8)
+            bytes.append(char((value >> shift) & 0xff));
     };
-    append32(static_cast<quint32>(mimeType.size()));
-    append32(static_cast<quint32>(mimeType.size()));
-    bytes.append("\x08\0\0\0", 4);
-    return bytes + "mimetype" + mimeType;
+    const auto size = static_cast<quint32>(mimeType.size());
+    const QByteArray name = "mimetype";
+    // Local header and data, then the directory's one entry and its end record.
+    append(0x04034b50, 4), append(10, 2), append(0, 2), append(0, 2), append(0, 4);
+    append(crc, 4), append(size, 4), append(size, 4), append(8, 2), append(0, 2);
+    bytes += name + mimeType;
+    const auto directory = static_cast<quint32>(bytes.size());
+    append(0x02014b50, 4), append(20, 2), append(10, 2), append(0, 2), append(0, 2), append(0, 4);
+    append(crc, 4), append(size, 4), append(size, 4), append(8, 2), append(0, 2), append(0, 2);
+    append(0, 2), append(0, 2), append(0, 4), append(0, 4);
+    bytes += name;
+    const auto directorySize = static_cast<quint32>(bytes.size()) - directory;
+    append(0x06054b50, 4), append(0, 2), append(0, 2), append(1, 2), append(1, 2);
+    append(directorySize, 4), append(directory, 4), append(0, 2);
+    return bytes;
 }
 
 }  // namespace larkspan::test
