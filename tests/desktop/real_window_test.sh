@@ -88,6 +88,21 @@ press() {  # window key
     xdotool key "$2"
     sleep 0.3
 }
+start_run_into() {  # folder: the samples, converted into it; sets app and form
+    "$program" & app=$!
+    pids+=("$app")
+    wait_for_windows 1
+    form=$(newest_window)
+    click "$form" 400 230
+    wait_for_windows 2
+    press "$(newest_window)" Escape
+    wait_for_windows 1
+    mkdir -p "$1"
+    click "$form" 245 313
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1/"
+    sleep 0.3
+}
 
 step "missing office: the presence message, then a clean end"
 LARKSPAN_SOFFICE=$work/no-office "$program" & missing=$!
@@ -160,20 +175,8 @@ step "closing the window ends the program and its office"
 close_and_expect_ended ""
 
 step "closing the window during a hung office call: the program ends within 2 s"
-"$program" & app=$!
-pids+=("$app")
-wait_for_windows 1
-form=$(newest_window)
-click "$form" 400 230
-wait_for_windows 2
-press "$(newest_window)" Escape
-wait_for_windows 1
 hung=$work/hung
-mkdir -p "$hung"
-click "$form" 245 313
-xdotool key ctrl+a
-xdotool type --delay 20 "$hung/"
-sleep 0.3
+start_run_into "$hung"
 settings=$XDG_CONFIG_HOME/Halvorik/Larkspan.conf
 settings_before=$(md5sum < "$settings")
 click "$form" 268 390
@@ -192,20 +195,8 @@ close_and_expect_ended " during a hung office call" 20
 leftovers=$(find "$hung" -name '.*')
 [ -z "$leftovers" ] || fail "closing the window during a hung call left: $leftovers"
 step "closing the window during a run: the program ends at once, finished outputs stay"
-"$program" & app=$!
-pids+=("$app")
-wait_for_windows 1
-form=$(newest_window)
-click "$form" 400 230
-wait_for_windows 2
-press "$(newest_window)" Escape
-wait_for_windows 1
 interrupted=$work/interrupted
-mkdir -p "$interrupted"
-click "$form" 245 313
-xdotool key ctrl+a
-xdotool type --delay 20 "$interrupted/"
-sleep 0.3
+start_run_into "$interrupted"
 click "$form" 268 390
 for _ in $(seq 600); do
     [ -n "$(find "$interrupted" -name '*.doc' ! -name '.*')" ] && break
