@@ -214,6 +214,8 @@ class Bench:
         return wall, None
 
 
+NO_READ_BACK = ("--verify", "none")
+
 STAGES = ("office start", "checks before", "office work", "check and rename", "journal",
           "waiting", "end")
 
@@ -306,8 +308,10 @@ def main(argv):
             files = len(list(folder.glob("*.odt")))
             tools = {"limit (warm loop)": bench.run_limit,
                      "two limits side by side": bench.run_two_limits,
-                     "larkspan-convert --jobs 1": lambda f: bench.run_convert(f, 1),
-                     "larkspan-convert --jobs 2": lambda f: bench.run_convert(f, 2),
+                     # The loop reads nothing back: the same work, for a fair rate; what
+                     # reading back costs is measured apart (--read-back).
+                     "larkspan-convert --jobs 1": lambda f: bench.run_convert(f, 1, NO_READ_BACK),
+                     "larkspan-convert --jobs 2": lambda f: bench.run_convert(f, 2, NO_READ_BACK),
                      "soffice --convert-to (one call)": bench.run_soffice,
                      "  same, version recorded": lambda f: bench.run_soffice(f, bench.recorded_profile)}
             walls = {tool: [] for tool in tools}
