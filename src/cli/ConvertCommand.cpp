@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <limits>
 
 #include "BatchPlan.h"
@@ -30,17 +29,15 @@ void write(std::FILE* stream, const QString& text) {
 
 // The paths of a --files-from list, one a line; blank lines are left out.
 QStringList readPathList(const QString& name) {
-    if (name == QLatin1String("-")) {
-        QFile input;
-        if (!input.open(stdin, QIODevice::ReadOnly))
-            throw UsageError(QStringLiteral("--files-from: the standard input cannot be read: %1")
-                                 .arg(input.errorString()));
-        return ReadPathList(input);
-    }
+    const bool standardInput = name == QLatin1String("-");
     QString error;
-    auto bytes = ReadFileBytes(name, std::numeric_limits<qint64>::max(), &error);
+    auto bytes = ReadFileBytes(standardInput ? QStringLiteral("/dev/stdin") : name,
+                               std::numeric_limits<qint64>::max(), &error);
     if (!bytes)
-        throw UsageError(QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, error));
+        throw UsageError(standardInput
+                             ? QStringLiteral("--files-from: the standard input cannot be read: %1")
+                                   .arg(error)
+                             : QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, error));
     QBuffer list(&*bytes);
     list.open(QIODevice::ReadOnly);
     return ReadPathList(list);

@@ -1,8 +1,9 @@
 #include "StageTimes.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 namespace {
@@ -25,10 +26,8 @@ void StageTimes::write(const QString& file, int jobs, double wall) const {
     QJsonObject line{{QStringLiteral("jobs"), jobs}, {QStringLiteral("wall"), wall}};
     for (int stage = 0; stage < kStageCount; ++stage)
         line[QLatin1String(kNames[stage])] = seconds_[stage];
-    QFile out(file);
     // A benchmark's aid: a file that cannot be written costs the figures, not the run.
-    if (out.open(QIODevice::Append))
-        out.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    (void)AppendToFile(file, QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
 }
 
 }  // namespace larkspan::cli

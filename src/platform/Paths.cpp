@@ -356,6 +356,17 @@ QString ReplaceFile(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
+QString AppendToFile(const QString& path, const QByteArray& bytes) {
+    const auto native = nativeOrNothing(path);
+    if (!native) return systemReason(EINVAL);
+    const int fd = ::open(native->constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return systemReason(errno);
+    const bool written = writeAll(fd, bytes);
+    const int number = errno;
+    ::close(fd);
+    return written ? QString() : systemReason(number);
+}
+
 QString ReplaceableFileProblem(const QString& path) {
     QByteArray created;
     const int fd = createBeside(path, created);

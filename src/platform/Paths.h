@@ -68,6 +68,9 @@ QStringList ListFolder(const QString& folder);
 // the path, so a reader sees the old file or the whole new one. Answers the
 // system's reason on failure, "" on success.
 QString ReplaceFile(const QString& path, const QByteArray& bytes);
+// Adds the bytes at the file's end, making it when it is missing. Answers the
+// system's reason on failure, "" on success.
+QString AppendToFile(const QString& path, const QByteArray& bytes);
 // Whether ReplaceFile could make its new file in the path's folder: "" when it
 // could, else the system's reason.
 QString ReplaceableFileProblem(const QString& path);
