@@ -81,17 +81,26 @@ private:
     double now_ = 1000.0;
 };
 
-TEST(ForeignNames, TheWindowTakesInAndConvertsEveryFileUnderItsOwnName) {
-    ForeignTree tree;
+// The window with the real office, a clock that moves on by itself and an empty
+// settings store.
+struct RealOfficeWindow {
     test::ScopedSettings settings;
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
     test::FakeDialogs dialogs;
     SteppingClock clock;
     test::FakeRandom random;
-    Form1 form(Form1Services{dialogs, officetest::sharedOffice(), clock, random,
-                             QStringLiteral(LARKSPAN_PROGRAM_DIR), [](int) {}});
-    form.Form_Load();
+    Form1 form{Form1Services{dialogs, officetest::sharedOffice(), clock, random,
+                             QStringLiteral(LARKSPAN_PROGRAM_DIR), [](int) {}}};
+
+    RealOfficeWindow() { form.Form_Load(); }
+};
+
+TEST(ForeignNames, TheWindowTakesInAndConvertsEveryFileUnderItsOwnName) {
+    ForeignTree tree;
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    RealOfficeWindow window;
+    Form1& form = window.form;
+    test::FakeDialogs& dialogs = window.dialogs;
     form.Text1->setText(tree.path("out/"));
     dialogs.inputAnswers.push_back(QStringLiteral("odt"));
     dialogs.folderAnswers.push_back(tree.path("in"));
@@ -219,13 +228,9 @@ class ForeignOutputFolders : public ::testing::TestWithParam<WindowFolderCase> {
 
 TEST_P(ForeignOutputFolders, TheWindowWritesIntoAFolderNamedInLatin1) {
     ForeignFolder tree;
-    test::ScopedSettings settings;
-    test::FakeDialogs dialogs;
-    SteppingClock clock;
-    test::FakeRandom random;
-    Form1 form(Form1Services{dialogs, officetest::sharedOffice(), clock, random,
-                             QStringLiteral(LARKSPAN_PROGRAM_DIR), [](int) {}});
-    form.Form_Load();
+    RealOfficeWindow window;
+    Form1& form = window.form;
+    test::FakeDialogs& dialogs = window.dialogs;
     if (GetParam().besideTheSource)
         QTest::mouseClick(form.Option2, Qt::LeftButton);
     else
@@ -297,13 +302,9 @@ TEST_P(RefusedSources, ANameThatIsNotUtf8FailsInTheCommandAsItsUtf8TwinDoes) {
 }
 
 TEST_P(RefusedSources, ANameThatIsNotUtf8FailsInTheWindowAsItsUtf8TwinDoes) {
-    test::ScopedSettings settings;
-    test::FakeDialogs dialogs;
-    SteppingClock clock;
-    test::FakeRandom random;
-    Form1 form(Form1Services{dialogs, officetest::sharedOffice(), clock, random,
-                             QStringLiteral(LARKSPAN_PROGRAM_DIR), [](int) {}});
-    form.Form_Load();
+    RealOfficeWindow window;
+    Form1& form = window.form;
+    test::FakeDialogs& dialogs = window.dialogs;
     QTest::mouseClick(form.Option2, Qt::LeftButton);
     for (const QString& source : sources()) AddListEntry(form.ListView1, source);
 
