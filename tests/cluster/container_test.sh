@@ -107,8 +107,21 @@ job=$source_dir/docs/cluster/convert-indexed-job.yaml
 version=$(sed -n '1s/.*(\(.*\)).*/\1/p' "$source_dir/debian/changelog")
 python3 - "$job" "$work/pod.sh" "larkspan-convert:$version" <<'PY' || fail "the Job does not fit this test"
 import sys, yaml
+def containers(node):
+    """The pod's containers, wherever the Job's layout puts them."""
+    if isinstance(node, dict):
+        if "containers" in node:
+            return node["containers"]
+        node = list(node.values())
+    if isinstance(node, list):
+        for child in node:
+            found = containers(child)
+            if found:
+                return found
+    return None
+
 job = yaml.safe_load(open(sys.argv[1]))
-container = job["spec"]["template"]["spec"]["containers"][0]
+container = containers(job)[0]
 # The name and tag scripts/build-image gives, under the user's registry.
 name = container["image"].rsplit("/", 1)[-1]
 assert name == sys.argv[3], f"the Job names image {container['image']}, not .../{sys.argv[3]}"
