@@ -244,9 +244,7 @@ private:
                                                              : QJsonValue(QJsonValue::Null)}};
         if (outcome.outputContent) {
             const ContentComparison comparison = CompareContent(source, *outcome.outputContent);
-            if (comparison.noTextArrived)
-                throw Failure(FailureNumber::kAutomationError,
-                              NoTextArrivedText(ExtractFileName(record.source)));
+            RequireSomeTextArrived(comparison, record.source);
             record.losses = comparison.losses;
         } else {
             // A pdf cannot be read back; what the source links to is missing all the same.

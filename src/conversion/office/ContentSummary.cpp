@@ -1,5 +1,8 @@
 #include "ContentSummary.h"
 
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+
 #include <QHash>
 #include <algorithm>
 
@@ -178,9 +181,12 @@ QString LossesBrief(const std::vector<ContentLoss>& losses) {
     return briefs.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-QString NoTextArrivedText(const QString& sourceName) {
-    return QStringLiteral("The output of %1 holds none of its text: nothing was put in place.")
-        .arg(sourceName);
+void RequireSomeTextArrived(const ContentComparison& comparison, const QString& source) {
+    if (comparison.noTextArrived)
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The output of %1 holds none of its text: nothing was put "
+                                     "in place.")
+                          .arg(ExtractFileName(source)));
 }
 
 }  // namespace larkspan

@@ -63,7 +63,7 @@ std::vector<ContentLoss> LinkedContentLosses(const ContentSummary& source);
 // "1 of 1 tables and 12 words": the briefs joined for one line.
 QString LossesBrief(const std::vector<ContentLoss>& losses);
 
-// The failure text of an output that holds none of its source's text.
-QString NoTextArrivedText(const QString& sourceName);
+// Throws the failure of an output that holds none of the text of `source` (a path).
+void RequireSomeTextArrived(const ContentComparison& comparison, const QString& source);
 
 }  // namespace larkspan

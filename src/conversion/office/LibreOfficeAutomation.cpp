@@ -59,9 +59,7 @@ struct LibreOfficeAutomation::Private {
             // cannot do it leaves the save as the format check found it.
             return;
         }
-        if (CompareContent(*loadedContent, output).noTextArrived)
-            throw Failure(FailureNumber::kAutomationError,
-                          NoTextArrivedText(ExtractFileName(source)));
+        RequireSomeTextArrived(CompareContent(*loadedContent, output), source);
     }
 
     bool isRunning() const {
