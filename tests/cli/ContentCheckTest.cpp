@@ -119,27 +119,36 @@ CommandRun convert(const Tree& tree, const QString& source, const QStringList& o
                       tree.path("cache"));
 }
 
+// The same summary whether the office takes it in its own process (the
+// collector beside the program) or answers each question over the pipe.
 TEST(ContentCheck, ADocumentWhoseConversionKeepsEverythingLosesNothing) {
-    Tree tree;
-    const QString source = writeWholeDocument(tree, "in/whole.odt");
-    tree.write("out/.keep");
+    for (const QStringList& wrapper :
+         {QStringList(), QStringList{"env", "LARKSPAN_OFFICE_COMPONENT=/nonexistent/collector.so"}}) {
+        SCOPED_TRACE(wrapper.join(' ').toStdString());
+        Tree tree;
+        const QString source = writeWholeDocument(tree, "in/whole.odt");
+        tree.write("out/.keep");
 
-    const CommandRun run = convert(tree, source);
+        const CommandRun run =
+            runConvert({"--jobs", "1", "--out", tree.path("out"), "--report",
+                        tree.path("report.json"), source},
+                       tree.path("cache"), {}, wrapper);
 
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_FALSE(run.err.contains("warning")) << run.err.toStdString();
-    const QJsonObject record = onlyRecord(tree);
-    EXPECT_EQ(record["status"].toString(), "converted");
-    EXPECT_EQ(record["lost"].toArray(), QJsonArray());
-    const QJsonObject counts = record["content"]["source"].toObject();
-    const std::map<QString, int> expected{{"tables", 1},    {"images", 1},   {"frames", 1},
-                                          {"footnotes", 1}, {"endnotes", 1}, {"comments", 1}};
-    for (const auto& [kind, count] : expected)
-        EXPECT_EQ(counts[kind].toInt(), count) << kind.toStdString();
-    // Body, footnote, endnote, comment, table, frame and header words.
-    EXPECT_EQ(counts["words"].toInt(), 21);
-    EXPECT_EQ(record["content"]["output"]["words"].toInt(), 21);
-    EXPECT_EQ(counts["pages"].toInt(), 1);
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("warning")) << run.err.toStdString();
+        const QJsonObject record = onlyRecord(tree);
+        EXPECT_EQ(record["status"].toString(), "converted");
+        EXPECT_EQ(record["lost"].toArray(), QJsonArray());
+        const QJsonObject counts = record["content"]["source"].toObject();
+        const std::map<QString, int> expected{{"tables", 1},    {"images", 1},   {"frames", 1},
+                                              {"footnotes", 1}, {"endnotes", 1}, {"comments", 1}};
+        for (const auto& [kind, count] : expected)
+            EXPECT_EQ(counts[kind].toInt(), count) << kind.toStdString();
+        // Body, footnote, endnote, comment, table, frame and header words.
+        EXPECT_EQ(counts["words"].toInt(), 21);
+        EXPECT_EQ(record["content"]["output"]["words"].toInt(), 21);
+        EXPECT_EQ(counts["pages"].toInt(), 1);
+    }
 }
 
 TEST(ContentCheck, ALinkedImageIsNamedAndTheOutputKept) {

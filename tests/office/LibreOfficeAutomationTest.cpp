@@ -161,6 +161,20 @@ TEST(OutputContentCheckTest, AnOutputWithNoneOfTheSourceTextIsRefused) {
     }
 }
 
+// The summary is taken by the collector inside the office: its library is
+// mapped into the office's process once an output has been read back.
+TEST(OutputContentCheckTest, TheOfficeTakesTheSummaryInItsOwnProcess) {
+    LibreOfficeAutomation& office = sharedOffice();
+    const QString output = sourcePath(QStringLiteral("collected.doc"));
+    QFile::remove(output);
+    convertLikeTheWindow(office, plainSource(), kWriter, output);
+    EXPECT_NO_THROW(office.outputContentCheck(plainSource())(output));
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(office.officeProcessId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(maps.readAll().contains("/larkspan-office-content.so"));
+}
+
 TEST(ConversionFailureTest, SavingWhereNoFileCanBeMadeFails) {
     OfficeAutomation& office = sharedOffice();
     const OfficeRef serviceManager = office.createObject(kOfficeServiceManager);

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace larkspan {
@@ -100,6 +101,39 @@ QStringList missingWords(const QStringList& source, const QStringList& output) {
     return stillMissing;
 }
 
+// A word without what page fields showed in it: "1/1" is "/".
+QString withoutPageTexts(QString word, const QSet<QString>& pageTexts) {
+    for (const QString& page : pageTexts)
+        if (!page.isEmpty()) word.remove(page);
+    return word;
+}
+
+// Takes out of missing what only page number and page count fields made: a
+// field's number alone ("1"), once for each such field, or a word they stood in
+// that the output holds with its own page fields' numbers ("1/1" as "0/1").
+void excusePageFields(QStringList& missing, const ContentSummary& source,
+                      const ContentSummary& output) {
+    if (source.pageWords.isEmpty()) return;
+    QStringList pages = source.pageWords;
+    const QSet<QString> sourceTexts(source.pageWords.begin(), source.pageWords.end());
+    const QSet<QString> outputTexts(output.pageWords.begin(), output.pageWords.end());
+    QSet<QString> outputRests;
+    for (const QString& word : output.words) {
+        const QString rest = withoutPageTexts(word, outputTexts);
+        if (rest != word) outputRests << rest;
+    }
+    QStringList stillMissing;
+    for (const QString& word : missing) {
+        if (pages.removeOne(word)) continue;
+        const QString rest = withoutPageTexts(word, sourceTexts);
+        if (rest != word && !rest.isEmpty() &&
+            (outputRests.contains(rest) || output.words.contains(rest)))
+            continue;
+        stillMissing << word;
+    }
+    missing = stillMissing;
+}
+
 ContentLoss wordLoss(const QStringList& missing, qsizetype total) {
     QStringList named = missing.mid(0, kWordsNamed);
     if (missing.size() > kWordsNamed) named << QStringLiteral("...");
@@ -115,6 +149,11 @@ ContentLoss wordLoss(const QStringList& missing, qsizetype total) {
 }  // namespace
 
 void ContentSummary::addText(const QString& text) {
+    words << wordsOf(text);
+}
+
+QStringList ContentSummary::wordsOf(const QString& text) {
+    QStringList words;
     QString word;
     for (const QChar c : text) {
         if (isInvisible(c)) continue;
@@ -125,6 +164,7 @@ void ContentSummary::addText(const QString& text) {
         word += c;
     }
     if (!word.isEmpty()) words << word;
+    return words;
 }
 
 QJsonObject ContentSummary::toJson() const {
@@ -140,9 +180,11 @@ QJsonObject ContentSummary::toJson() const {
 
 ContentComparison CompareContent(const ContentSummary& source, const ContentSummary& output) {
     ContentComparison comparison;
-    const QStringList missing = missingWords(source.words, output.words);
+    QStringList missing = missingWords(source.words, output.words);
+    const bool noneArrived = !source.words.isEmpty() && missing.size() == source.words.size();
+    excusePageFields(missing, source, output);
     if (!missing.isEmpty()) comparison.losses.push_back(wordLoss(missing, source.words.size()));
-    comparison.noTextArrived = !source.words.isEmpty() && missing.size() == source.words.size();
+    comparison.noTextArrived = noneArrived && !missing.isEmpty();
 
     for (const Kind& kind : kKinds) {
         const int expected = source.*kind.count - (kind.linked ? source.*kind.linked : 0);

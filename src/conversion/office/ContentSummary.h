@@ -14,6 +14,9 @@ struct ContentSummary {
     // Every word of the body, tables, frames and text boxes, drawing shapes,
     // headers and footers, foot- and endnotes and comments, in the order taken.
     QStringList words;
+    // The words of those that page number and page count fields show: the
+    // layout sets them, and an output read back is not laid out.
+    QStringList pageWords;
     int tables = 0;
     // Graphic objects wherever anchored, headers included.
     int images = 0;
@@ -34,6 +37,7 @@ struct ContentSummary {
 
     // Adds the words of text: runs of anything but white space.
     void addText(const QString& text);
+    static QStringList wordsOf(const QString& text);
 
     // The counts, for reports.
     QJsonObject toJson() const;

@@ -2,7 +2,6 @@
 
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -11,6 +10,8 @@
 #include <com/sun/star/embed/XLinkageSupport.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/WrappedTargetException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -21,12 +22,14 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <iterator>
 
 namespace larkspan::uno {
 namespace {
@@ -34,35 +37,37 @@ namespace {
 using css::beans::XPropertySet;
 using css::container::XIndexAccess;
 using css::container::XNameAccess;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using css::uno::XInterface;
 
 // A property the object may lack or refuse to give (older files, other kinds of
 // object): empty then. An office that went still fails.
-Any optionalProperty(const Reference<XInterface>& object, const char* name) {
+Any optionalProperty(const Reference<XInterface>& object, const OUString& name) {
     const Reference<XPropertySet> properties(object, UNO_QUERY);
     if (!properties.is()) return {};
-    const OUString propertyName = OUString::createFromAscii(name);
     try {
-        const Reference<css::beans::XPropertySetInfo> info = properties->getPropertySetInfo();
-        if (info.is() && !info->hasPropertyByName(propertyName)) return {};
-        return properties->getPropertyValue(propertyName);
+        return properties->getPropertyValue(name);
     } catch (const css::lang::DisposedException&) {
         throw;
     } catch (const css::uno::RuntimeException&) {
         return {};
     } catch (const css::beans::UnknownPropertyException&) {
         return {};
+    } catch (const css::lang::WrappedTargetException&) {
+        return {};
     }
 }
 
-bool flag(const Reference<XInterface>& object, const char* name, bool otherwise) {
+bool flag(const Reference<XInterface>& object, const OUString& name, bool otherwise) {
     bool value = otherwise;
     optionalProperty(object, name) >>= value;
     return value;
 }
 
-void addTextOf(ContentSummary& summary, const Reference<XInterface>& object) {
+void addTextOf(CollectedContent& summary, const Reference<XInterface>& object) {
     const Reference<css::text::XText> text(object, UNO_QUERY);
-    if (text.is()) summary.addText(toQString(text->getString()));
+    if (text.is()) summary.texts.push_back(text->getString());
 }
 
 Reference<XInterface> element(const Reference<XIndexAccess>& items, sal_Int32 index) {
@@ -72,13 +77,13 @@ Reference<XInterface> element(const Reference<XIndexAccess>& items, sal_Int32 in
 }
 
 // The body's text holds its tables' text as well.
-void addBody(ContentSummary& summary, const Reference<css::text::XTextDocument>& document) {
+void addBody(CollectedContent& summary, const Reference<css::text::XTextDocument>& document) {
     addTextOf(summary, document->getText());
     const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY);
     if (tables.is()) summary.tables = tables->getTextTables()->getElementNames().getLength();
 }
 
-void addFrames(ContentSummary& summary, const Reference<XInterface>& document) {
+void addFrames(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextFramesSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     const Reference<XNameAccess> frames = supplier->getTextFrames();
@@ -99,7 +104,7 @@ bool isLinkedImage(const Reference<XInterface>& image) {
     return !origin.isEmpty() && !origin.startsWith("vnd.sun.star.");
 }
 
-void addImages(ContentSummary& summary, const Reference<XInterface>& document) {
+void addImages(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextGraphicObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     const Reference<XNameAccess> images = supplier->getGraphicObjects();
@@ -111,7 +116,7 @@ void addImages(ContentSummary& summary, const Reference<XInterface>& document) {
     }
 }
 
-void addObjects(ContentSummary& summary, const Reference<XInterface>& document) {
+void addObjects(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextEmbeddedObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     const Reference<XNameAccess> objects = supplier->getEmbeddedObjects();
@@ -127,7 +132,7 @@ void addObjects(ContentSummary& summary, const Reference<XInterface>& document) 
 
 // Frames, images and objects stand on the draw page too; they are counted
 // through their own suppliers. Groups count by what they hold.
-void addShapes(ContentSummary& summary, const Reference<XIndexAccess>& shapes) {
+void addShapes(CollectedContent& summary, const Reference<XIndexAccess>& shapes) {
     for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
         const Reference<XInterface> shape = element(shapes, i);
         const Reference<css::lang::XServiceInfo> info(shape, UNO_QUERY);
@@ -152,12 +157,13 @@ void addShapes(ContentSummary& summary, const Reference<XIndexAccess>& shapes) {
     }
 }
 
-void addNotes(ContentSummary& summary, const Reference<XIndexAccess>& notes, int& count) {
+void addNotes(CollectedContent& summary, const Reference<XIndexAccess>& notes, int& count) {
     count = notes->getCount();
     for (sal_Int32 i = 0; i < count; ++i) addTextOf(summary, element(notes, i));
 }
 
-void addComments(ContentSummary& summary, const Reference<XInterface>& document) {
+// Comments, and what page number and page count fields show.
+void addFields(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextFieldsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     const Reference<css::container::XEnumeration> fields =
@@ -165,18 +171,28 @@ void addComments(ContentSummary& summary, const Reference<XInterface>& document)
     while (fields->hasMoreElements()) {
         Reference<css::lang::XServiceInfo> field;
         fields->nextElement() >>= field;
-        if (!field.is() || !field->supportsService("com.sun.star.text.textfield.Annotation"))
+        if (!field.is()) continue;
+        if (field->supportsService("com.sun.star.text.textfield.PageNumber") ||
+            field->supportsService("com.sun.star.text.textfield.PageCount")) {
+            const Reference<css::text::XTextField> shown(field, UNO_QUERY);
+            if (shown.is()) summary.pageTexts.push_back(shown->getPresentation(false));
             continue;
+        }
+        if (!field->supportsService("com.sun.star.text.textfield.Annotation")) continue;
         ++summary.comments;
         OUString content;
         optionalProperty(field, "Content") >>= content;
-        summary.addText(toQString(content));
+        summary.texts.push_back(content);
     }
 }
 
 // Headers and footers of every page style in use; a left or first page that
-// shares the right page's text is not counted twice.
-void addHeadersAndFooters(ContentSummary& summary, const Reference<XInterface>& document) {
+// shares the right page's text is not counted twice. A document loaded with
+// no view to lay it out tells no style in use (the page style of its first page
+// neither): there every style counts, which can only add words.
+void addHeadersAndFooters(CollectedContent& summary, const Reference<XInterface>& document) {
+    const Reference<css::frame::XModel> model(document, UNO_QUERY);
+    const bool laidOut = model.is() && model->getCurrentController().is();
     const Reference<css::style::XStyleFamiliesSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     Reference<XNameAccess> pageStyles;
@@ -185,24 +201,22 @@ void addHeadersAndFooters(ContentSummary& summary, const Reference<XInterface>& 
     for (const OUString& name : pageStyles->getElementNames()) {
         Reference<css::style::XStyle> style;
         pageStyles->getByName(name) >>= style;
-        if (!style.is() || !style->isInUse()) continue;
-        for (const char* part : {"Header", "Footer"}) {
-            const QByteArray prefix(part);
-            if (!flag(style, (prefix + "IsOn").constData(), false)) continue;
-            std::vector<QByteArray> texts{prefix + "Text"};
-            if (!flag(style, (prefix + "IsShared").constData(), true))
-                texts.push_back(prefix + "TextLeft");
-            if (!flag(style, "FirstIsShared", true)) texts.push_back(prefix + "TextFirst");
-            for (const QByteArray& text : texts) {
+        if (!style.is() || (laidOut && !style->isInUse())) continue;
+        for (const OUString& part : {OUString("Header"), OUString("Footer")}) {
+            if (!flag(style, part + "IsOn", false)) continue;
+            std::vector<OUString> texts{part + "Text"};
+            if (!flag(style, part + "IsShared", true)) texts.push_back(part + "TextLeft");
+            if (!flag(style, "FirstIsShared", true)) texts.push_back(part + "TextFirst");
+            for (const OUString& text : texts) {
                 Reference<XInterface> headerText;
-                optionalProperty(style, text.constData()) >>= headerText;
+                optionalProperty(style, text) >>= headerText;
                 addTextOf(summary, headerText);
             }
         }
     }
 }
 
-void addLinkedSections(ContentSummary& summary, const Reference<XInterface>& document) {
+void addLinkedSections(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextSectionsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     const Reference<XNameAccess> sections = supplier->getTextSections();
@@ -230,9 +244,8 @@ int pageCount(const Reference<XInterface>& document) {
 
 }  // namespace
 
-ContentSummary summarizeDocument(const Reference<css::lang::XComponent>& document,
-                                 bool countPages) {
-    ContentSummary summary;
+CollectedContent collectContent(const Reference<css::lang::XComponent>& document, bool countPages) {
+    CollectedContent summary;
     const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
     if (!text.is()) return summary;
     addBody(summary, text);
@@ -245,11 +258,52 @@ ContentSummary summarizeDocument(const Reference<css::lang::XComponent>& documen
         addNotes(summary, notes->getFootnotes(), summary.footnotes);
     if (const Reference<css::text::XEndnotesSupplier> notes(document, UNO_QUERY); notes.is())
         addNotes(summary, notes->getEndnotes(), summary.endnotes);
-    addComments(summary, document);
+    addFields(summary, document);
     addHeadersAndFooters(summary, document);
     addLinkedSections(summary, document);
     if (countPages) summary.pages = pageCount(document);
     return summary;
+}
+
+namespace {
+
+// The counts in the order they cross the pipe.
+constexpr int CollectedContent::* kCounts[] = {
+    &CollectedContent::tables,         &CollectedContent::images,
+    &CollectedContent::objects,        &CollectedContent::frames,
+    &CollectedContent::shapes,         &CollectedContent::footnotes,
+    &CollectedContent::endnotes,       &CollectedContent::comments,
+    &CollectedContent::linkedImages,   &CollectedContent::linkedSections,
+    &CollectedContent::linkedObjects,  &CollectedContent::pages,
+};
+
+}  // namespace
+
+Any CollectedContent::toAny() const {
+    css::uno::Sequence<sal_Int32> counts(static_cast<sal_Int32>(std::size(kCounts)));
+    for (std::size_t i = 0; i < std::size(kCounts); ++i) counts.getArray()[i] = this->*kCounts[i];
+    const css::uno::Sequence<OUString> textSequence(texts.data(),
+                                                    static_cast<sal_Int32>(texts.size()));
+    const css::uno::Sequence<OUString> pageSequence(pageTexts.data(),
+                                                    static_cast<sal_Int32>(pageTexts.size()));
+    const Any parts[] = {Any(textSequence), Any(counts), Any(pageSequence)};
+    return Any(css::uno::Sequence<Any>(parts, 3));
+}
+
+CollectedContent CollectedContent::fromAny(const Any& value) {
+    css::uno::Sequence<Any> parts;
+    css::uno::Sequence<OUString> textSequence;
+    css::uno::Sequence<sal_Int32> counts;
+    css::uno::Sequence<OUString> pageSequence;
+    if (!(value >>= parts) || parts.getLength() != 3 || !(parts[0] >>= textSequence) ||
+        !(parts[1] >>= counts) || counts.getLength() != static_cast<sal_Int32>(std::size(kCounts)) ||
+        !(parts[2] >>= pageSequence))
+        throw css::lang::IllegalArgumentException("not a collected content", nullptr, 0);
+    CollectedContent content;
+    content.texts.assign(textSequence.begin(), textSequence.end());
+    content.pageTexts.assign(pageSequence.begin(), pageSequence.end());
+    for (std::size_t i = 0; i < std::size(kCounts); ++i) content.*kCounts[i] = counts[i];
+    return content;
 }
 
 }  // namespace larkspan::uno

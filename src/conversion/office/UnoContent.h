@@ -1,16 +1,55 @@
 #pragma once
 
-// Taking a document's content summary. Only for the office adapter's sources.
+// Taking a document's content summary. Only for the office adapter's sources,
+// and for the component the office runs it in: UNO alone, no Qt.
 
 #include <com/sun/star/lang/XComponent.hpp>
-
-#include "ContentSummary.h"
-#include "UnoValues.h"
+#include <com/sun/star/uno/Any.hxx>
+#include <com/sun/star/uno/Reference.hxx>
+#include <rtl/ustring.hxx>
+#include <vector>
 
 namespace larkspan::uno {
 
-// The summary of a loaded Writer document; a document that is no text document
-// yields an empty one. Throws the office's exception when the office fails.
-ContentSummary summarizeDocument(const Reference<css::lang::XComponent>& document, bool countPages);
+namespace css = com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using rtl::OUString;
+
+// What the office gives of a document: its texts whole, and the counts
+// ContentSummary keeps.
+struct CollectedContent {
+    std::vector<OUString> texts;
+    // What page number and page count fields show (within the texts as well).
+    std::vector<OUString> pageTexts;
+    int tables = 0;
+    int images = 0;
+    int objects = 0;
+    int frames = 0;
+    int shapes = 0;
+    int footnotes = 0;
+    int endnotes = 0;
+    int comments = 0;
+    int linkedImages = 0;
+    int linkedSections = 0;
+    int linkedObjects = 0;
+    int pages = -1;
+
+    // As it crosses the pipe: sequences of the texts, the counts and the page texts.
+    Any toAny() const;
+    // Throws css::lang::IllegalArgumentException for anything else.
+    static CollectedContent fromAny(const Any& value);
+};
+
+// The content of a loaded Writer document; a document that is no text document
+// yields nothing. Throws the office's exception when the office fails.
+CollectedContent collectContent(const Reference<css::lang::XComponent>& document, bool countPages);
+
+// The component that runs collectContent inside the office, where each of its
+// many questions costs no round trip: its implementation name, and the names of
+// its job's arguments.
+inline constexpr char kContentCollectorName[] = "larkspan.ContentCollector";
+inline constexpr char kCollectDocument[] = "Document";
+inline constexpr char kCollectPages[] = "CountPages";
 
 }  // namespace larkspan::uno

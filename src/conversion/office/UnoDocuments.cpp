@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 
 namespace larkspan::uno {
 namespace {
@@ -56,6 +58,39 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
             FailureNumber::kAutomationError,
             withRefusal(QStringLiteral("The office could not load %1.").arg(shownName(url)),
                         refusal));
+    return document;
+}
+
+Reference<css::lang::XComponent> loadWithoutView(
+    const Reference<css::uno::XComponentContext>& context, const char* documentService,
+    const QString& url, std::vector<css::beans::PropertyValue> arguments,
+    QuietInteractionHandler& handler) {
+    makeSafe(arguments);
+    arguments.push_back(handler.argument());
+    arguments.push_back(property("URL", Any(toOUString(url))));
+    const Reference<css::frame::XLoadable> loadable(
+        context->getServiceManager()->createInstanceWithContext(
+            OUString::createFromAscii(documentService), context),
+        UNO_QUERY_THROW);
+    const Reference<css::lang::XComponent> document(loadable, UNO_QUERY_THROW);
+    handler.take();
+    try {
+        loadable->load(toSequence(arguments));
+    } catch (const css::uno::Exception& error) {
+        try {
+            document->dispose();
+        } catch (const css::uno::Exception&) {
+        }
+        const Refusal refusal = handler.take();
+        if (refusal.password) throw passwordFailure(url);
+        if (refusal.question.isEmpty()) throw;
+        throw Failure(FailureNumber::kAutomationError, withRefusal(caughtMessage(error), refusal));
+    }
+    const Refusal refusal = handler.take();
+    if (refusal.password) {
+        document->dispose();
+        throw passwordFailure(url);
+    }
     return document;
 }
 

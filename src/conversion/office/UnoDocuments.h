@@ -4,6 +4,7 @@
 
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
 
 #include "UnoInteraction.h"
 
@@ -19,6 +20,13 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
                                               sal_Int32 searchFlags,
                                               std::vector<css::beans::PropertyValue> arguments,
                                               QuietInteractionHandler& handler);
+
+// Loads url into a new model of documentService that no frame shows: nothing
+// is laid out. The same safe arguments as loadDocument.
+Reference<css::lang::XComponent> loadWithoutView(
+    const Reference<css::uno::XComponentContext>& context, const char* documentService,
+    const QString& url, std::vector<css::beans::PropertyValue> arguments,
+    QuietInteractionHandler& handler);
 
 // Stores a copy of the document at targetUrl with the output filter, over any
 // file there.

@@ -1,9 +1,11 @@
 #include "UnoSession.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -20,6 +22,9 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/theGlobalEventBroadcaster.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XSingleComponentFactory.hpp>
+#include <com/sun/star/loader/XImplementationLoader.hpp>
+#include <com/sun/star/task/XJob.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
@@ -31,6 +36,7 @@
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
 #include "UnoValues.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 
@@ -60,6 +66,49 @@ const Reference<css::uno::XComponentContext>& localContext() {
     return *context;
 }
 
+// The content collector's library: named by LARKSPAN_OFFICE_COMPONENT, else
+// beside the program (the window's program folder, the build tree) or in the
+// command's own library folder.
+QString contentComponentPath() {
+    const QString named = qEnvironmentVariable("LARKSPAN_OFFICE_COMPONENT");
+    if (!named.isEmpty()) return named;
+    char program[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return {};
+    const QString folder =
+        QString::fromLocal8Bit(program, length).section(QLatin1Char('/'), 0, -2);
+    for (const QString& candidate :
+         {folder + QStringLiteral("/larkspan-office-content.so"),
+          folder + QStringLiteral("/../lib/larkspan-convert/larkspan-office-content.so")}) {
+        if (IsRegularFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+// The collector, made by the office from our library; none when it cannot be.
+Reference<css::task::XJob> loadContentCollector(
+    const Reference<css::uno::XComponentContext>& context) {
+    const QString path = contentComponentPath();
+    if (path.isEmpty()) return {};
+    try {
+        const Reference<css::loader::XImplementationLoader> loader(
+            context->getServiceManager()->createInstanceWithContext(
+                "com.sun.star.loader.SharedLibrary", context),
+            UNO_QUERY);
+        if (!loader.is()) return {};
+        const Reference<css::lang::XSingleComponentFactory> factory(
+            loader->activate(OUString::createFromAscii(kContentCollectorName), OUString(),
+                             toOUString(FileUrl(path)), nullptr),
+            UNO_QUERY);
+        if (!factory.is()) return {};
+        return Reference<css::task::XJob>(factory->createInstanceWithContext(context), UNO_QUERY);
+    } catch (const css::uno::RuntimeException&) {
+        throw;
+    } catch (const css::uno::Exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 struct UnoSession::Private {
@@ -83,6 +132,46 @@ struct UnoSession::Private {
     // new frame and window for each document cost the office about a tenth of a
     // small document's conversion.
     Reference<css::frame::XFrame> conversionFrame;
+
+    // The collector inside the office, made at the first summary; none when the
+    // office could not load it, and the questions go over the pipe instead.
+    Reference<css::task::XJob> collector;
+    bool collectorTried = false;
+
+    ContentSummary summarize(const Reference<css::lang::XComponent>& document, bool countPages) {
+        if (!collectorTried) {
+            collectorTried = true;
+            collector = loadContentCollector(context);
+        }
+        CollectedContent collected;
+        if (collector.is()) {
+            const css::beans::NamedValue arguments[] = {
+                {OUString::createFromAscii(kCollectDocument), Any(document)},
+                {OUString::createFromAscii(kCollectPages), Any(countPages)},
+            };
+            collected = CollectedContent::fromAny(
+                collector->execute(Sequence<css::beans::NamedValue>(arguments, 2)));
+        } else {
+            collected = collectContent(document, countPages);
+        }
+        ContentSummary summary;
+        for (const OUString& text : collected.texts) summary.addText(toQString(text));
+        for (const OUString& text : collected.pageTexts)
+            summary.pageWords << ContentSummary::wordsOf(toQString(text));
+        summary.tables = collected.tables;
+        summary.images = collected.images;
+        summary.objects = collected.objects;
+        summary.frames = collected.frames;
+        summary.shapes = collected.shapes;
+        summary.footnotes = collected.footnotes;
+        summary.endnotes = collected.endnotes;
+        summary.comments = collected.comments;
+        summary.linkedImages = collected.linkedImages;
+        summary.linkedSections = collected.linkedSections;
+        summary.linkedObjects = collected.linkedObjects;
+        summary.pages = collected.pages;
+        return summary;
+    }
 
     void dropConversionFrame() {
         const Reference<css::util::XCloseable> closeable(conversionFrame, UNO_QUERY);
@@ -286,7 +375,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
             [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 if (!summarize) return std::nullopt;
-                return summarizeDocument(document, true);
+                return d_->summarize(document, true);
             });
     });
 }
@@ -294,17 +383,31 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
 ContentSummary UnoSession::readBack(const QString& url, const QString& filter) {
     return guarded([&] {
         // The output's pages are not compared: its layout is not paid for.
-        return withHiddenDocument(*d_, url, filter,
-                                  [](const Reference<css::lang::XComponent>& document) {
-                                      return summarizeDocument(document, false);
-                                  });
+        std::vector<css::beans::PropertyValue> arguments;
+        if (!filter.isEmpty()) arguments.push_back(property("FilterName", Any(toOUString(filter))));
+        const Reference<css::lang::XComponent> document = loadWithoutView(
+            d_->context, "com.sun.star.text.TextDocument", url, arguments, *d_->handler);
+        struct Closer {
+            Reference<css::lang::XComponent> document;
+            ~Closer() {
+                try {
+                    const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+                    if (closeable.is())
+                        closeable->close(true);
+                    else
+                        document->dispose();
+                } catch (const css::uno::Exception&) {
+                }
+            }
+        } closer{document};
+        return d_->summarize(document, false);
     });
 }
 
 ContentSummary UnoSession::summarize(const OfficeRef& document) {
     return guarded([&] {
-        return summarizeDocument(
-            Reference<css::lang::XComponent>(objectOf(document), UNO_QUERY_THROW), true);
+        return d_->summarize(Reference<css::lang::XComponent>(objectOf(document), UNO_QUERY_THROW),
+                             true);
     });
 }
 
