@@ -126,6 +126,7 @@ QString ForeignPackageKind(const QString& mimeType) {
         QStringLiteral("application/vnd.oasis.opendocument.text-template"),
         QStringLiteral("application/vnd.sun.xml.writer"),
         QStringLiteral("application/vnd.sun.xml.writer.template"),
+        QStringLiteral("application/vnd.sun.xml.writer.web"),
     };
     if (mimeType.isEmpty() || writer.contains(mimeType)) return {};
     static const std::pair<const char*, const char*> kinds[] = {

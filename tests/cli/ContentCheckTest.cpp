@@ -200,28 +200,37 @@ TEST(ContentCheck, VerifyNoneReadsNothingBack) {
     EXPECT_TRUE(record["content"].isNull());
 }
 
-// A Writer/Web template package is refused before an office sees it: it fails
-// and leaves no file, an older one of its name untouched.
-TEST(ContentCheck, AWriterWebTemplateFailsAndLeavesNoFile) {
+// A Writer/Web package is a Writer document: the office loads it as one, and
+// its text arrives (one soffice --convert-to call writes nothing for it).
+TEST(ContentCheck, AWriterWebPackageArrivesWithItsText) {
     Tree tree;
     const QString source = tree.path("in/page.stw");
     tree.write("in/page.stw", "");
     ASSERT_TRUE(writeZipPackage(
-        source, {{QStringLiteral("mimetype"), "application/vnd.sun.xml.writer.web"},
-                 {QStringLiteral("content.xml"),
-                  R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )"
-                  R"(xmlns:office="http://openoffice.org/2000/office" )"
-                  R"(xmlns:text="http://openoffice.org/2000/text" office:class="text" )"
-                  R"(office:version="1.0"><office:body><text:p>Welcome to our pages</text:p>)"
-                  R"(</office:body></office:document-content>)"}}));
-    tree.write("out/page.doc", "older file");
+        source,
+        {{QStringLiteral("mimetype"), "application/vnd.sun.xml.writer.web"},
+         {QStringLiteral("content.xml"),
+          R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )"
+          R"(xmlns:office="http://openoffice.org/2000/office" )"
+          R"(xmlns:text="http://openoffice.org/2000/text" office:class="text" )"
+          R"(office:version="1.0"><office:body><text:p>Welcome to our pages</text:p>)"
+          R"(</office:body></office:document-content>)"},
+         {QStringLiteral("META-INF/manifest.xml"),
+          R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+          R"(xmlns:manifest="http://openoffice.org/2001/manifest"><manifest:file-entry )"
+          R"(manifest:media-type="application/vnd.sun.xml.writer.web" manifest:full-path="/"/>)"
+          R"(<manifest:file-entry manifest:media-type="text/xml" manifest:full-path="content.xml"/>)"
+          R"(</manifest:manifest>)"}}));
+    tree.write("out/.keep");
 
     const CommandRun run = convert(tree, source);
 
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(onlyRecord(tree)["status"].toString(), "failed");
-    EXPECT_EQ(tree.read("out/page.doc"), "older file");
-    EXPECT_EQ(tree.names("out"), QStringList{"page.doc"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), "converted");
+    EXPECT_EQ(record["lost"].toArray(), QJsonArray());
+    EXPECT_EQ(record["content"]["output"]["words"].toInt(), 4);
+    EXPECT_TRUE(officetest::catdocText(tree.path("out/page.doc")).contains("Welcome to our pages"));
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ installed=1
     apt-get install -y -q --no-install-recommends "$window_deb" "$convert_deb"
 for file in /usr/bin/larkspan /usr/lib/larkspan/larkspan /usr/lib/larkspan/HAND-M.CUR \
         /usr/lib/larkspan/drag.ico /usr/lib/larkspan/x/o.cjs /usr/bin/larkspan-convert \
+        /usr/lib/larkspan/larkspan-office-content.so \
+        /usr/lib/larkspan-convert/larkspan-office-content.so \
         /usr/share/applications/larkspan.desktop /usr/share/icons/hicolor/256x256/apps/larkspan.png \
         /usr/share/metainfo/example.halvorik.larkspan.metainfo.xml \
         /usr/share/man/man1/larkspan.1.gz /usr/share/man/man1/larkspan-convert.1.gz; do
@@ -120,6 +122,23 @@ doc=$work/out/${name%.*}.doc
 [ -f "$doc" ] || fail "larkspan-convert wrote no $doc"
 head -c 8 "$doc" | od -An -tx1 | grep -q "d0 cf 11 e0 a1 b1 1a e1" || fail "$doc is not a Word 97 file"
 
+step "the installed larkspan-convert's office loads the installed content collector"
+mkdir -p "$work/many" "$work/many-out"
+for i in $(seq 1 60); do cp "$sample" "$work/many/$i.odt"; done
+HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config \
+    larkspan-convert --jobs 1 --out "$work/many-out" "$work/many" >/dev/null &
+convert_pid=$!
+collector_seen=0
+while kill -0 "$convert_pid" 2>/dev/null; do
+    # -q: a match counts even when a process went while grep read the others.
+    if grep -qs /usr/lib/larkspan-convert/larkspan-office-content.so /proc/[0-9]*/maps; then
+        collector_seen=1
+    fi
+    sleep 0.1
+done
+wait "$convert_pid" || fail "larkspan-convert failed on 60 copies of $sample"
+[ "$collector_seen" = 1 ] || fail "no office mapped /usr/lib/larkspan-convert/larkspan-office-content.so"
+
 step "the installed larkspan through the real window"
 bash "$source_dir/tests/desktop/real_window_test.sh" /usr/bin/larkspan "$work/artefacts"
 
@@ -131,7 +150,7 @@ for package in larkspan larkspan-convert; do
         fail "$package is still installed"
     fi
 done
-for file in /usr/bin/larkspan /usr/lib/larkspan /usr/bin/larkspan-convert \
+for file in /usr/bin/larkspan /usr/lib/larkspan /usr/bin/larkspan-convert /usr/lib/larkspan-convert \
         /usr/share/applications/larkspan.desktop \
         /usr/share/metainfo/example.halvorik.larkspan.metainfo.xml; do
     [ ! -e "$file" ] || fail "$file is left after the packages were removed"
