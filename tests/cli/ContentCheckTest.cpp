@@ -50,7 +50,9 @@ QString writeDocument(const Tree& tree, const QString& relative, const QByteArra
         "</office:text></office:body></office:document-content>";
     const QByteArray styles =
         R"(<?xml version="1.0" encoding="UTF-8"?><office:document-styles )" + kNamespaces +
-        R"(><office:automatic-styles><style:page-layout style:name="pm1"/></office:automatic-styles>)"
+        R"(><office:styles><text:list-style style:name="Numbers"><text:list-level-style-number )"
+        R"(text:level="1" style:num-suffix="." style:num-format="1"/></text:list-style></office:styles>)"
+        R"(<office:automatic-styles><style:page-layout style:name="pm1"/></office:automatic-styles>)"
         R"(<office:master-styles><style:master-page style:name="Standard" )"
         R"(style:page-layout-name="pm1">)" +
         (header.isEmpty() ? QByteArray() : "<style:header>" + header + "</style:header>") +
@@ -93,7 +95,9 @@ QString writeWholeDocument(const Tree& tree, const QString& relative) {
         R"(<text:p>)" +
         image("Pictures/dot.png") +
         R"(<draw:frame draw:name="Box" text:anchor-type="paragraph" svg:width="5cm" svg:height="2cm">)"
-        R"(<draw:text-box><text:p>Frame words</text:p></draw:text-box></draw:frame>Closing words</text:p>)";
+        R"(<draw:text-box><text:p>Frame words</text:p></draw:text-box></draw:frame>Closing words</text:p>)"
+        R"(<text:list text:style-name="Numbers"><text:list-item><text:p>First</text:p></text:list-item>)"
+        R"(<text:list-item><text:p>Second</text:p></text:list-item></text:list>)";
     return writeDocument(tree, relative, body, "<text:p>Header words</text:p>", true);
 }
 
@@ -144,9 +148,10 @@ TEST(ContentCheck, ADocumentWhoseConversionKeepsEverythingLosesNothing) {
                                               {"footnotes", 1}, {"endnotes", 1}, {"comments", 1}};
         for (const auto& [kind, count] : expected)
             EXPECT_EQ(counts[kind].toInt(), count) << kind.toStdString();
-        // Body, footnote, endnote, comment, table, frame and header words.
-        EXPECT_EQ(counts["words"].toInt(), 21);
-        EXPECT_EQ(record["content"]["output"]["words"].toInt(), 21);
+        // Body, footnote, endnote, comment, table, frame, list and header words,
+        // and the list's numbers "1." and "2.".
+        EXPECT_EQ(counts["words"].toInt(), 25);
+        EXPECT_EQ(record["content"]["output"]["words"].toInt(), 25);
         EXPECT_EQ(counts["pages"].toInt(), 1);
     }
 }

@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("Page Chapter"),
                        {QStringLiteral("1 of 4 words (first: 1)")},
                        QStringLiteral("1 word")},
+        // A list's numbers are taken with the words.
+        ComparisonCase{"a_list_that_starts_again_loses_its_numbers",
+                       summary("1. Alpha 2. Beta 3. Gamma"),
+                       summary("1. Alpha 1. Beta 1. Gamma"),
+                       {QStringLiteral("2 of 6 words (first: 2. 3.)")},
+                       QStringLiteral("2 words")},
         ComparisonCase{"a_changed_word_is_a_loss",
                        summary("Total 250"),
                        summary("Total 205"),

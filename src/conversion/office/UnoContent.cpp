@@ -27,9 +27,11 @@
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <iterator>
+#include <rtl/character.hxx>
 
 namespace larkspan::uno {
 namespace {
@@ -76,9 +78,38 @@ Reference<XInterface> element(const Reference<XIndexAccess>& items, sal_Int32 in
     return item;
 }
 
+bool hasLetterOrDigit(const OUString& text) {
+    for (sal_Int32 i = 0; i < text.getLength(); ++i)
+        if (rtl::isAsciiAlphanumeric(text[i])) return true;
+    return false;
+}
+
+// The numbers and letters lists show ("2.", "b)"), which no text holds: a list
+// that starts again loses them. Bullets are left out: formats swap their
+// characters freely.
+void addListLabels(CollectedContent& summary, const Reference<css::text::XText>& text) {
+    const Reference<css::container::XEnumerationAccess> paragraphs(text, UNO_QUERY);
+    if (!paragraphs.is()) return;
+    const Reference<css::container::XEnumeration> each = paragraphs->createEnumeration();
+    while (each->hasMoreElements()) {
+        Reference<XInterface> paragraph;
+        each->nextElement() >>= paragraph;
+        if (const Reference<css::text::XTextTable> table(paragraph, UNO_QUERY); table.is()) {
+            for (const OUString& cell : table->getCellNames())
+                addListLabels(summary, Reference<css::text::XText>(table->getCellByName(cell),
+                                                                   UNO_QUERY));
+            continue;
+        }
+        OUString label;
+        optionalProperty(paragraph, "ListLabelString") >>= label;
+        if (hasLetterOrDigit(label)) summary.texts.push_back(label);
+    }
+}
+
 // The body's text holds its tables' text as well.
 void addBody(CollectedContent& summary, const Reference<css::text::XTextDocument>& document) {
     addTextOf(summary, document->getText());
+    addListLabels(summary, document->getText());
     const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY);
     if (tables.is()) summary.tables = tables->getTextTables()->getElementNames().getLength();
 }

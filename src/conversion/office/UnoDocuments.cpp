@@ -6,6 +6,7 @@
 #include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 
 namespace larkspan::uno {
 namespace {
@@ -31,20 +32,19 @@ void makeSafe(std::vector<css::beans::PropertyValue>& arguments) {
     arguments.insert(arguments.end(), safe.begin(), safe.end());
 }
 
-}  // namespace
-
-Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
-                                              const QString& url, const OUString& targetFrame,
-                                              sal_Int32 searchFlags,
-                                              std::vector<css::beans::PropertyValue> arguments,
-                                              QuietInteractionHandler& handler) {
+// Loads with the safe arguments and the handler through `load`, which gets
+// them and may return no document. A refused question or a password becomes
+// the failure; the office's own exception goes on when it asked nothing.
+template <typename Load>
+Reference<css::lang::XComponent> loadSafely(const QString& url,
+                                            std::vector<css::beans::PropertyValue> arguments,
+                                            QuietInteractionHandler& handler, Load load) {
     makeSafe(arguments);
     arguments.push_back(handler.argument());
     handler.take();
     Reference<css::lang::XComponent> document;
     try {
-        document = loader->loadComponentFromURL(toOUString(url), targetFrame, searchFlags,
-                                                toSequence(arguments));
+        document = load(toSequence(arguments));
     } catch (const css::uno::Exception& error) {
         const Refusal refusal = handler.take();
         if (refusal.password) throw passwordFailure(url);
@@ -52,7 +52,10 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
         throw Failure(FailureNumber::kAutomationError, withRefusal(caughtMessage(error), refusal));
     }
     const Refusal refusal = handler.take();
-    if (refusal.password) throw passwordFailure(url);
+    if (refusal.password) {
+        closeDocument(document);
+        throw passwordFailure(url);
+    }
     if (!document.is())
         throw Failure(
             FailureNumber::kAutomationError,
@@ -61,37 +64,50 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
     return document;
 }
 
+}  // namespace
+
+Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
+                                              const QString& url, const OUString& targetFrame,
+                                              sal_Int32 searchFlags,
+                                              std::vector<css::beans::PropertyValue> arguments,
+                                              QuietInteractionHandler& handler) {
+    return loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
+        return loader->loadComponentFromURL(toOUString(url), targetFrame, searchFlags, sequence);
+    });
+}
+
 Reference<css::lang::XComponent> loadWithoutView(
     const Reference<css::uno::XComponentContext>& context, const char* documentService,
     const QString& url, std::vector<css::beans::PropertyValue> arguments,
     QuietInteractionHandler& handler) {
-    makeSafe(arguments);
-    arguments.push_back(handler.argument());
     arguments.push_back(property("URL", Any(toOUString(url))));
-    const Reference<css::frame::XLoadable> loadable(
-        context->getServiceManager()->createInstanceWithContext(
-            OUString::createFromAscii(documentService), context),
-        UNO_QUERY_THROW);
-    const Reference<css::lang::XComponent> document(loadable, UNO_QUERY_THROW);
-    handler.take();
-    try {
-        loadable->load(toSequence(arguments));
-    } catch (const css::uno::Exception& error) {
+    return loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
+        const Reference<css::frame::XLoadable> loadable(
+            context->getServiceManager()->createInstanceWithContext(
+                OUString::createFromAscii(documentService), context),
+            UNO_QUERY_THROW);
+        const Reference<css::lang::XComponent> document(loadable, UNO_QUERY_THROW);
         try {
-            document->dispose();
-        } catch (const css::uno::Exception&) {
+            loadable->load(sequence);
+        } catch (...) {
+            closeDocument(document);
+            throw;
         }
-        const Refusal refusal = handler.take();
-        if (refusal.password) throw passwordFailure(url);
-        if (refusal.question.isEmpty()) throw;
-        throw Failure(FailureNumber::kAutomationError, withRefusal(caughtMessage(error), refusal));
+        return document;
+    });
+}
+
+void closeDocument(const Reference<css::lang::XComponent>& document) noexcept {
+    if (!document.is()) return;
+    try {
+        const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        else
+            document->dispose();
+    } catch (const css::uno::Exception&) {
+        // Closing a document of an office that went is moot.
     }
-    const Refusal refusal = handler.take();
-    if (refusal.password) {
-        document->dispose();
-        throw passwordFailure(url);
-    }
-    return document;
 }
 
 void storeDocumentCopy(const Reference<css::lang::XComponent>& document, const QString& targetUrl,

@@ -28,6 +28,10 @@ Reference<css::lang::XComponent> loadWithoutView(
     const QString& url, std::vector<css::beans::PropertyValue> arguments,
     QuietInteractionHandler& handler);
 
+// Closes the document, or disposes of what cannot be closed; an office that
+// went is not asked.
+void closeDocument(const Reference<css::lang::XComponent>& document) noexcept;
+
 // Stores a copy of the document at targetUrl with the output filter, over any
 // file there.
 void storeDocumentCopy(const Reference<css::lang::XComponent>& document, const QString& targetUrl,

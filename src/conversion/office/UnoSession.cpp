@@ -73,13 +73,12 @@ QString contentComponentPath() {
     const QString named = qEnvironmentVariable("LARKSPAN_OFFICE_COMPONENT");
     if (!named.isEmpty()) return named;
     char program[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length <= 0) return {};
-    const QString folder =
-        QString::fromLocal8Bit(program, length).section(QLatin1Char('/'), 0, -2);
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+    if (length <= 0 || length == sizeof program) return {};
+    const QString folder = ExtractFolder(PathFromNative(QByteArrayView(program, length)));
     for (const QString& candidate :
-         {folder + QStringLiteral("/larkspan-office-content.so"),
-          folder + QStringLiteral("/../lib/larkspan-convert/larkspan-office-content.so")}) {
+         {folder + QStringLiteral("larkspan-office-content.so"),
+          folder + QStringLiteral("../lib/larkspan-convert/larkspan-office-content.so")}) {
         if (IsRegularFile(candidate)) return candidate;
     }
     return {};
@@ -387,18 +386,9 @@ ContentSummary UnoSession::readBack(const QString& url, const QString& filter) {
         if (!filter.isEmpty()) arguments.push_back(property("FilterName", Any(toOUString(filter))));
         const Reference<css::lang::XComponent> document = loadWithoutView(
             d_->context, "com.sun.star.text.TextDocument", url, arguments, *d_->handler);
-        struct Closer {
+        const struct Closer {
             Reference<css::lang::XComponent> document;
-            ~Closer() {
-                try {
-                    const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-                    if (closeable.is())
-                        closeable->close(true);
-                    else
-                        document->dispose();
-                } catch (const css::uno::Exception&) {
-                }
-            }
+            ~Closer() { closeDocument(document); }
         } closer{document};
         return d_->summarize(document, false);
     });
