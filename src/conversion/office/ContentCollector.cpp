@@ -3,6 +3,7 @@
 // UNO alone: nothing of Larkspan's Qt code goes into the office.
 
 #include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
@@ -13,6 +14,7 @@
 #include <cppuhelper/supportsservice.hxx>
 
 #include "UnoContent.h"
+#include "UnoModel.h"
 
 namespace larkspan::uno {
 namespace {
@@ -22,16 +24,28 @@ using css::uno::XInterface;
 class ContentCollector final
     : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServiceInfo> {
 public:
+    explicit ContentCollector(Reference<css::uno::XComponentContext> context)
+        : context_(std::move(context)) {}
+
     Any SAL_CALL execute(const css::uno::Sequence<css::beans::NamedValue>& arguments) override {
         Reference<css::lang::XComponent> document;
         bool countPages = false;
+        css::uno::Sequence<css::beans::PropertyValue> loading;
         for (const css::beans::NamedValue& argument : arguments) {
             if (argument.Name.equalsAscii(kCollectDocument)) argument.Value >>= document;
             if (argument.Name.equalsAscii(kCollectPages)) argument.Value >>= countPages;
+            if (argument.Name.equalsAscii(kCollectLoading)) argument.Value >>= loading;
         }
-        if (!document.is())
+        if (document.is()) return collectContent(document, countPages).toAny();
+        if (!loading.hasElements())
             throw css::lang::IllegalArgumentException("no document to collect", *this, 0);
-        return collectContent(document, countPages).toAny();
+        const Reference<css::lang::XComponent> loaded =
+            loadModel(context_, OUString::createFromAscii(kTextDocumentService), loading);
+        const struct Closer {
+            Reference<css::lang::XComponent> document;
+            ~Closer() { closeDocument(document); }
+        } closer{loaded};
+        return collectContent(loaded, false).toAny();
     }
 
     OUString SAL_CALL getImplementationName() override {
@@ -44,11 +58,14 @@ public:
         const OUString name = getImplementationName();
         return css::uno::Sequence<OUString>(&name, 1);
     }
+
+private:
+    const Reference<css::uno::XComponentContext> context_;
 };
 
 Reference<XInterface> SAL_CALL createCollector(
-    const Reference<css::uno::XComponentContext>&) {
-    return static_cast<cppu::OWeakObject*>(new ContentCollector);
+    const Reference<css::uno::XComponentContext>& context) {
+    return static_cast<cppu::OWeakObject*>(new ContentCollector(context));
 }
 
 }  // namespace

@@ -47,9 +47,12 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
 
 // The component that runs collectContent inside the office, where each of its
 // many questions costs no round trip: its implementation name, and the names of
-// its job's arguments.
+// its job's arguments. It takes a loaded document, or loads one with no view
+// from a whole media descriptor, takes its content and closes it.
 inline constexpr char kContentCollectorName[] = "larkspan.ContentCollector";
 inline constexpr char kCollectDocument[] = "Document";
 inline constexpr char kCollectPages[] = "CountPages";
+inline constexpr char kCollectLoading[] = "LoadArguments";
+inline constexpr char kTextDocumentService[] = "com.sun.star.text.TextDocument";
 
 }  // namespace larkspan::uno

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/lang/XMultiComponentFactory.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 
 namespace larkspan::uno {
 namespace {
@@ -32,26 +29,31 @@ void makeSafe(std::vector<css::beans::PropertyValue>& arguments) {
     arguments.insert(arguments.end(), safe.begin(), safe.end());
 }
 
-// Loads with the safe arguments and the handler through `load`, which gets
-// them and may return no document. A refused question or a password becomes
-// the failure; the office's own exception goes on when it asked nothing.
+// Runs `load` with the caller's arguments, the safe ones and the handler; a
+// refused question becomes the failure, the office's own exception goes on
+// when it asked nothing. Gives what load gave and what the handler refused.
 template <typename Load>
-Reference<css::lang::XComponent> loadSafely(const QString& url,
-                                            std::vector<css::beans::PropertyValue> arguments,
-                                            QuietInteractionHandler& handler, Load load) {
+auto loadSafely(const QString& url, std::vector<css::beans::PropertyValue> arguments,
+                QuietInteractionHandler& handler, Load load) {
     makeSafe(arguments);
     arguments.push_back(handler.argument());
     handler.take();
-    Reference<css::lang::XComponent> document;
+    decltype(load(toSequence(arguments))) loaded;
     try {
-        document = load(toSequence(arguments));
+        loaded = load(toSequence(arguments));
     } catch (const css::uno::Exception& error) {
         const Refusal refusal = handler.take();
         if (refusal.password) throw passwordFailure(url);
         if (refusal.question.isEmpty()) throw;
         throw Failure(FailureNumber::kAutomationError, withRefusal(caughtMessage(error), refusal));
     }
-    const Refusal refusal = handler.take();
+    return std::make_pair(loaded, handler.take());
+}
+
+// A password asked for fails the load; no document fails it too.
+Reference<css::lang::XComponent> loadedDocument(
+    const QString& url, const std::pair<Reference<css::lang::XComponent>, Refusal>& loaded) {
+    const auto& [document, refusal] = loaded;
     if (refusal.password) {
         closeDocument(document);
         throw passwordFailure(url);
@@ -71,9 +73,11 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
                                               sal_Int32 searchFlags,
                                               std::vector<css::beans::PropertyValue> arguments,
                                               QuietInteractionHandler& handler) {
-    return loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
-        return loader->loadComponentFromURL(toOUString(url), targetFrame, searchFlags, sequence);
-    });
+    return loadedDocument(
+        url, loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
+            return loader->loadComponentFromURL(toOUString(url), targetFrame, searchFlags,
+                                                sequence);
+        }));
 }
 
 Reference<css::lang::XComponent> loadWithoutView(
@@ -81,33 +85,20 @@ Reference<css::lang::XComponent> loadWithoutView(
     const QString& url, std::vector<css::beans::PropertyValue> arguments,
     QuietInteractionHandler& handler) {
     arguments.push_back(property("URL", Any(toOUString(url))));
-    return loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
-        const Reference<css::frame::XLoadable> loadable(
-            context->getServiceManager()->createInstanceWithContext(
-                OUString::createFromAscii(documentService), context),
-            UNO_QUERY_THROW);
-        const Reference<css::lang::XComponent> document(loadable, UNO_QUERY_THROW);
-        try {
-            loadable->load(sequence);
-        } catch (...) {
-            closeDocument(document);
-            throw;
-        }
-        return document;
-    });
+    return loadedDocument(
+        url, loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
+            return loadModel(context, OUString::createFromAscii(documentService), sequence);
+        }));
 }
 
-void closeDocument(const Reference<css::lang::XComponent>& document) noexcept {
-    if (!document.is()) return;
-    try {
-        const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-        if (closeable.is())
-            closeable->close(true);
-        else
-            document->dispose();
-    } catch (const css::uno::Exception&) {
-        // Closing a document of an office that went is moot.
-    }
+Any loadWithoutViewElsewhere(
+    const QString& url, std::vector<css::beans::PropertyValue> arguments,
+    QuietInteractionHandler& handler,
+    const std::function<Any(const Sequence<css::beans::PropertyValue>&)>& loadAndUse) {
+    arguments.push_back(property("URL", Any(toOUString(url))));
+    const auto [result, refusal] = loadSafely(url, std::move(arguments), handler, loadAndUse);
+    if (refusal.password) throw passwordFailure(url);
+    return result;
 }
 
 void storeDocumentCopy(const Reference<css::lang::XComponent>& document, const QString& targetUrl,

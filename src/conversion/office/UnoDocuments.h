@@ -6,7 +6,10 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <functional>
+
 #include "UnoInteraction.h"
+#include "UnoModel.h"
 
 namespace larkspan::uno {
 
@@ -28,9 +31,13 @@ Reference<css::lang::XComponent> loadWithoutView(
     const QString& url, std::vector<css::beans::PropertyValue> arguments,
     QuietInteractionHandler& handler);
 
-// Closes the document, or disposes of what cannot be closed; an office that
-// went is not asked.
-void closeDocument(const Reference<css::lang::XComponent>& document) noexcept;
+// The same, for a load done in the office's own process: loadAndUse gets the
+// whole media descriptor (URL, safe arguments, handler) and gives what it made
+// of the document.
+Any loadWithoutViewElsewhere(
+    const QString& url, std::vector<css::beans::PropertyValue> arguments,
+    QuietInteractionHandler& handler,
+    const std::function<Any(const Sequence<css::beans::PropertyValue>&)>& loadAndUse);
 
 // Stores a copy of the document at targetUrl with the output filter, over any
 // file there.

@@ -108,6 +108,26 @@ Reference<css::task::XJob> loadContentCollector(
     }
 }
 
+ContentSummary toSummary(const CollectedContent& collected) {
+    ContentSummary summary;
+    for (const OUString& text : collected.texts) summary.addText(toQString(text));
+    for (const OUString& text : collected.pageTexts)
+        summary.pageWords << ContentSummary::wordsOf(toQString(text));
+    summary.tables = collected.tables;
+    summary.images = collected.images;
+    summary.objects = collected.objects;
+    summary.frames = collected.frames;
+    summary.shapes = collected.shapes;
+    summary.footnotes = collected.footnotes;
+    summary.endnotes = collected.endnotes;
+    summary.comments = collected.comments;
+    summary.linkedImages = collected.linkedImages;
+    summary.linkedSections = collected.linkedSections;
+    summary.linkedObjects = collected.linkedObjects;
+    summary.pages = collected.pages;
+    return summary;
+}
+
 }  // namespace
 
 struct UnoSession::Private {
@@ -137,39 +157,44 @@ struct UnoSession::Private {
     Reference<css::task::XJob> collector;
     bool collectorTried = false;
 
-    ContentSummary summarize(const Reference<css::lang::XComponent>& document, bool countPages) {
+    const Reference<css::task::XJob>& contentCollector() {
         if (!collectorTried) {
             collectorTried = true;
             collector = loadContentCollector(context);
         }
-        CollectedContent collected;
-        if (collector.is()) {
-            const css::beans::NamedValue arguments[] = {
-                {OUString::createFromAscii(kCollectDocument), Any(document)},
-                {OUString::createFromAscii(kCollectPages), Any(countPages)},
-            };
-            collected = CollectedContent::fromAny(
-                collector->execute(Sequence<css::beans::NamedValue>(arguments, 2)));
-        } else {
-            collected = collectContent(document, countPages);
+        return collector;
+    }
+
+    ContentSummary summarize(const Reference<css::lang::XComponent>& document, bool countPages) {
+        if (!contentCollector().is()) return toSummary(collectContent(document, countPages));
+        const css::beans::NamedValue arguments[] = {
+            {OUString::createFromAscii(kCollectDocument), Any(document)},
+            {OUString::createFromAscii(kCollectPages), Any(countPages)},
+        };
+        return toSummary(CollectedContent::fromAny(
+            collector->execute(Sequence<css::beans::NamedValue>(arguments, 2))));
+    }
+
+    // The output is loaded, summarised and closed in the office in one call when
+    // the collector is there.
+    ContentSummary readBack(const QString& url, const QString& filter) {
+        std::vector<css::beans::PropertyValue> arguments;
+        if (!filter.isEmpty()) arguments.push_back(property("FilterName", Any(toOUString(filter))));
+        if (contentCollector().is()) {
+            return toSummary(CollectedContent::fromAny(loadWithoutViewElsewhere(
+                url, arguments, *handler, [&](const Sequence<css::beans::PropertyValue>& loading) {
+                    const css::beans::NamedValue job(OUString::createFromAscii(kCollectLoading),
+                                                     Any(loading));
+                    return collector->execute(Sequence<css::beans::NamedValue>(&job, 1));
+                })));
         }
-        ContentSummary summary;
-        for (const OUString& text : collected.texts) summary.addText(toQString(text));
-        for (const OUString& text : collected.pageTexts)
-            summary.pageWords << ContentSummary::wordsOf(toQString(text));
-        summary.tables = collected.tables;
-        summary.images = collected.images;
-        summary.objects = collected.objects;
-        summary.frames = collected.frames;
-        summary.shapes = collected.shapes;
-        summary.footnotes = collected.footnotes;
-        summary.endnotes = collected.endnotes;
-        summary.comments = collected.comments;
-        summary.linkedImages = collected.linkedImages;
-        summary.linkedSections = collected.linkedSections;
-        summary.linkedObjects = collected.linkedObjects;
-        summary.pages = collected.pages;
-        return summary;
+        const Reference<css::lang::XComponent> document =
+            loadWithoutView(context, kTextDocumentService, url, arguments, *handler);
+        const struct Closer {
+            Reference<css::lang::XComponent> document;
+            ~Closer() { closeDocument(document); }
+        } closer{document};
+        return summarize(document, false);
     }
 
     void dropConversionFrame() {
@@ -374,24 +399,14 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
             [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 if (!summarize) return std::nullopt;
-                return d_->summarize(document, true);
+                return d_->summarize(document, !qEnvironmentVariableIsSet("XX_NOPAGES"));
             });
     });
 }
 
 ContentSummary UnoSession::readBack(const QString& url, const QString& filter) {
-    return guarded([&] {
-        // The output's pages are not compared: its layout is not paid for.
-        std::vector<css::beans::PropertyValue> arguments;
-        if (!filter.isEmpty()) arguments.push_back(property("FilterName", Any(toOUString(filter))));
-        const Reference<css::lang::XComponent> document = loadWithoutView(
-            d_->context, "com.sun.star.text.TextDocument", url, arguments, *d_->handler);
-        const struct Closer {
-            Reference<css::lang::XComponent> document;
-            ~Closer() { closeDocument(document); }
-        } closer{document};
-        return d_->summarize(document, false);
-    });
+    // The output's pages are not compared: its layout is not paid for.
+    return guarded([&] { return d_->readBack(url, filter); });
 }
 
 ContentSummary UnoSession::summarize(const OfficeRef& document) {
