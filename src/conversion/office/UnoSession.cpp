@@ -399,7 +399,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
             [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 if (!summarize) return std::nullopt;
-                return d_->summarize(document, !qEnvironmentVariableIsSet("XX_NOPAGES"));
+                return d_->summarize(document, true);
             });
     });
 }
