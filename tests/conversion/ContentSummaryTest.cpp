@@ -130,6 +130,25 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("Name Phone"),
                        {QStringLiteral("1 of 1 tables")},
                        QStringLiteral("1 of 1 tables")},
+        // Two tables with nothing between are one in a Word file.
+        ComparisonCase{"tables_joined_by_the_format_are_no_loss",
+                       summary("a b c",
+                               [](ContentSummary& s) {
+                                   s.tables = 3;
+                                   s.adjacentTables = 1;
+                               }),
+                       summary("a b c", [](ContentSummary& s) { s.tables = 2; }),
+                       {},
+                       {}},
+        ComparisonCase{"a_table_lost_beside_joined_ones_is_a_loss",
+                       summary("a b c",
+                               [](ContentSummary& s) {
+                                   s.tables = 3;
+                                   s.adjacentTables = 1;
+                               }),
+                       summary("a b c", [](ContentSummary& s) { s.tables = 1; }),
+                       {QStringLiteral("1 of 3 tables")},
+                       QStringLiteral("1 of 3 tables")},
         ComparisonCase{"each_kind_with_fewer_is_named",
                        summary("x",
                                [](ContentSummary& s) {

@@ -24,12 +24,13 @@ bool isInvisible(QChar c) {
 struct Kind {
     const char* plural;
     int ContentSummary::*count;
-    // What the source links to of this kind is named apart and not asked of the output.
-    int ContentSummary::*linked;
+    // What of this kind the output need not hold as such: what the source links
+    // to (named apart), or what the format joins to another.
+    int ContentSummary::*excused;
 };
 
 const Kind kKinds[] = {
-    {"tables", &ContentSummary::tables, nullptr},
+    {"tables", &ContentSummary::tables, &ContentSummary::adjacentTables},
     {"images", &ContentSummary::images, &ContentSummary::linkedImages},
     {"embedded objects", &ContentSummary::objects, &ContentSummary::linkedObjects},
     {"frames", &ContentSummary::frames, nullptr},
@@ -187,7 +188,7 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
     comparison.noTextArrived = noneArrived && !missing.isEmpty();
 
     for (const Kind& kind : kKinds) {
-        const int expected = source.*kind.count - (kind.linked ? source.*kind.linked : 0);
+        const int expected = source.*kind.count - (kind.excused ? source.*kind.excused : 0);
         const int lost = expected - output.*kind.count;
         if (lost <= 0) continue;
         const QString text = QStringLiteral("%1 of %2 %3")

@@ -18,6 +18,9 @@ struct ContentSummary {
     // layout sets them, and an output read back is not laid out.
     QStringList pageWords;
     int tables = 0;
+    // Tables that follow another table with nothing between: a Word file makes
+    // them one with it, every cell kept.
+    int adjacentTables = 0;
     // Graphic objects wherever anchored, headers included.
     int images = 0;
     // Charts, formulas and other OLE objects.

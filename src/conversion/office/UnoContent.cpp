@@ -86,18 +86,25 @@ bool hasLetterOrDigit(const OUString& text) {
 
 // The numbers and letters lists show ("2.", "b)"), which no text holds: a list
 // that starts again loses them. Bullets are left out: formats swap their
-// characters freely.
-void addListLabels(CollectedContent& summary, const Reference<css::text::XText>& text) {
+// characters freely. In the body, the tables that follow a table directly are
+// counted too: a Word file makes such tables one.
+void addParagraphs(CollectedContent& summary, const Reference<css::text::XText>& text,
+                   bool isBody) {
     const Reference<css::container::XEnumerationAccess> paragraphs(text, UNO_QUERY);
     if (!paragraphs.is()) return;
     const Reference<css::container::XEnumeration> each = paragraphs->createEnumeration();
+    bool afterTable = false;
     while (each->hasMoreElements()) {
         Reference<XInterface> paragraph;
         each->nextElement() >>= paragraph;
-        if (const Reference<css::text::XTextTable> table(paragraph, UNO_QUERY); table.is()) {
+        const Reference<css::text::XTextTable> table(paragraph, UNO_QUERY);
+        if (isBody && table.is() && afterTable) ++summary.adjacentTables;
+        afterTable = table.is();
+        if (table.is()) {
             for (const OUString& cell : table->getCellNames())
-                addListLabels(summary, Reference<css::text::XText>(table->getCellByName(cell),
-                                                                   UNO_QUERY));
+                addParagraphs(summary,
+                              Reference<css::text::XText>(table->getCellByName(cell), UNO_QUERY),
+                              false);
             continue;
         }
         OUString label;
@@ -109,7 +116,7 @@ void addListLabels(CollectedContent& summary, const Reference<css::text::XText>&
 // The body's text holds its tables' text as well.
 void addBody(CollectedContent& summary, const Reference<css::text::XTextDocument>& document) {
     addTextOf(summary, document->getText());
-    addListLabels(summary, document->getText());
+    addParagraphs(summary, document->getText(), true);
     const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY);
     if (tables.is()) summary.tables = tables->getTextTables()->getElementNames().getLength();
 }
@@ -306,6 +313,7 @@ constexpr int CollectedContent::* kCounts[] = {
     &CollectedContent::endnotes,       &CollectedContent::comments,
     &CollectedContent::linkedImages,   &CollectedContent::linkedSections,
     &CollectedContent::linkedObjects,  &CollectedContent::pages,
+    &CollectedContent::adjacentTables,
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ struct CollectedContent {
     // What page number and page count fields show (within the texts as well).
     std::vector<OUString> pageTexts;
     int tables = 0;
+    int adjacentTables = 0;
     int images = 0;
     int objects = 0;
     int frames = 0;

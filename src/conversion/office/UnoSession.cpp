@@ -114,6 +114,7 @@ ContentSummary toSummary(const CollectedContent& collected) {
     for (const OUString& text : collected.pageTexts)
         summary.pageWords << ContentSummary::wordsOf(toQString(text));
     summary.tables = collected.tables;
+    summary.adjacentTables = collected.adjacentTables;
     summary.images = collected.images;
     summary.objects = collected.objects;
     summary.frames = collected.frames;
