@@ -5,38 +5,20 @@
 #include <QStringList>
 #include <vector>
 
+#include "ContentCounts.h"
+
 namespace larkspan {
 
 // What a Writer document holds, as the office sees it after loading: the words
 // of all its text and the counts of what stands in it. Taken of a source while
 // it is open for the conversion and of the output read back, then compared.
-struct ContentSummary {
+struct ContentSummary : ContentCounts {
     // Every word of the body, tables, frames and text boxes, drawing shapes,
     // headers and footers, foot- and endnotes and comments, in the order taken.
     QStringList words;
     // The words of those that page number and page count fields show: the
     // layout sets them, and an output read back is not laid out.
     QStringList pageWords;
-    int tables = 0;
-    // Tables that follow another table with nothing between: a Word file makes
-    // them one with it, every cell kept.
-    int adjacentTables = 0;
-    // Graphic objects wherever anchored, headers included.
-    int images = 0;
-    // Charts, formulas and other OLE objects.
-    int objects = 0;
-    int frames = 0;
-    int shapes = 0;
-    int footnotes = 0;
-    int endnotes = 0;
-    int comments = 0;
-    // Content the document links to and safe loading never fetches.
-    int linkedImages = 0;
-    int linkedSections = 0;
-    int linkedObjects = 0;
-    // After layout; -1 when not counted (an output read back) or the office
-    // could not tell. Shown, never compared.
-    int pages = -1;
 
     // Adds the words of text: runs of anything but white space.
     void addText(const QString& text);

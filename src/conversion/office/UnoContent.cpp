@@ -306,14 +306,14 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
 namespace {
 
 // The counts in the order they cross the pipe.
-constexpr int CollectedContent::* kCounts[] = {
-    &CollectedContent::tables,         &CollectedContent::images,
-    &CollectedContent::objects,        &CollectedContent::frames,
-    &CollectedContent::shapes,         &CollectedContent::footnotes,
-    &CollectedContent::endnotes,       &CollectedContent::comments,
-    &CollectedContent::linkedImages,   &CollectedContent::linkedSections,
-    &CollectedContent::linkedObjects,  &CollectedContent::pages,
-    &CollectedContent::adjacentTables,
+constexpr int ContentCounts::* kCounts[] = {
+    &ContentCounts::tables,         &ContentCounts::images,
+    &ContentCounts::objects,        &ContentCounts::frames,
+    &ContentCounts::shapes,         &ContentCounts::footnotes,
+    &ContentCounts::endnotes,       &ContentCounts::comments,
+    &ContentCounts::linkedImages,   &ContentCounts::linkedSections,
+    &ContentCounts::linkedObjects,  &ContentCounts::pages,
+    &ContentCounts::adjacentTables,
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <rtl/ustring.hxx>
 #include <vector>
 
+#include "ContentCounts.h"
+
 namespace larkspan::uno {
 
 namespace css = com::sun::star;
@@ -16,25 +18,11 @@ using css::uno::Any;
 using css::uno::Reference;
 using rtl::OUString;
 
-// What the office gives of a document: its texts whole, and the counts
-// ContentSummary keeps.
-struct CollectedContent {
+// What the office gives of a document: its texts whole, and its counts.
+struct CollectedContent : ContentCounts {
     std::vector<OUString> texts;
     // What page number and page count fields show (within the texts as well).
     std::vector<OUString> pageTexts;
-    int tables = 0;
-    int adjacentTables = 0;
-    int images = 0;
-    int objects = 0;
-    int frames = 0;
-    int shapes = 0;
-    int footnotes = 0;
-    int endnotes = 0;
-    int comments = 0;
-    int linkedImages = 0;
-    int linkedSections = 0;
-    int linkedObjects = 0;
-    int pages = -1;
 
     // As it crosses the pipe: sequences of the texts, the counts and the page texts.
     Any toAny() const;

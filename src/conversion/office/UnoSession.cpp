@@ -113,19 +113,7 @@ ContentSummary toSummary(const CollectedContent& collected) {
     for (const OUString& text : collected.texts) summary.addText(toQString(text));
     for (const OUString& text : collected.pageTexts)
         summary.pageWords << ContentSummary::wordsOf(toQString(text));
-    summary.tables = collected.tables;
-    summary.adjacentTables = collected.adjacentTables;
-    summary.images = collected.images;
-    summary.objects = collected.objects;
-    summary.frames = collected.frames;
-    summary.shapes = collected.shapes;
-    summary.footnotes = collected.footnotes;
-    summary.endnotes = collected.endnotes;
-    summary.comments = collected.comments;
-    summary.linkedImages = collected.linkedImages;
-    summary.linkedSections = collected.linkedSections;
-    summary.linkedObjects = collected.linkedObjects;
-    summary.pages = collected.pages;
+    static_cast<ContentCounts&>(summary) = collected;
     return summary;
 }
 
@@ -368,16 +356,11 @@ static auto withHiddenDocument(UnoSession::Private& d, const QString& url, const
             try {
                 if (d.conversionFrame.is() && !d.conversionFrame->setComponent(nullptr, nullptr))
                     d.dropConversionFrame();
-                const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-                if (closeable.is())
-                    closeable->close(true);
-                else
-                    document->dispose();
             } catch (const css::uno::Exception&) {
-                // Closing a document of an office that went is moot; a frame
-                // that would not let go of it is not used again.
+                // A frame that would not let go of its document is not used again.
                 d.conversionFrame.clear();
             }
+            closeDocument(document);
         }
     } closer{d, document};
     if (!d.conversionFrame.is()) {
