@@ -150,19 +150,26 @@ private:
             writeFile(target.path() + QStringLiteral("/lu%1x.tmp").arg(processId_), "t");
             writeFile(target_, "half");
             kill();
-            return {Failure(FailureNumber::kOfficeUnavailable,
-                            QStringLiteral("The office did not answer within 1 seconds and was "
-                                           "ended.")),
-                    true, processId_};
+            return outcomeOf(Failure(FailureNumber::kOfficeUnavailable,
+                                     QStringLiteral("The office did not answer within 1 seconds "
+                                                    "and was ended.")),
+                             true);
         }
         state_ = State::kReady;
         if (name.contains(QLatin1String("fails")))
-            return {Failure(FailureNumber::kAutomationError,
-                            QStringLiteral("The office could not load %1.").arg(source_)),
-                    false, processId_};
+            return outcomeOf(Failure(FailureNumber::kAutomationError,
+                                     QStringLiteral("The office could not load %1.").arg(source_)));
         writeFile(target_, test::MinimalWord97Bytes());
-        OfficeOutcome outcome{std::nullopt, false, processId_};
+        OfficeOutcome outcome = outcomeOf(std::nullopt);
         if (check_.enabled) readBack(name, outcome);
+        return outcome;
+    }
+
+    OfficeOutcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const {
+        OfficeOutcome outcome;
+        outcome.failure = std::move(failure);
+        outcome.officeEnded = officeEnded;
+        outcome.officeProcessId = processId_;
         return outcome;
     }
 

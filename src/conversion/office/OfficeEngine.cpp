@@ -207,7 +207,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
         state_ = State::kReady;
         if (!error) {
-            Outcome outcome{std::nullopt, false, workOffice_};
+            Outcome outcome = outcomeOf(std::nullopt);
             if (const std::shared_ptr<Content> content = std::exchange(content_, nullptr)) {
                 outcome.sourceContent = std::move(content->source);
                 outcome.outputContent = std::move(content->output);
@@ -222,15 +222,14 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             waitExcludingUserInput([&] { return !process_->isRunning(); },
                                    QDeadlineTimer(OfficeLimits::kDropGrace));
             if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
-            return {Failure(failure.number(), failure.description()), false, workOffice_};
+            return outcomeOf(Failure(failure.number(), failure.description()));
         } catch (const Failure& failure) {
             // An office whose profile went cannot write what it needs: replaced
             // like a crashed one.
             if (!process_->hasProfile()) return officeLost(failure);
-            return {failure, false, workOffice_};
+            return outcomeOf(failure);
         } catch (...) {
-            return {Failure(FailureNumber::kAutomationError, describeError(error)), false,
-                    workOffice_};
+            return outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
         }
     }
     if (!process_->isRunning()) {
@@ -248,9 +247,18 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
     return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()));
 }
 
+OfficeEngine::Outcome OfficeEngine::outcomeOf(std::optional<Failure> failure,
+                                              bool officeEnded) const {
+    Outcome outcome;
+    outcome.failure = std::move(failure);
+    outcome.officeEnded = officeEnded;
+    outcome.officeProcessId = workOffice_;
+    return outcome;
+}
+
 OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
     kill();
-    return {std::move(failure), true, workOffice_};
+    return outcomeOf(std::move(failure), true);
 }
 
 Failure OfficeEngine::officeEnded(const QString& seen) const {

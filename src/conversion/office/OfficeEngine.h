@@ -105,6 +105,8 @@ private:
     void launch();
     void startFailed(const QString& description);
     Outcome workEnded();
+    // The outcome of the work just ended, by the office that did it.
+    Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
     Outcome officeLost(Failure failure);
     bool pastMemoryLimit() const;
 
