@@ -2,14 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLockFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -24,28 +22,27 @@ const QString kLockSuffix = QStringLiteral(".lock");
 
 using Entries = JournalEntries;
 
+// A journal lists the temporaries of one program's offices: a few lines.
+constexpr qint64 kJournalBytesLimit = 16 * 1024 * 1024;
+
 Entries readEntries(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return ParseTemporaryJournal(file.readAll());
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, kJournalBytesLimit);
+    return bytes ? ParseTemporaryJournal(*bytes) : Entries();
 }
 
 // The journal has to outlive a killed program, not a lost machine: it is
 // replaced whole by a rename but not flushed to disk, which cost the office
 // a few milliseconds of waiting on every file.
 void writeEntries(const QString& path, const Entries& entries) {
-    const QString next = path + QStringLiteral(".new");
-    QFile file(next);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QByteArray bytes;
     // The name's own bytes: its text would lose those that are not UTF-8.
     for (const auto& [temporary, entry] : entries)
-        file.write(NativePath(temporary).toPercentEncoding() + '\t' +
-                   QByteArray::number(entry.officeProcessId) + '\t' +
-                   QByteArray::number(entry.since.toMSecsSinceEpoch()) + '\n');
-    file.close();
-    if (file.error() != QFileDevice::NoError ||
-        std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) != 0)
-        QFile::remove(next);
+        bytes += NativePath(temporary).toPercentEncoding() + '\t' +
+                 QByteArray::number(entry.officeProcessId) + '\t' +
+                 QByteArray::number(entry.since.toMSecsSinceEpoch()) + '\n';
+    // A journal that cannot be written leaves the last one: its temporaries
+    // are still swept at the next start.
+    ReplaceFile(path, bytes, Durability::kSurvivesProgram);
 }
 
 void removeAll(const Entries& entries) {
@@ -111,9 +108,9 @@ TemporaryJournal::TemporaryJournal(const QString& folder) : d_(std::make_unique<
 }
 
 TemporaryJournal::~TemporaryJournal() {
-    if (d_->entries.empty()) QFile::remove(d_->path);
+    if (d_->entries.empty()) RemoveFile(d_->path);
     // A cache folder removed under the program (a test's) leaves no lock to remove.
-    if (!QFile::exists(d_->path + kLockSuffix)) (void)d_->lock.release();
+    if (!PathExists(d_->path + kLockSuffix)) (void)d_->lock.release();
 }
 
 void TemporaryJournal::add(const QString& temporary, const QDateTime& since,
@@ -137,7 +134,7 @@ void TemporaryJournal::drop(const QString& temporary) {
     const QMutexLocker locker(&d_->mutex);
     if (d_->entries.erase(temporary) == 0) return;
     if (d_->entries.empty())
-        QFile::remove(d_->path);
+        RemoveFile(d_->path);
     else
         writeEntries(d_->path, d_->entries);
 }
@@ -149,7 +146,7 @@ void TemporaryJournal::discardAll() {
 
 void TemporaryJournal::release() {
     const QMutexLocker locker(&d_->mutex);
-    if (d_->entries.empty()) QFile::remove(d_->path);
+    if (d_->entries.empty()) RemoveFile(d_->path);
     if (d_->lock) d_->lock->unlock();
 }
 
@@ -170,7 +167,7 @@ void TemporaryJournal::sweepEnded(const QString& folder) {
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0)) continue;
         removeAll(readEntries(path));
-        QFile::remove(path);
+        RemoveFile(path);
         lock.unlock();
     }
 }

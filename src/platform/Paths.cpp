@@ -336,7 +336,7 @@ QStringList ListFolder(const QString& folder) {
     return names;
 }
 
-QString ReplaceFile(const QString& path, const QByteArray& bytes) {
+QString ReplaceFile(const QString& path, const QByteArray& bytes, Durability durability) {
     const auto native = nativeOrNothing(path);
     if (!native) return systemReason(EINVAL);
     QByteArray created;
@@ -345,7 +345,8 @@ QString ReplaceFile(const QString& path, const QByteArray& bytes) {
     // A replaced file keeps its permissions; a new one is readable by all, as reports are.
     struct stat old {};
     const mode_t mode = ::stat(native->constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) &&
+                         (durability == Durability::kSurvivesProgram || ::fsync(fd) == 0);
     const int number = errno;
     ::close(fd);
     if (!written || ::rename(created.constData(), native->constData()) != 0) {

@@ -67,7 +67,14 @@ QStringList ListFolder(const QString& folder);
 // Writes the bytes to a new hidden file in the path's folder and renames it over
 // the path, so a reader sees the old file or the whole new one. Answers the
 // system's reason on failure, "" on success.
-QString ReplaceFile(const QString& path, const QByteArray& bytes);
+enum class Durability {
+    // Flushed to the disk before the rename: survives a lost machine.
+    kSurvivesMachine,
+    // Not flushed: survives a killed program, and costs no wait on the disk.
+    kSurvivesProgram,
+};
+QString ReplaceFile(const QString& path, const QByteArray& bytes,
+                    Durability durability = Durability::kSurvivesMachine);
 // Adds the bytes at the file's end, making it when it is missing. Answers the
 // system's reason on failure, "" on success.
 QString AppendToFile(const QString& path, const QByteArray& bytes);
