@@ -19,8 +19,6 @@
 namespace larkspan::uno {
 namespace {
 
-using css::uno::XInterface;
-
 class ContentCollector final
     : public cppu::WeakImplHelper2<css::task::XJob, css::lang::XServiceInfo> {
 public:

@@ -39,9 +39,6 @@ namespace {
 using css::beans::XPropertySet;
 using css::container::XIndexAccess;
 using css::container::XNameAccess;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-using css::uno::XInterface;
 
 // A property the object may lack or refuse to give (older files, other kinds of
 // object): empty then. An office that went still fails.
@@ -121,16 +118,23 @@ void addBody(CollectedContent& summary, const Reference<css::text::XTextDocument
     if (tables.is()) summary.tables = tables->getTextTables()->getElementNames().getLength();
 }
 
+// Each element of a named collection, in the collection's order.
+template <typename Use>
+void forEachNamed(const Reference<XNameAccess>& items, Use use) {
+    for (const OUString& name : items->getElementNames()) {
+        Reference<XInterface> item;
+        items->getByName(name) >>= item;
+        use(item);
+    }
+}
+
 void addFrames(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextFramesSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    const Reference<XNameAccess> frames = supplier->getTextFrames();
-    for (const OUString& name : frames->getElementNames()) {
-        Reference<XInterface> frame;
-        frames->getByName(name) >>= frame;
+    forEachNamed(supplier->getTextFrames(), [&](const Reference<XInterface>& frame) {
         addTextOf(summary, frame);
         ++summary.frames;
-    }
+    });
 }
 
 // A linked graphic keeps where it came from; an embedded one has no origin.
@@ -145,27 +149,21 @@ bool isLinkedImage(const Reference<XInterface>& image) {
 void addImages(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextGraphicObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    const Reference<XNameAccess> images = supplier->getGraphicObjects();
-    for (const OUString& name : images->getElementNames()) {
-        Reference<XInterface> image;
-        images->getByName(name) >>= image;
+    forEachNamed(supplier->getGraphicObjects(), [&](const Reference<XInterface>& image) {
         ++summary.images;
         if (isLinkedImage(image)) ++summary.linkedImages;
-    }
+    });
 }
 
 void addObjects(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextEmbeddedObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    const Reference<XNameAccess> objects = supplier->getEmbeddedObjects();
-    for (const OUString& name : objects->getElementNames()) {
-        Reference<XInterface> object;
-        objects->getByName(name) >>= object;
+    forEachNamed(supplier->getEmbeddedObjects(), [&](const Reference<XInterface>& object) {
         ++summary.objects;
         Reference<css::embed::XLinkageSupport> embedded;
         optionalProperty(object, "EmbeddedObject") >>= embedded;
         if (embedded.is() && embedded->isLink()) ++summary.linkedObjects;
-    }
+    });
 }
 
 // Frames, images and objects stand on the draw page too; they are counted
@@ -257,14 +255,11 @@ void addHeadersAndFooters(CollectedContent& summary, const Reference<XInterface>
 void addLinkedSections(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextSectionsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    const Reference<XNameAccess> sections = supplier->getTextSections();
-    for (const OUString& name : sections->getElementNames()) {
-        Reference<XInterface> section;
-        sections->getByName(name) >>= section;
+    forEachNamed(supplier->getTextSections(), [&](const Reference<XInterface>& section) {
         css::text::SectionFileLink link;
         if ((optionalProperty(section, "FileLink") >>= link) && !link.FileURL.isEmpty())
             ++summary.linkedSections;
-    }
+    });
 }
 
 int pageCount(const Reference<XInterface>& document) {

@@ -4,19 +4,12 @@
 // and for the component the office runs it in: UNO alone, no Qt.
 
 #include <com/sun/star/lang/XComponent.hpp>
-#include <com/sun/star/uno/Any.hxx>
-#include <com/sun/star/uno/Reference.hxx>
-#include <rtl/ustring.hxx>
 #include <vector>
 
 #include "ContentCounts.h"
+#include "UnoTypes.h"
 
 namespace larkspan::uno {
-
-namespace css = com::sun::star;
-using css::uno::Any;
-using css::uno::Reference;
-using rtl::OUString;
 
 // What the office gives of a document: its texts whole, and its counts.
 struct CollectedContent : ContentCounts {

@@ -5,26 +5,13 @@
 
 #include <QString>
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/uno/Any.hxx>
-#include <com/sun/star/uno/Reference.hxx>
-#include <com/sun/star/uno/Sequence.hxx>
-#include <com/sun/star/uno/XInterface.hpp>
 #include <cstdint>
-#include <rtl/ustring.hxx>
 #include <vector>
 
+#include "UnoTypes.h"
 #include "conversion/OfficeAutomation.h"
 
 namespace larkspan::uno {
-
-namespace css = com::sun::star;
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-using css::uno::XInterface;
-using rtl::OUString;
 
 QString toQString(const OUString& text);
 OUString toOUString(const QString& text);
