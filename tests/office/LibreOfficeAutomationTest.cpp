@@ -105,6 +105,22 @@ private:
     pid_t pid_;
 };
 
+// Stops the process and waits until it stands still: the signal is delivered
+// after kill() returns, and a quick call could still be answered before it.
+void stopProcess(qint64 pid) {
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    for (int i = 0; i < 200; ++i) {
+        if (!stat.open(QIODevice::ReadOnly)) return;
+        const QByteArray line = stat.readAll();
+        stat.close();
+        const qsizetype end = line.lastIndexOf(')');
+        if (end >= 0 && line.mid(end + 2, 1) == "T") return;
+        ::usleep(10'000);
+    }
+    ADD_FAILURE() << "process " << pid << " did not stop";
+}
+
 // ---------------------------------------------------------------- conversion
 
 struct ConversionCase {
@@ -356,7 +372,7 @@ TEST(OfficeRecoveryTest, AnOfficeKilledDuringACallFailsThatCallOnly) {
     const qint64 killed = office.officeProcessId();
     ResumeAtExit resume(killed);
     // Stopped, the office cannot finish the call before it is killed.
-    ::kill(static_cast<pid_t>(killed), SIGSTOP);
+    stopProcess(killed);
     QTimer::singleShot(0, [killed] { ::kill(static_cast<pid_t>(killed), SIGKILL); });
 
     const Failure failure = failureOf([&] {
@@ -379,7 +395,7 @@ TEST(OfficeRecoveryTest, AnOfficeThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
     const qint64 hung = office.officeProcessId();
     ResumeAtExit resume(hung);
     office.setCallTimeLimit(3s);
-    ::kill(static_cast<pid_t>(hung), SIGSTOP);
+    stopProcess(hung);
 
     const Failure failure = failureOf([&] { office.getCurrentController(document); });
     office.setCallTimeLimit(OfficeLimits::kCallTimeLimit);

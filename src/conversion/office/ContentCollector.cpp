@@ -39,10 +39,7 @@ public:
             throw css::lang::IllegalArgumentException("no document to collect", *this, 0);
         const Reference<css::lang::XComponent> loaded =
             loadModel(context_, OUString::createFromAscii(kTextDocumentService), loading);
-        const struct Closer {
-            Reference<css::lang::XComponent> document;
-            ~Closer() { closeDocument(document); }
-        } closer{loaded};
+        const DocumentCloser closer{loaded};
         return collectContent(loaded, false).toAny();
     }
 

@@ -24,4 +24,10 @@ css::uno::Reference<css::lang::XComponent> loadModel(
 // went is not asked.
 void closeDocument(const css::uno::Reference<css::lang::XComponent>& document) noexcept;
 
+// Closes its document when it goes out of scope, whatever happened.
+struct DocumentCloser {
+    css::uno::Reference<css::lang::XComponent> document;
+    ~DocumentCloser() { closeDocument(document); }
+};
+
 }  // namespace larkspan::uno

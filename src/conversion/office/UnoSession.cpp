@@ -179,10 +179,7 @@ struct UnoSession::Private {
         }
         const Reference<css::lang::XComponent> document =
             loadWithoutView(context, kTextDocumentService, url, arguments, *handler);
-        const struct Closer {
-            Reference<css::lang::XComponent> document;
-            ~Closer() { closeDocument(document); }
-        } closer{document};
+        const DocumentCloser closer{document};
         return summarize(document, false);
     }
 
