@@ -34,7 +34,8 @@ struct Work {
 
 struct Slot {
     std::unique_ptr<ConversionOffice> office;
-    std::optional<Work> work;
+    // The conversion under way first, then the one given to follow it.
+    std::deque<Work> works;
     // Since the office was last started, while it is not yet ready.
     std::optional<QElapsedTimer> starting;
 };
@@ -84,7 +85,7 @@ public:
     // Offices are started from this thread: an office dies with the thread that started it.
     void addOffice(std::unique_ptr<ConversionOffice> office) {
         office->setContentCheck(check_);
-        slots_.push_back({std::move(office), std::nullopt, std::nullopt});
+        slots_.push_back({std::move(office), {}, std::nullopt});
         startOffice(slots_.back());
     }
 
@@ -112,12 +113,17 @@ public:
     void stop() {
         for (Slot& slot : slots_) {
             slot.office->kill();
-            if (!slot.work) continue;
-            FileRecord& record = records_[slot.work->record];
-            record.status = FileStatus::kInterrupted;
-            record.error = QStringLiteral("The batch was stopped while this file was converted.");
-            record.seconds = secondsSince(slot.work->clock);
-            slot.work.reset();
+            if (!slot.works.empty()) {
+                const Work& work = slot.works.front();
+                FileRecord& record = records_[work.record];
+                record.status = FileStatus::kInterrupted;
+                record.error =
+                    QStringLiteral("The batch was stopped while this file was converted.");
+                record.seconds = secondsSince(work.clock);
+                slot.works.pop_front();
+            }
+            // What waited behind it never started.
+            giveBack(slot);
         }
         for (const std::size_t index : queue_) {
             records_[index].status = FileStatus::kInterrupted;
@@ -148,7 +154,7 @@ private:
 
     bool anyWorking() const {
         return std::any_of(slots_.begin(), slots_.end(),
-                           [](const Slot& s) { return s.work.has_value(); });
+                           [](const Slot& s) { return !s.works.empty(); });
     }
 
     bool givenUp(const Slot& slot) const {
@@ -165,7 +171,16 @@ private:
         ConversionOffice& office = *slot.office;
         const std::optional<OfficeOutcome> outcome = office.poll();
         std::optional<Work> done;
-        if (outcome && slot.work) done.swap(slot.work);
+        if (outcome && !slot.works.empty()) {
+            done.emplace(std::move(slot.works.front()));
+            slot.works.pop_front();
+            if (outcome->officeEnded) giveBack(slot);
+            // The next one started when this one ended: its times start now.
+            for (Work& next : slot.works) {
+                next.clock.start();
+                next.office.start();
+            }
+        }
         if (!queue_.empty() && (office.isIdle() || (office.hasFailed() && !givenUp(slot))))
             startOffice(slot);
         if (slot.starting && office.isReady()) {
@@ -176,9 +191,34 @@ private:
         // The office gets its next document before the last one's output is checked.
         else if (!queue_.empty() && office.isReady())
             dispatch(slot);
+        else if (queue_.empty() && office.isReady())
+            takeBackFromAnother(slot);
+        if (!queue_.empty() && office.canTakeAnother()) dispatch(slot);
         if (done) {
             times_.add(StageTimes::kOfficeWork, done->office);
             finish(*done, *outcome);
+        }
+    }
+
+    // An office that ran out of work takes the file waiting behind another's,
+    // which may be a long one, unless that file has started.
+    void takeBackFromAnother(Slot& idle) {
+        for (Slot& other : slots_) {
+            if (&other == &idle || other.works.size() < 2 || !other.office->takeBackWaiting())
+                continue;
+            queue_.push_front(other.works.back().record);
+            other.works.pop_back();
+            dispatch(idle);
+            return;
+        }
+    }
+
+    // The conversions an ended office dropped before they ran go back to the
+    // front of the queue, in their order.
+    void giveBack(Slot& slot) {
+        while (!slot.works.empty()) {
+            queue_.push_front(slot.works.back().record);
+            slot.works.pop_back();
         }
     }
 
@@ -209,7 +249,7 @@ private:
         work.office.start();
         slot.office->beginConversion(record.source, work.output->temporary(),
                                      WriterInputFilter(record.source), format_.filter);
-        slot.work = std::move(work);
+        slot.works.push_back(std::move(work));
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {

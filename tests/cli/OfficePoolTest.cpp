@@ -10,7 +10,10 @@
 #include <QUrl>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "cli/OfficePool.h"
 #include "conversion/office/ConversionOffice.h"
@@ -40,6 +43,8 @@ struct OfficeLog {
     // Source file name -> the office the journal of temporaries named as the
     // target's writer when the office was given it (0: none).
     std::map<QString, qint64> listedWriter;
+    // Source file name -> how many times an office wrote its output.
+    std::map<QString, int> written;
     std::set<qint64> running;
     qint64 nextProcessId = 1000;
 };
@@ -53,7 +58,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // An office whose every step is news at once; what it does with a document is
 // written in the source's name: "hangs" (ended past its time limit, leaving its
 // lock and own temporary beside the target), "fails" (the office refuses it),
-// anything else converts.
+// "slow" (converts at the third look), anything else converts. Like the real
+// one, it takes a second document to start when the first ends.
 class ScriptedOffice final : public ConversionOffice {
 public:
     explicit ScriptedOffice(OfficeLog& log) : log_(log) {}
@@ -78,16 +84,30 @@ public:
     bool isWornOut() const override { return documents_ >= log_.documentsPerOffice; }
 
     void setContentCheck(const ContentCheck& check) override { check_ = check; }
+    bool canTakeAnother() const override {
+        return state_ == State::kBusy && !waiting_ && documents_ < log_.documentsPerOffice;
+    }
     void beginConversion(const QString& source, const QString& target, const QString&,
                          const QString& outputFilter) override {
-        EXPECT_EQ(state_, State::kReady);
+        EXPECT_TRUE(state_ == State::kReady || canTakeAnother());
         EXPECT_EQ(outputFilter, "MS Word 97");
         log_.givenTo[QFileInfo(source).fileName()] = processId_;
         log_.listedWriter[QFileInfo(source).fileName()] = listedWriterOf(target);
         ++documents_;
+        if (state_ == State::kBusy) {
+            waiting_.emplace(source, target);
+            return;
+        }
         source_ = source;
         target_ = target;
+        looks_ = 0;
         state_ = State::kBusy;
+    }
+    bool takeBackWaiting() override {
+        if (!waiting_) return false;
+        waiting_.reset();
+        --documents_;
+        return true;
     }
 
     bool hasNews() const override {
@@ -101,8 +121,17 @@ public:
             case State::kEnding:
                 state_ = State::kIdle;
                 return std::nullopt;
-            case State::kBusy:
-                return convert();
+            case State::kBusy: {
+                if (QFileInfo(source_).fileName().contains(QLatin1String("slow")) && ++looks_ < 3)
+                    return std::nullopt;
+                OfficeOutcome outcome = convert();
+                if (state_ == State::kReady && waiting_) {
+                    std::tie(source_, target_) = *std::exchange(waiting_, std::nullopt);
+                    looks_ = 0;
+                    state_ = State::kBusy;
+                }
+                return outcome;
+            }
             default:
                 return std::nullopt;
         }
@@ -118,6 +147,7 @@ public:
         kill();
     }
     void kill() override {
+        waiting_.reset();
         if (state_ != State::kFailed) state_ = State::kIdle;
         log_.running.erase(processId_);
     }
@@ -156,6 +186,7 @@ private:
                              true);
         }
         state_ = State::kReady;
+        ++log_.written[name];
         if (name.contains(QLatin1String("fails")))
             return outcomeOf(Failure(FailureNumber::kAutomationError,
                                      QStringLiteral("The office could not load %1.").arg(source_)));
@@ -192,6 +223,8 @@ private:
     qint64 processId_ = 0;
     QString source_;
     QString target_;
+    int looks_ = 0;
+    std::optional<std::pair<QString, QString>> waiting_;
 };
 
 struct PoolCase {
@@ -207,6 +240,8 @@ struct PoolCase {
     int starts = 1;
     // A text every failed or interrupted record's message holds.
     const char* error = "";
+    // Sources the office started second must have converted.
+    std::vector<const char*> bySecondOffice = {};
 };
 
 class OfficePoolTest : public ::testing::TestWithParam<PoolCase> {};
@@ -253,6 +288,9 @@ TEST_P(OfficePoolTest, SchedulesTheBatch) {
     for (const auto& [source, processId] : log.givenTo) ++documentsPerProcess[processId];
     for (const auto& [processId, count] : documentsPerProcess)
         EXPECT_LE(count, c.documentsPerOffice);
+    for (const auto& [source, count] : log.written) EXPECT_EQ(count, 1) << source.toStdString();
+    for (const char* name : c.bySecondOffice)
+        EXPECT_EQ(log.givenTo[QString::fromUtf8(name) + ".odt"], 1002) << name;
     if (c.jobs > 1 && c.stopAfter == 0) {
         EXPECT_EQ(documentsPerProcess.size(), std::size_t(c.jobs)) << "an office stayed unused";
     }
@@ -352,6 +390,19 @@ INSTANTIATE_TEST_SUITE_P(
                           .statuses = {S::kConverted, S::kFailed, S::kConverted},
                           .starts = 2,
                           .error = "did not answer within 1 seconds"},
+                      PoolCase{
+                          .name = "files_waiting_behind_a_hung_one_go_to_a_fresh_office",
+                          .sources = {"a", "b hangs", "c", "d"},
+                          .statuses = {S::kConverted, S::kFailed, S::kConverted, S::kConverted},
+                          .starts = 2,
+                          .error = "did not answer within 1 seconds",
+                          .bySecondOffice = {"c", "d"}},
+                      PoolCase{.name = "an_office_out_of_work_takes_the_file_waiting_behind_a_slow_one",
+                               .sources = {"a slow", "b", "c"},
+                               .jobs = 2,
+                               .statuses = {S::kConverted, S::kConverted, S::kConverted},
+                               .starts = 2,
+                               .bySecondOffice = {"b", "c"}},
                       PoolCase{.name = "a_refused_document_fails_alone_on_the_same_office",
                                .sources = {"a fails", "b"},
                                .statuses = {S::kFailed, S::kConverted},

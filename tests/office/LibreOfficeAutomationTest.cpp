@@ -552,6 +552,69 @@ TEST(OfficeEngineTest, AWornOutOfficeIsEndedAndAFreshOneConverts) {
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(offices[1])));
 }
 
+// A second conversion given while the first runs starts as soon as it ends, on
+// the same office, unless it was taken back first.
+TEST(OfficeEngineTest, AWaitingConversionFollowsTheFirstUnlessTakenBack) {
+    OfficeEngine office;
+    office.start();
+    while (office.isStarting()) office.waitForNews();
+    ASSERT_TRUE(office.isReady()) << text(office.startFailure());
+    const qint64 pid = office.officeProcessId();
+    const QString word = QStringLiteral("MS Word 97");
+    const QString first = sourcePath(QStringLiteral("waiting first.doc"));
+    const QString taken = sourcePath(QStringLiteral("waiting taken back.doc"));
+    const QString second = sourcePath(QStringLiteral("waiting second.doc"));
+    {
+        // Stopped, the office cannot end the first before the second is taken back.
+        ResumeAtExit resume(pid);
+        stopProcess(pid);
+        office.beginConversion(plainSource(), first, kWriter, word);
+        ASSERT_TRUE(office.canTakeAnother());
+        office.beginConversion(plainSource(), taken, kWriter, word);
+        EXPECT_FALSE(office.canTakeAnother());
+        EXPECT_TRUE(office.takeBackWaiting());
+        EXPECT_FALSE(office.takeBackWaiting());
+        ASSERT_TRUE(office.canTakeAnother());
+        office.beginConversion(plainSource(), second, kWriter, word);
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::optional<OfficeOutcome> outcome;
+        while (!outcome) outcome = office.waitForNews();
+        ASSERT_FALSE(outcome->failure) << text(outcome->failure->description());
+        EXPECT_EQ(outcome->officeProcessId, pid);
+        EXPECT_EQ(office.isBusy(), i == 0);
+    }
+    EXPECT_TRUE(office.isReady());
+    EXPECT_TRUE(isWord97File(first));
+    EXPECT_TRUE(isWord97File(second));
+    EXPECT_FALSE(QFileInfo::exists(taken));
+}
+
+// An office that hangs drops the conversion waiting behind its call with it.
+TEST(OfficeEngineTest, AHungOfficeDropsTheWaitingConversion) {
+    OfficeEngine office;
+    office.setCallTimeLimit(2s);
+    office.start();
+    while (office.isStarting()) office.waitForNews();
+    ASSERT_TRUE(office.isReady()) << text(office.startFailure());
+    const qint64 hung = office.officeProcessId();
+    ResumeAtExit resume(hung);
+    stopProcess(hung);
+    const QString first = sourcePath(QStringLiteral("hung first.doc"));
+    const QString waiting = sourcePath(QStringLiteral("hung waiting.doc"));
+    office.beginConversion(plainSource(), first, kWriter, QStringLiteral("MS Word 97"));
+    office.beginConversion(plainSource(), waiting, kWriter, QStringLiteral("MS Word 97"));
+
+    std::optional<OfficeOutcome> outcome;
+    while (!outcome) outcome = office.waitForNews();
+
+    ASSERT_TRUE(outcome->failure);
+    EXPECT_TRUE(outcome->officeEnded);
+    EXPECT_TRUE(office.isIdle());
+    EXPECT_FALSE(office.hasNews());
+    EXPECT_FALSE(QFileInfo::exists(waiting));
+}
+
 // ---------------------------------------------------------------- hostile sources
 
 constexpr qint64 kMiB = qint64(1) << 20;

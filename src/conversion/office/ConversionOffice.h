@@ -58,9 +58,18 @@ public:
 
     // How the conversions that follow check what they wrote; none by default.
     virtual void setContentCheck(const ContentCheck& check) = 0;
-    // Converts source into target with the output filter. Needs isReady().
+    // Whether a second conversion can be given now, to start as soon as the one
+    // under way ends, so that the office does not wait for its next document.
+    virtual bool canTakeAnother() const { return false; }
+    // Converts source into target with the output filter. Needs isReady() or
+    // canTakeAnother(). Outcomes come in the order the conversions were given; an
+    // outcome that says the office ended drops the conversion waiting behind it,
+    // which then never ran.
     virtual void beginConversion(const QString& source, const QString& target,
                                  const QString& inputFilter, const QString& outputFilter) = 0;
+    // Takes back the conversion waiting behind the one under way, unless it has
+    // started; answers whether it was taken back. It will not run.
+    virtual bool takeBackWaiting() { return false; }
 
     virtual bool hasNews() const = 0;
     // Moves on; returns how a conversion ended, if one did.

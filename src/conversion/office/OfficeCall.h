@@ -19,6 +19,15 @@ namespace larkspan {
 class OfficeCall {
 public:
     static std::shared_ptr<OfficeCall> start(std::function<void()> work);
+    // Runs work on previous's thread as soon as previous ends, so that the office
+    // is not kept waiting for the asking thread; at once on a thread of its own
+    // when previous has ended already.
+    static std::shared_ptr<OfficeCall> startAfter(const std::shared_ptr<OfficeCall>& previous,
+                                                  std::function<void()> work);
+
+    // Drops the call given to run after this one when it has not started; answers
+    // whether it was dropped.
+    bool dropNext();
 
     bool isDone() const;
     // What the work threw; null when it succeeded or is still running.
@@ -32,12 +41,19 @@ public:
     explicit OfficeCall(QAbstractEventDispatcher* waiter) : waiter_(waiter) {}
 
 private:
-    void finish(std::exception_ptr error);
+    struct Next {
+        std::shared_ptr<OfficeCall> call;
+        std::function<void()> work;
+    };
+    static void runOnNewThread(std::shared_ptr<OfficeCall> call, std::function<void()> work);
+    // Marks the call ended and hands over the call that was waiting for it, if any.
+    Next finish(std::exception_ptr error);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable doneChanged_;
     bool done_ = false;
     std::exception_ptr error_;
+    Next next_;
     QAbstractEventDispatcher* waiter_;
 };
 

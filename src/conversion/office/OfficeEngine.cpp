@@ -93,6 +93,8 @@ void OfficeEngine::kill() {
     process_->kill();
     session_.reset();
     call_.reset();
+    waiting_.reset();
+    waitingContent_.reset();
     if (state_ != State::kFailed) state_ = State::kIdle;
     deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
 }
@@ -111,10 +113,15 @@ void OfficeEngine::begin(Work work, bool loadsDocument) {
     deadline_ = QDeadlineTimer(timeLimit_);
 }
 
+bool OfficeEngine::canTakeAnother() const {
+    return state_ == State::kBusy && content_ && !waiting_ && documents_ < documentsPerOffice_ &&
+           process_->isRunning();
+}
+
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     auto content = std::make_shared<Content>();
-    begin(
+    Work work =
         [target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
          inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
             content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
@@ -130,9 +137,33 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
             } catch (const Failure& failure) {
                 content->readBackFailure = failure.description();
             }
-        },
-        true);
+        };
+    if (state_ == State::kBusy) {
+        Q_ASSERT(canTakeAnother());
+        ++documents_;
+        waiting_ = OfficeCall::startAfter(
+            call_, [session = session_, work = std::move(work)] { work(*session); });
+        waitingContent_ = std::move(content);
+        return;
+    }
+    begin(std::move(work), true);
     content_ = std::move(content);
+}
+
+bool OfficeEngine::takeBackWaiting() {
+    if (!waiting_ || !call_ || !call_->dropNext()) return false;
+    waiting_.reset();
+    waitingContent_.reset();
+    --documents_;
+    return true;
+}
+
+void OfficeEngine::takeUpWaiting() {
+    if (!waiting_) return;
+    call_ = std::exchange(waiting_, nullptr);
+    content_ = std::exchange(waitingContent_, nullptr);
+    state_ = State::kBusy;
+    deadline_ = QDeadlineTimer(timeLimit_);
 }
 
 bool OfficeEngine::pastMemoryLimit() const {
@@ -206,15 +237,18 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         call_.reset();
         deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
         state_ = State::kReady;
+        const std::shared_ptr<Content> content = std::exchange(content_, nullptr);
         if (!error) {
             Outcome outcome = outcomeOf(std::nullopt);
-            if (const std::shared_ptr<Content> content = std::exchange(content_, nullptr)) {
+            if (content) {
                 outcome.sourceContent = std::move(content->source);
                 outcome.outputContent = std::move(content->output);
                 outcome.readBackFailure = content->readBackFailure;
             }
+            takeUpWaiting();
             return outcome;
         }
+        Outcome outcome;
         try {
             std::rethrow_exception(error);
         } catch (const BridgeFailure& failure) {
@@ -222,15 +256,17 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             waitExcludingUserInput([&] { return !process_->isRunning(); },
                                    QDeadlineTimer(OfficeLimits::kDropGrace));
             if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
-            return outcomeOf(Failure(failure.number(), failure.description()));
+            outcome = outcomeOf(Failure(failure.number(), failure.description()));
         } catch (const Failure& failure) {
             // An office whose profile went cannot write what it needs: replaced
             // like a crashed one.
             if (!process_->hasProfile()) return officeLost(failure);
-            return outcomeOf(failure);
+            outcome = outcomeOf(failure);
         } catch (...) {
-            return outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
+            outcome = outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
         }
+        takeUpWaiting();
+        return outcome;
     }
     if (!process_->isRunning()) {
         // The dropped connection reaches the call a moment later, with its message.

@@ -63,6 +63,9 @@ public:
     // that loads a document counts towards the office's share.
     void begin(Work work, bool loadsDocument);
     void setContentCheck(const ContentCheck& check) override { contentCheck_ = check; }
+    // A conversion under way, none waiting, and the office's share not yet served.
+    bool canTakeAnother() const override;
+    bool takeBackWaiting() override;
     // The fast route: loads source hidden and read-only with the input filter
     // (detection when empty), stores it at target with the output filter; with
     // a content check, the outcome carries the source's summary and the output's.
@@ -105,6 +108,8 @@ private:
     void launch();
     void startFailed(const QString& description);
     Outcome workEnded();
+    // The conversion waiting behind the one that just ended becomes the one under way.
+    void takeUpWaiting();
     // The outcome of the work just ended, by the office that did it.
     Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
     Outcome officeLost(Failure failure);
@@ -129,6 +134,9 @@ private:
     ContentCheck contentCheck_;
     // What the conversion under way found; null for other work.
     std::shared_ptr<Content> content_;
+    // The conversion given to start as soon as the one under way ends.
+    std::shared_ptr<OfficeCall> waiting_;
+    std::shared_ptr<Content> waitingContent_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QString startFailure_;
     int documents_ = 0;
