@@ -174,6 +174,7 @@ private:
         if (outcome && !slot.works.empty()) {
             done.emplace(std::move(slot.works.front()));
             slot.works.pop_front();
+            times_.add(StageTimes::kOfficeWork, done->office);
             if (outcome->officeEnded) giveBack(slot);
             // The next one started when this one ended: its times start now.
             for (Work& next : slot.works) {
@@ -194,10 +195,7 @@ private:
         else if (queue_.empty() && office.isReady())
             takeBackFromAnother(slot);
         if (!queue_.empty() && office.canTakeAnother()) dispatch(slot);
-        if (done) {
-            times_.add(StageTimes::kOfficeWork, done->office);
-            finish(*done, *outcome);
-        }
+        if (done) finish(*done, *outcome);
     }
 
     // An office that ran out of work takes the file waiting behind another's,
