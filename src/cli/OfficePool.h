@@ -16,7 +16,9 @@ namespace larkspan::cli {
 // Converts the pending records of a batch with several offices side by side,
 // each an OfficeEngine of its own. Every output is written under a temporary
 // name, then checked and put in place as in the window's run. An office that
-// ended is started again for the next record, one worn out is ended first. Use
+// ended is started again for the next record, one worn out is ended first. Each
+// office holds its next record while it converts one, so that it never waits for
+// this thread; a record an office dropped unstarted goes back to the queue. Use
 // it from the main thread.
 class OfficePool {
 public:

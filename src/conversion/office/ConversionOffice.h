@@ -36,8 +36,8 @@ struct ContentCheck {
     QString importFilter;
 };
 
-// One office as a pool of the command line drives it: started, given one
-// document at a time, replaced when worn out, ended. hasNews() looks without
+// One office as a pool of the command line drives it: started, given a document
+// to convert and the next one to follow it, replaced when worn out, ended. hasNews() looks without
 // waiting; poll() tells how things went. OfficeEngine is the real one; tests put a
 // scripted one in its place to check the pool's scheduling.
 class ConversionOffice {

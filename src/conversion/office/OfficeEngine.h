@@ -22,7 +22,8 @@ class UnoSession;
 // One office's whole life: its process (own process group, private profile,
 // temporary folder inside the profile, death with the thread that started it),
 // the connection, one piece of work at a time within the time limit and the
-// memory limit, and every failure text. start() and begin() set work going and
+// memory limit (a conversion may wait behind the one under way, to start as soon
+// as it ends), and every failure text. start() and begin() set work going and
 // hasNews() looks without waiting; poll() tells how it went, and waits up to
 // OfficeLimits::kDropGrace when a connection dropped, to learn whether the
 // office went with it. An office that ended or was ended leaves the engine
