@@ -103,12 +103,16 @@ void OfficeEngine::removeProfile() {
     process_->removeProfile();
 }
 
+std::function<void()> OfficeEngine::onSession(Work work) const {
+    return [session = session_, work = std::move(work)] { work(*session); };
+}
+
 void OfficeEngine::begin(Work work, bool loadsDocument) {
     Q_ASSERT(state_ == State::kReady);
     if (loadsDocument) ++documents_;
     workOffice_ = process_->processId();
     content_.reset();
-    call_ = OfficeCall::start([session = session_, work = std::move(work)] { work(*session); });
+    call_ = OfficeCall::start(onSession(std::move(work)));
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
 }
@@ -141,8 +145,7 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
     if (state_ == State::kBusy) {
         Q_ASSERT(canTakeAnother());
         ++documents_;
-        waiting_ = OfficeCall::startAfter(
-            call_, [session = session_, work = std::move(work)] { work(*session); });
+        waiting_ = OfficeCall::startAfter(call_, onSession(std::move(work)));
         waitingContent_ = std::move(content);
         return;
     }

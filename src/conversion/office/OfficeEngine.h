@@ -107,6 +107,8 @@ private:
     enum class State { kIdle, kStarting, kReady, kBusy, kEnding, kFailed };
 
     void launch();
+    // The work as a call on the connection it needs.
+    std::function<void()> onSession(Work work) const;
     void startFailed(const QString& description);
     Outcome workEnded();
     // The conversion waiting behind the one that just ended becomes the one under way.

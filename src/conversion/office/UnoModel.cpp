@@ -6,10 +6,6 @@
 
 namespace larkspan::uno {
 
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 Reference<css::lang::XComponent> loadModel(
     const Reference<css::uno::XComponentContext>& context, const rtl::OUString& documentService,
     const css::uno::Sequence<css::beans::PropertyValue>& mediaDescriptor) {
