@@ -57,8 +57,7 @@ public:
           hooks_(hooks),
           format_(format),
           times_(times),
-          check_{readBack, format.check, format.importFilter},
-          failOnLoss_(failOnLoss) {
+          check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss}} {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -275,27 +274,18 @@ private:
     // Names what the output lost; throws Failure when it must not be put in place.
     void checkContent(FileRecord& record, const OfficeOutcome& outcome) const {
         if (!outcome.sourceContent) return;
-        const ContentSummary& source = *outcome.sourceContent;
         record.content = QJsonObject{
-            {QStringLiteral("source"), source.toJson()},
+            {QStringLiteral("source"), outcome.sourceContent->toJson()},
             {QStringLiteral("output"), outcome.outputContent ? outcome.outputContent->toJson()
                                                              : QJsonValue(QJsonValue::Null)}};
-        if (outcome.outputContent) {
-            const ContentComparison comparison = CompareContent(source, *outcome.outputContent);
-            RequireSomeTextArrived(comparison, record.source);
-            record.losses = comparison.losses;
-        } else {
-            // A pdf cannot be read back; what the source links to is missing all the same.
-            record.losses = LinkedContentLosses(source);
-            if (!outcome.readBackFailure.isEmpty())
-                record.losses.push_back({QStringLiteral("its read-back check"),
-                                         QStringLiteral("The output could not be read back: %1")
-                                             .arg(outcome.readBackFailure)});
-        }
-        if (failOnLoss_ && !record.losses.empty())
+        if (!outcome.contentVerdict) return;
+        const ContentVerdict& verdict = *outcome.contentVerdict;
+        // An output with none of the text failed as a whole: no list of what it lacks.
+        if (verdict.refusal != ContentVerdict::Refusal::kNoTextArrived)
+            record.losses = verdict.losses;
+        if (verdict.refuses())
             throw Failure(FailureNumber::kAutomationError,
-                          QStringLiteral("%1 lost %2: nothing was put in place.")
-                              .arg(record.output, LossesBrief(record.losses)));
+                          verdict.text(record.source, record.output));
     }
 
     void fail(Work& work, const QString& why) {
@@ -332,7 +322,6 @@ private:
     const OutputFormat& format_;
     StageTimes& times_;
     const ContentCheck check_;
-    const bool failOnLoss_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
 };

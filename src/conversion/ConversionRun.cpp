@@ -25,7 +25,28 @@
 
 namespace larkspan {
 
-QString FinalMessage(int failed, int total, const QString& officeFailure) {
+namespace {
+
+// Lossy files named in the final message; the count says the rest.
+constexpr std::size_t kLossyFilesNamed = 3;
+
+QString lossesSentence(const std::vector<LossyFile>& lossy, int total) {
+    QStringList named;
+    for (std::size_t i = 0; i < std::min(lossy.size(), kLossyFilesNamed); ++i)
+        named << QStringLiteral("%1 (%2)").arg(lossy[i].name, lossy[i].brief);
+    QString list = named.join(QStringLiteral(", "));
+    if (lossy.size() > kLossyFilesNamed)
+        list += QStringLiteral(" and %1 more").arg(lossy.size() - kLossyFilesNamed);
+    return QStringLiteral("%1 of %2 files lost content in the Word format: %3.")
+        .arg(lossy.size())
+        .arg(total)
+        .arg(list);
+}
+
+}  // namespace
+
+QString FinalMessage(int failed, int total, const QString& officeFailure,
+                     const std::vector<LossyFile>& lossy) {
     if (!officeFailure.isEmpty())
         return QStringLiteral(
                    "The run stopped: the office cannot be started.\r\n\r\n%1\r\n\r\n%2 of %3 "
@@ -33,12 +54,15 @@ QString FinalMessage(int failed, int total, const QString& officeFailure) {
             .arg(officeFailure)
             .arg(failed)
             .arg(total);
-    if (failed == 0) return QStringLiteral("Done.");
-    return QStringLiteral(
-               "Done.\r\n\r\n%1 of %2 files could not be converted; the messages "
-               "before this one say why.")
-        .arg(failed)
-        .arg(total);
+    QString message = QStringLiteral("Done.");
+    if (failed > 0)
+        message += QStringLiteral(
+                       "\r\n\r\n%1 of %2 files could not be converted; the messages "
+                       "before this one say why.")
+                       .arg(failed)
+                       .arg(total);
+    if (!lossy.empty()) message += QStringLiteral("\r\n\r\n") + lossesSentence(lossy, total);
+    return message;
 }
 
 // One run of the start button: the entries as they stood when it began and what
@@ -77,6 +101,7 @@ private:
     int failed_ = 0;
     int unreachableInARow_ = 0;
     QString officeFailure_;
+    std::vector<LossyFile> lossy_;
 };
 
 // Steps 110 to 171 for entry i of the run.
@@ -172,11 +197,18 @@ void ConversionRun::Run::convertFile(int i) {
     trap_.step(170, [&] { document_.reset(); });
     // A save that went through is put in place when its output checks out, even
     // when a later step failed: the file then counts as converted.
+    std::vector<ContentLoss> losses;
     if (saved)
         trap_.step(171, [&] {
-            outputFile->commit(started, owner_.office_.outputContentCheck(source));
+            const auto check = owner_.office_.outputContentCheck(source);
+            outputFile->commit(started, [&](const QString& temporary) {
+                if (check) losses = check(temporary);
+            });
         });
-    if (!outputFile->isCommitted()) ++failed_;
+    if (!outputFile->isCommitted())
+        ++failed_;
+    else if (!losses.empty())
+        lossy_.push_back({ExtractFileName(source), LossesBrief(losses)});
 }
 
 // Steps 120 to 138: the output path, before any claim on it.
@@ -227,7 +259,8 @@ void ConversionRun::Run::finish() {
     trap_.step(178, [&] { c_.progressBar->setCaption(QStringLiteral("Progress Bar")); });
     const int failed = failed_ + (count() - tried_);
     trap_.step(180, [&] {
-        owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_), MsgBox::kOkOnly);
+        owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_, lossy_),
+                                   MsgBox::kOkOnly);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "OfficeAutomation.h"
 
 class QLineEdit;
@@ -54,8 +56,16 @@ private:
     bool holdsHourglass_ = false;
 };
 
-// "Done." for a run without failures; otherwise it also says how many failed. A
-// run stopped because the office cannot be started says so, in the office's words.
-QString FinalMessage(int failed, int total, const QString& officeFailure = {});
+// A converted file whose output lost content: its name and what it lost, briefly.
+struct LossyFile {
+    QString name;
+    QString brief;
+};
+
+// "Done." for a run without failures or losses; otherwise it also says how many
+// failed, and names the files that lost content. A run stopped because the
+// office cannot be started says so, in the office's words.
+QString FinalMessage(int failed, int total, const QString& officeFailure = {},
+                     const std::vector<LossyFile>& lossy = {});
 
 }  // namespace larkspan

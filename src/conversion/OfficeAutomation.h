@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "office/ContentSummary.h"
+
 namespace larkspan {
 
 // Programmatic identifiers the program creates objects from.
@@ -58,9 +60,10 @@ public:
     virtual void shutdown() = 0;
 
     // The check an output of source must pass before it is put in place, given
-    // the temporary it was written to; throws Failure. None by default.
-    virtual std::function<void(const QString& temporary)> outputContentCheck(
-        const QString& source) {
+    // the temporary it was written to: throws Failure, or gives what the output
+    // lost. None by default.
+    using ContentCheckFunction = std::function<std::vector<ContentLoss>(const QString& temporary)>;
+    virtual ContentCheckFunction outputContentCheck(const QString& source) {
         (void)source;
         return {};
     }

@@ -214,6 +214,8 @@ private:
         if (name.contains(QLatin1String("empty"))) output = ContentSummary();
         if (name.contains(QLatin1String("loses"))) output.tables = 0;
         if (check_.outputCheck && check_.outputCheck(target_)) outcome.outputContent = output;
+        outcome.contentVerdict = JudgeContent(
+            source, outcome.outputContent ? &*outcome.outputContent : nullptr, {}, check_.policy);
     }
 
     OfficeLog& log_;

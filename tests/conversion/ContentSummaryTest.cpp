@@ -7,12 +7,46 @@
 namespace larkspan {
 namespace {
 
+// Literal text in the body, before any heading, and what else the row sets.
 ContentSummary summary(const QString& text,
                        const std::function<void(ContentSummary&)>& counts = {}) {
     ContentSummary result;
+    result.places << QStringLiteral("body\t\t");
     result.addText(text);
     if (counts) counts(result);
     return result;
+}
+
+const auto withTable = [](ContentSummary& s) { s.tables = 1; };
+
+auto withFields(std::vector<ContentSummary::Field> fields) {
+    return [fields](ContentSummary& s) { s.fields = fields; };
+}
+
+auto withLabels(QStringList labels) {
+    return [labels](ContentSummary& s) {
+        s.labels = labels;
+        s.labelPlaces.assign(static_cast<std::size_t>(labels.size()), 0);
+    };
+}
+
+// Cells a0 to a<columns - 1> in one row of a table; the last ones glued into
+// one cell as a narrower format keeps them.
+ContentSummary tableOf(int columns, int kept) {
+    ContentSummary s;
+    s.places << QStringLiteral("table\t0\tPrices");
+    s.tables = 1;
+    s.tableShapes.push_back({1, kept});
+    QString glued;
+    for (int i = 0; i < columns; ++i) {
+        const QString cell = QStringLiteral("a%1").arg(i);
+        if (i < kept - 1)
+            s.addText(cell);
+        else
+            glued += cell;
+    }
+    s.addText(glued);
+    return s;
 }
 
 QStringList texts(const ContentComparison& comparison) {
@@ -40,7 +74,6 @@ TEST_P(ContentComparisonTest, NamesWhatTheOutputLacks) {
     EXPECT_EQ(comparison.noTextArrived, row.noTextArrived);
 }
 
-const auto withTable = [](ContentSummary& s) { s.tables = 1; };
 
 INSTANTIATE_TEST_SUITE_P(
     Summaries, ContentComparisonTest,
@@ -65,66 +98,86 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("Item two Agenda  Item\u00a0one"),
                        {},
                        {}},
-        // Word files join a paragraph to the next at a section's edge, and write
-        // field results where Writer showed none.
+        // Punctuation, spacing, case and compatibility forms are not what a
+        // reader reads as words.
+        ComparisonCase{"punctuation_and_spacing_make_no_loss",
+                       summary("see 4.3) and [23]. The \ufb01le Stra\u00dfe"),
+                       summary("SEE 4.3 ) AND [23] the file STRA\u00dfE"),
+                       {},
+                       {}},
+        ComparisonCase{"hebrew_with_points_and_cjk_match_themselves",
+                       summary("\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd \u6587\u5b57"),
+                       summary("\u6587\u5b57 \u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd"),
+                       {},
+                       {}},
+        ComparisonCase{"a_hebrew_word_without_its_points_is_another_word",
+                       summary("\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd"),
+                       summary("\u05e9\u05dc\u05d5\u05dd"),
+                       {QStringLiteral("1 of 1 words (first: \u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd) in the body")},
+                       QStringLiteral("1 word"),
+                       true},
+        // Word files join a paragraph to the next at a section's edge.
         ComparisonCase{"text_joined_to_its_neighbour_is_no_loss",
-                       summary("12/13/26\n#subjectconst# <Subject>"),
-                       summary("12/13/26#subjectconst# <Subject>"),
+                       summary("12/13/26\nsubjectconst Subject"),
+                       summary("12/13/26subjectconst subject"),
                        {},
                        {}},
-        ComparisonCase{"a_field_result_written_within_a_word_is_no_loss",
-                       summary("#consist2#. #consist3#"),
-                       summary("#consist2#1. #consist3#"),
-                       {},
-                       {}},
-        ComparisonCase{
-            "two_words_joined_into_one_both_arrived", summary("ab ab"), summary("aabb"), {}, {}},
-        ComparisonCase{"letters_already_taken_are_not_found_again",
+        ComparisonCase{"a_glued_word_gives_each_piece_once",
                        summary("ab ab ab"),
-                       summary("aabb"),
-                       {QStringLiteral("1 of 3 words (first: ab)")},
+                       summary("abab"),
+                       {QStringLiteral("1 of 3 words (first: ab) in the body")},
                        QStringLiteral("1 word")},
-        // The output is read back without a layout: its page fields show nothing.
-        ComparisonCase{"a_page_number_the_output_does_not_show_is_no_loss",
-                       summary("Page 1 of 2 Chapter 1",
-                               [](ContentSummary& s) { s.pageWords = {"1", "2"}; }),
-                       summary("Page of Chapter 1"),
-                       {},
-                       {}},
-        ComparisonCase{"page_fields_within_a_word_are_no_loss",
-                       summary("Report 1/1 Summary 2/2",
-                               [](ContentSummary& s) { s.pageWords = {"1", "1", "2", "2"}; }),
-                       summary("Report 0/1 Summary /",
-                               [](ContentSummary& s) { s.pageWords = {"0", "1"}; }),
-                       {},
-                       {}},
-        ComparisonCase{"other_text_beside_a_page_field_must_arrive",
-                       summary("Sheet 1/1", [](ContentSummary& s) { s.pageWords = {"1", "1"}; }),
-                       summary("Sheet 0-1", [](ContentSummary& s) { s.pageWords = {"0", "1"}; }),
-                       {QStringLiteral("1 of 2 words (first: 1/1)")},
-                       QStringLiteral("1 word")},
-        ComparisonCase{"a_number_is_excused_only_as_often_as_a_page_field_shows_it",
-                       summary("Page 1 Chapter 1",
-                               [](ContentSummary& s) { s.pageWords = {"1"}; }),
-                       summary("Page Chapter"),
-                       {QStringLiteral("1 of 4 words (first: 1)")},
-                       QStringLiteral("1 word")},
-        // A list's numbers are taken with the words.
-        ComparisonCase{"a_list_that_starts_again_loses_its_numbers",
-                       summary("1. Alpha 2. Beta 3. Gamma"),
-                       summary("1. Alpha 1. Beta 1. Gamma"),
-                       {QStringLiteral("2 of 6 words (first: 2. 3.)")},
-                       QStringLiteral("2 words")},
         ComparisonCase{"a_changed_word_is_a_loss",
                        summary("Total 250"),
                        summary("Total 205"),
-                       {QStringLiteral("1 of 2 words (first: 250)")},
+                       {QStringLiteral("1 of 2 words (first: 250) in the body")},
                        QStringLiteral("1 word")},
         ComparisonCase{"white_space_and_invisible_marks_are_no_words",
                        summary("re\u00adport \u200b done\ufffc"),
                        summary("report done"),
                        {},
                        {}},
+        // What a field shows depends on when it was computed last: fields are
+        // counted, not read.
+        ComparisonCase{"a_field_shown_differently_is_no_loss",
+                       summary("see", withFields({{"GetReference", "2.4.6", 0},
+                                                  {"FileName", "letter", 0},
+                                                  {"WordCount", "120", 0},
+                                                  {"DateTime", "10:11:12", 0}})),
+                       summary("see", withFields({{"GetReference", "", 0},
+                                                  {"FileName", "~lu123.tmp", 0},
+                                                  {"WordCount", "0", 0},
+                                                  {"DateTime", "19:02:47", 0}})),
+                       {},
+                       {}},
+        ComparisonCase{"a_field_of_another_kind_is_no_loss",
+                       summary("x", withFields({{"User", "UV", 0}, {"GetExpression", "VS", 0}})),
+                       summary("x", withFields({{"Custom", "UV", 0}, {"GetReference", "", 0}})),
+                       {},
+                       {}},
+        ComparisonCase{"a_field_turned_into_its_text_is_no_loss",
+                       summary("Installing things Chapter",
+                               withFields({{"Chapter", "Installing things", 0}})),
+                       summary("Installing things Chapter Installing things"),
+                       {},
+                       {}},
+        ComparisonCase{"a_field_that_disappears_is_a_loss",
+                       summary("see", withFields({{"FileName", "letter", 0},
+                                                  {"GetReference", "Setup", 0}})),
+                       summary("see", withFields({{"FileName", "letter.doc", 0}})),
+                       {QStringLiteral("1 of 2 fields (first: GetReference) in the body")},
+                       QStringLiteral("1 field")},
+        ComparisonCase{"a_field_that_showed_nothing_is_no_loss",
+                       summary("x", withFields({{"JumpEdit", "", 0}})),
+                       summary("x"),
+                       {},
+                       {}},
+        // A list's numbers are compared apart from the words.
+        ComparisonCase{"a_list_that_starts_again_loses_its_numbers",
+                       summary("one two again", withLabels({"1)", "2)", "1)", "2)"})),
+                       summary("one two again", withLabels({"1)", "2)", "3)", "4)"})),
+                       {QStringLiteral("2 of 4 list numbers (first: 1) 2)) in the body")},
+                       QStringLiteral("2 list numbers")},
         ComparisonCase{"a_missing_table_is_a_loss",
                        summary("Name Phone", withTable),
                        summary("Name Phone"),
@@ -149,6 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("a b c", [](ContentSummary& s) { s.tables = 1; }),
                        {QStringLiteral("1 of 3 tables")},
                        QStringLiteral("1 of 3 tables")},
+        // Word 97 holds 63 columns: the rest is glued into the last cell. The
+        // table is the loss, not its glued words.
+        ComparisonCase{"a_table_wider_than_the_format_is_named_not_its_words",
+                       tableOf(100, 100),
+                       tableOf(100, 63),
+                       {QStringLiteral("1 table of 100 columns kept 63")},
+                       QStringLiteral("1 table of 100 columns")},
         ComparisonCase{"each_kind_with_fewer_is_named",
                        summary("x",
                                [](ContentSummary& s) {
@@ -172,22 +232,21 @@ INSTANTIATE_TEST_SUITE_P(
                        {QStringLiteral("1 of 2 images"), QStringLiteral("1 of 1 embedded objects"),
                         QStringLiteral("2 of 8 frames")},
                        QStringLiteral("1 of 2 images, 1 of 1 embedded objects and 2 of 8 frames")},
-        // A repeated word counts as often as it stands: "1., 1., 1." is not "2., 3., 4.".
         ComparisonCase{"missing_words_are_counted_and_the_first_named",
-                       summary("1. milk 2. eggs 3. bread 4. tea 5. salt 6. rice 7. oil"),
-                       summary("1. milk 1. eggs 1. bread 1. tea 1. salt 1. rice 1. oil"),
-                       {QStringLiteral("6 of 14 words (first: 2. 3. 4. 5. 6. ...)")},
+                       summary("milk eggs bread tea salt rice oil"),
+                       summary("milk"),
+                       {QStringLiteral("6 of 7 words (first: eggs bread tea salt rice ...) in the body")},
                        QStringLiteral("6 words")},
         ComparisonCase{"words_and_a_table_in_one_line",
                        summary("Kind regards, Ann", withTable),
                        summary("Ann"),
-                       {QStringLiteral("2 of 3 words (first: Kind regards,)"),
+                       {QStringLiteral("2 of 3 words (first: kind regards) in the body"),
                         QStringLiteral("1 of 1 tables")},
                        QStringLiteral("2 words and 1 of 1 tables")},
         ComparisonCase{"an_output_without_the_source_text_has_none_of_it",
                        summary("Welcome to our site"),
                        summary("Page 1"),
-                       {QStringLiteral("4 of 4 words (first: Welcome to our site)")},
+                       {QStringLiteral("4 of 4 words (first: welcome to our site) in the body")},
                        QStringLiteral("4 words"),
                        true},
         ComparisonCase{"an_empty_source_loses_nothing", summary(""), summary(""), {}, {}},
@@ -210,15 +269,54 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("2 linked sections")}),
     [](const ::testing::TestParamInfo<ComparisonCase>& info) { return info.param.name; });
 
+// A loss says where it stands, so that a user can find it in a hundred pages.
+TEST(ContentSummaryTest, LostWordsSayWhereTheyStand) {
+    ContentSummary source;
+    source.places = {QStringLiteral("body\t\tInstalling the program on a server with no desktop"),
+                     QStringLiteral("frame\tFigure3\t"),
+                     QStringLiteral("footer\tFirst Page\t"),
+                     QStringLiteral("table\t2 frame Card\t"),
+                     QStringLiteral("footnote\t\t")};
+    for (int place = 0; place < source.places.size(); ++place)
+        source.addText(QStringLiteral("w%1").arg(place), place);
+    const ContentComparison comparison = CompareContent(source, ContentSummary());
+    ASSERT_EQ(comparison.losses.size(), 1u);
+    EXPECT_EQ(comparison.losses[0].text.toStdString(),
+              QStringLiteral("5 of 5 words (first: w0 w1 w2 w3 w4) under \u201cInstalling the "
+                             "program on a server with\u2026\u201d (1), in frame \u201cFigure3\u201d "
+                             "(1), in the footer of page style \u201cFirst Page\u201d (1) and 2 "
+                             "more places")
+                  .toStdString());
+    EXPECT_EQ(source.placeText(3), QStringLiteral("in a table in frame \u201cCard\u201d"));
+    EXPECT_EQ(source.placeText(4), QStringLiteral("in a footnote"));
+}
+
+// Every output word differs from every source word: the comparison looks each
+// word up once and takes each output word apart once, whatever the sizes.
+TEST(ContentSummaryTest, ManyLongWordsThatAllDifferAreComparedWordByWord) {
+    ContentSummary source;
+    ContentSummary output;
+    for (int i = 0; i < 2000; ++i) {
+        source.addText(QStringLiteral("%1source%2").arg(QString(200, u'x')).arg(i));
+        output.addText(QStringLiteral("%1output%2").arg(QString(200, u'x')).arg(i));
+    }
+    const ContentComparison comparison = CompareContent(source, output);
+    ASSERT_EQ(comparison.losses.size(), 1u);
+    EXPECT_EQ(comparison.losses[0].brief, QStringLiteral("2000 words"));
+    EXPECT_TRUE(comparison.noTextArrived);
+}
+
 TEST(ContentSummaryTest, CountsGoIntoTheReportByKind) {
     ContentSummary s = summary("two words", [](ContentSummary& c) {
         c.tables = 1;
         c.shapes = 2;
         c.linkedImages = 1;
         c.pages = 3;
+        c.fields = {{"PageNumber", "1", 0}};
     });
     const QJsonObject json = s.toJson();
     EXPECT_EQ(json.value("words").toInt(), 2);
+    EXPECT_EQ(json.value("fields").toInt(), 1);
     EXPECT_EQ(json.value("tables").toInt(), 1);
     EXPECT_EQ(json.value("drawing_shapes").toInt(), 2);
     EXPECT_EQ(json.value("linked_images").toInt(), 1);

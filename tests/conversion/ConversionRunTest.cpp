@@ -325,7 +325,9 @@ TEST_P(RefusedSourceTest, FailsAtTheLoadStepWithoutTheOffice) {
     const QString source = sources.filePath(c.fileName);
     test::writeFile(source, c.bytes);
     AddListEntry(form->ListView1, source);
-    if (c.removed) ASSERT_TRUE(QFile::remove(source));
+    if (c.removed) {
+        ASSERT_TRUE(QFile::remove(source));
+    }
     addSource("b.odt");
     form->Text1->setText(out);
     start();

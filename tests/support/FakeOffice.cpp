@@ -128,10 +128,11 @@ void FakeOffice::close(const OfficeRef& document, bool deliverOwnership) {
     doc->closed = true;
 }
 
-std::function<void(const QString&)> FakeOffice::outputContentCheck(const QString& source) {
+OfficeAutomation::ContentCheckFunction FakeOffice::outputContentCheck(const QString& source) {
     return [this, source](const QString&) {
         calls << QStringLiteral("outputContentCheck(%1)").arg(source);
         maybeFail(QStringLiteral("outputContentCheck"), source);
+        return losses.value(source);
     };
 }
 

@@ -28,8 +28,9 @@ public:
     PropertyValue getStruct(const OfficeRef& serviceManager, const QString& typeName) override;
     void shutdown() override { ++shutdowns; }
     // Passes unless told to fail "outputContentCheck" for the source.
-    std::function<void(const QString& temporary)> outputContentCheck(
-        const QString& source) override;
+    ContentCheckFunction outputContentCheck(const QString& source) override;
+    // What outputContentCheck says each output lost, by source.
+    QHash<QString, std::vector<ContentLoss>> losses;
 
     // Fails the named operation ("createObject", "createInstance:<service>",
     // "loadComponentFromURL", "getCurrentController", "getFrame", "executeDispatch",

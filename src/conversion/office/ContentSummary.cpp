@@ -1,24 +1,34 @@
 #include "ContentSummary.h"
 
-#include "platform/Failure.h"
-#include "platform/Paths.h"
-
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 
 namespace larkspan {
 namespace {
 
-// Missing words named in a loss; the count says the rest.
+// Missing words named in a loss, and places; the counts say the rest.
 constexpr int kWordsNamed = 5;
+constexpr int kPlacesNamed = 3;
+// A heading longer than this is cut where a loss names it.
+constexpr int kHeadingShown = 40;
+// Output words longer than this are not taken apart to find words glued
+// together, nor are pieces longer than the second bound looked for: what is
+// glued at a section's edge is two ordinary words.
+constexpr qsizetype kGluedWordLength = 256;
+constexpr qsizetype kGluedPieceLength = 64;
 
 // Invisible characters that a format keeps or drops at will (soft hyphens,
 // zero-width spaces and joiners, the office's anchor marks) split no word and
 // make none.
-bool isInvisible(QChar c) {
-    return c.category() == QChar::Other_Format || c == QChar(0xFFFC) ||
-           (c.unicode() >= 0xFFF9 && c.unicode() <= 0xFFFB);
+bool isInvisible(char32_t c) {
+    return QChar::category(c) == QChar::Other_Format || c == 0xFFFC || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+bool isWordCharacter(char32_t c) {
+    if (QChar::isLetterOrNumber(c)) return true;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
 }
 
 struct Kind {
@@ -52,125 +62,257 @@ const Linked kLinked[] = {
     {"linked object", "linked objects", &ContentSummary::linkedObjects},
 };
 
-// Past this many pairs of unmatched words the second look is not taken: a
-// whole lost document needs no finer proof.
-constexpr qsizetype kJoinedWordPairs = 4'000'000;
+using Counts = QHash<QString, int>;
 
-// Takes word's characters, in order, out of text; false (text unchanged) when
-// they are not all there.
-bool takeInOrder(const QString& word, QString& text) {
-    QList<qsizetype> at;
-    qsizetype from = 0;
-    for (const QChar c : word) {
-        from = text.indexOf(c, from);
-        if (from < 0) return false;
-        at << from++;
-    }
-    for (auto i = at.size(); i-- > 0;) text.remove(at[i], 1);
+Counts countsOf(const QStringList& words) {
+    Counts counts;
+    counts.reserve(words.size());
+    for (const QString& word : words) ++counts[word];
+    return counts;
+}
+
+bool take(Counts& counts, const QString& word) {
+    const auto found = counts.find(word);
+    if (found == counts.end() || *found <= 0) return false;
+    --*found;
     return true;
 }
 
-// The source's words the output does not hold, as often as they are missing,
-// in the source's order. A word not found whole has still arrived when its
-// characters stand in order in an output word that matched nothing: the Word
-// file joined it to its neighbour (a paragraph end at a section's edge) or a
-// field wrote its result within it.
-QStringList missingWords(const QStringList& source, const QStringList& output) {
-    QHash<QString, int> available;
-    for (const QString& word : output) ++available[word];
-    QStringList missing;
-    for (const QString& word : source) {
-        auto found = available.find(word);
-        if (found != available.end() && *found > 0)
-            --*found;
-        else
-            missing << word;
+// How the output's unmatched word splits into missing words glued together (a
+// paragraph end at a section's edge, cells a format merged), longest pieces
+// first; empty when it does not.
+QStringList gluedPieces(const QString& word, const Counts& missing, qsizetype longest) {
+    const qsizetype length = word.size();
+    if (length > kGluedWordLength) return {};
+    // from[i]: where the piece that ends at i starts, or -1.
+    std::vector<qsizetype> from(static_cast<std::size_t>(length) + 1, -1);
+    from[0] = 0;
+    for (qsizetype end = 1; end <= length; ++end) {
+        for (qsizetype size = std::min(longest, end); size > 0; --size) {
+            const qsizetype start = end - size;
+            if (from[static_cast<std::size_t>(start)] < 0) continue;
+            if (missing.value(word.mid(start, size)) > 0) {
+                from[static_cast<std::size_t>(end)] = start;
+                break;
+            }
+        }
     }
-    QStringList unmatched;
-    for (auto it = available.cbegin(); it != available.cend(); ++it)
-        for (int i = 0; i < it.value(); ++i) unmatched << it.key();
-    if (missing.isEmpty() || unmatched.isEmpty() ||
-        missing.size() * unmatched.size() > kJoinedWordPairs)
-        return missing;
-    std::sort(unmatched.begin(), unmatched.end());  // the same answer on every run
-    QStringList stillMissing;
-    for (const QString& word : missing) {
-        const bool arrived = std::any_of(unmatched.begin(), unmatched.end(),
-                                         [&](QString& text) { return takeInOrder(word, text); });
-        if (!arrived) stillMissing << word;
-    }
-    return stillMissing;
+    if (from[static_cast<std::size_t>(length)] < 0) return {};
+    QStringList pieces;
+    for (qsizetype end = length; end > 0; end = from[static_cast<std::size_t>(end)])
+        pieces.prepend(word.mid(from[static_cast<std::size_t>(end)],
+                                end - from[static_cast<std::size_t>(end)]));
+    return pieces.size() > 1 ? pieces : QStringList();
 }
 
-// A word without what page fields showed in it: "1/1" is "/".
-QString withoutPageTexts(QString word, const QSet<QString>& pageTexts) {
-    for (const QString& page : pageTexts)
-        if (!page.isEmpty()) word.remove(page);
-    return word;
+// The source's words the output does not hold, by their index in the source,
+// in its order. Each word is looked up once; an unmatched output word is taken
+// apart once, into pieces of bounded length.
+std::vector<qsizetype> missingWords(const QStringList& source, const QStringList& output,
+                                    Counts& unmatched) {
+    unmatched = countsOf(output);
+    std::vector<qsizetype> missing;
+    Counts missingCounts;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if (take(unmatched, source[i])) continue;
+        missing.push_back(i);
+        ++missingCounts[source[i]];
+    }
+    if (missing.empty()) return missing;
+    qsizetype longest = 0;
+    for (auto it = missingCounts.cbegin(); it != missingCounts.cend(); ++it)
+        longest = std::max(longest, it.key().size());
+    longest = std::min(longest, kGluedPieceLength);
+    Counts arrived;
+    QStringList glued = unmatched.keys();
+    std::sort(glued.begin(), glued.end());  // the same answer on every run
+    for (const QString& word : std::as_const(glued)) {
+        for (int copy = unmatched.value(word); copy > 0; --copy) {
+            const QStringList pieces = gluedPieces(word, missingCounts, longest);
+            if (pieces.isEmpty()) break;
+            for (const QString& piece : pieces) {
+                take(missingCounts, piece);
+                ++arrived[piece];
+            }
+            take(unmatched, word);
+        }
+    }
+    std::erase_if(missing, [&](qsizetype i) { return take(arrived, source[i]); });
+    return missing;
 }
 
-// Takes out of missing what only page number and page count fields made: a
-// field's number alone ("1"), once for each such field, or a word they stood in
-// that the output holds with its own page fields' numbers ("1/1" as "0/1").
-void excusePageFields(QStringList& missing, const ContentSummary& source,
-                      const ContentSummary& output) {
-    if (source.pageWords.isEmpty()) return;
-    QStringList pages = source.pageWords;
-    const QSet<QString> sourceTexts(source.pageWords.begin(), source.pageWords.end());
-    const QSet<QString> outputTexts(output.pageWords.begin(), output.pageWords.end());
-    QSet<QString> outputRests;
-    for (const QString& word : output.words) {
-        const QString rest = withoutPageTexts(word, outputTexts);
-        if (rest != word) outputRests << rest;
-    }
-    QStringList stillMissing;
-    for (const QString& word : missing) {
-        if (pages.removeOne(word)) continue;
-        const QString rest = withoutPageTexts(word, sourceTexts);
-        if (rest != word && !rest.isEmpty() &&
-            (outputRests.contains(rest) || output.words.contains(rest)))
-            continue;
-        stillMissing << word;
-    }
-    missing = stillMissing;
+QString shortened(const QString& text) {
+    return text.size() <= kHeadingShown ? text : text.left(kHeadingShown - 1) + QChar(0x2026);
 }
 
-ContentLoss wordLoss(const QStringList& missing, qsizetype total) {
-    QStringList named = missing.mid(0, kWordsNamed);
-    if (missing.size() > kWordsNamed) named << QStringLiteral("...");
-    return {QStringLiteral("%1 %2")
-                .arg(missing.size())
-                .arg(missing.size() == 1 ? QStringLiteral("word") : QStringLiteral("words")),
-            QStringLiteral("%1 of %2 words (first: %3)")
-                .arg(missing.size())
+// "under “Intro” (3), in frame “Frame1” (2) and 2 more places".
+QString placesOf(const ContentSummary& summary, const std::vector<int>& places) {
+    QList<int> order;
+    QHash<int, int> counts;
+    for (const int place : places)
+        if (counts[place]++ == 0) order << place;
+    QStringList named;
+    for (const int place : order.mid(0, kPlacesNamed)) {
+        const QString where = summary.placeText(place);
+        named << (order.size() > 1 ? QStringLiteral("%1 (%2)").arg(where).arg(counts[place])
+                                   : where);
+    }
+    QString text = named.join(QStringLiteral(", "));
+    if (order.size() > kPlacesNamed)
+        text += QStringLiteral(" and %1 more places").arg(order.size() - kPlacesNamed);
+    return text;
+}
+
+ContentLoss itemsLoss(const ContentSummary& source, const QStringList& items,
+                      const std::vector<int>& places, qsizetype total, const char* singular,
+                      const char* plural) {
+    QStringList named = items.mid(0, kWordsNamed);
+    if (items.size() > kWordsNamed) named << QStringLiteral("...");
+    const QLatin1String noun(items.size() == 1 ? singular : plural);
+    return {QStringLiteral("%1 %2").arg(items.size()).arg(noun),
+            QStringLiteral("%1 of %2 %3 (first: %4) %5")
+                .arg(items.size())
                 .arg(total)
-                .arg(named.join(u' '))};
+                .arg(QLatin1String(plural), named.join(u' '), placesOf(source, places))};
+}
+
+// A table the format could not hold as wide as it was: the widest table of the
+// output is narrower. Its cells' words arrived glued or not at all; the table
+// names them.
+std::vector<int> narrowedTables(const ContentSummary& source, const ContentSummary& output,
+                                std::vector<ContentLoss>& losses) {
+    std::vector<int> narrowed;
+    if (output.tableShapes.empty()) return narrowed;
+    int widest = 0;
+    for (const auto& shape : output.tableShapes) widest = std::max(widest, shape.columns);
+    for (std::size_t i = 0; i < source.tableShapes.size(); ++i) {
+        const int columns = source.tableShapes[i].columns;
+        if (columns <= widest) continue;
+        narrowed.push_back(static_cast<int>(i));
+        losses.push_back({QStringLiteral("1 table of %1 columns").arg(columns),
+                          QStringLiteral("1 table of %1 columns kept %2").arg(columns).arg(widest)});
+    }
+    return narrowed;
+}
+
+// The table a place stands in ("table\t3 ..."), or -1.
+int tableOf(const ContentSummary& summary, int place) {
+    const QString where = summary.places.value(place);
+    if (!where.startsWith(QStringLiteral("table\t"))) return -1;
+    bool ok = false;
+    const int table = where.section(u'\t', 1, 1).section(u' ', 0, 0).toInt(&ok);
+    return ok ? table : -1;
+}
+
+// Fields are compared by number: a format keeps most, shows them its own way or
+// gives them another kind, and turns some into the text they showed. A field
+// is lost when the output holds fewer fields and what it showed (if anything)
+// is not among the output's unmatched words.
+void compareFields(const ContentSummary& source, const ContentSummary& output, Counts& unmatched,
+                   std::vector<ContentLoss>& losses) {
+    qsizetype deficit = static_cast<qsizetype>(source.fields.size()) -
+                        static_cast<qsizetype>(output.fields.size());
+    if (deficit <= 0) return;
+    QHash<QString, int> kept;
+    for (const auto& field : output.fields) ++kept[field.kind];
+    QStringList lostKinds;
+    std::vector<int> lostPlaces;
+    for (const auto& field : source.fields) {
+        if (deficit <= 0) break;
+        if (take(kept, field.kind)) continue;
+        const QStringList shown = ContentSummary::wordsOf(field.shown);
+        Counts trial = unmatched;
+        if (std::all_of(shown.begin(), shown.end(),
+                        [&](const QString& word) { return take(trial, word); })) {
+            unmatched = trial;
+            --deficit;
+            continue;
+        }
+        lostKinds << field.kind;
+        lostPlaces.push_back(field.place);
+    }
+    lostKinds = lostKinds.mid(0, deficit);
+    lostPlaces.resize(static_cast<std::size_t>(lostKinds.size()));
+    if (!lostKinds.isEmpty())
+        losses.push_back(itemsLoss(source, lostKinds, lostPlaces, source.fields.size(), "field",
+                                   "fields"));
+}
+
+void compareLabels(const ContentSummary& source, const ContentSummary& output,
+                   std::vector<ContentLoss>& losses) {
+    Counts available = countsOf(output.labels);
+    QStringList lost;
+    std::vector<int> places;
+    for (qsizetype i = 0; i < source.labels.size(); ++i) {
+        if (take(available, source.labels[i])) continue;
+        lost << source.labels[i];
+        places.push_back(source.labelPlaces[static_cast<std::size_t>(i)]);
+    }
+    if (!lost.isEmpty())
+        losses.push_back(
+            itemsLoss(source, lost, places, source.labels.size(), "list number", "list numbers"));
 }
 
 }  // namespace
 
-void ContentSummary::addText(const QString& text) {
-    words << wordsOf(text);
+void ContentSummary::addText(const QString& text, int place) {
+    const QStringList taken = wordsOf(text);
+    words << taken;
+    wordPlaces.insert(wordPlaces.end(), static_cast<std::size_t>(taken.size()), place);
 }
 
 QStringList ContentSummary::wordsOf(const QString& text) {
+    const QString folded = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
     QStringList words;
     QString word;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        char32_t c = folded[i].unicode();
+        if (folded[i].isHighSurrogate() && i + 1 < folded.size() &&
+            folded[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(folded[i], folded[i + 1]);
+            ++i;
+        }
         if (isInvisible(c)) continue;
-        if (c.isSpace()) {
-            if (!word.isEmpty()) words << std::exchange(word, QString());
+        if (isWordCharacter(c)) {
+            word += QString::fromUcs4(&c, 1);
             continue;
         }
-        word += c;
+        if (!word.isEmpty()) words << std::exchange(word, QString());
     }
     if (!word.isEmpty()) words << word;
     return words;
 }
 
+QString ContentSummary::placeText(int place) const {
+    const QStringList parts = places.value(place).split(u'\t');
+    const QString kind = parts.value(0);
+    const QString detail = parts.value(1);
+    const QString heading = parts.value(2);
+    const QString under = heading.isEmpty()
+                              ? QStringLiteral("in the body")
+                              : QStringLiteral("under \u201c%1\u201d").arg(shortened(heading));
+    if (kind == u"body") return under;
+    if (kind == u"table") {
+        const QString within = detail.section(u' ', 1);
+        if (within.startsWith(QStringLiteral("frame ")))
+            return QStringLiteral("in a table in frame \u201c%1\u201d").arg(within.mid(6));
+        if (!within.isEmpty()) return QStringLiteral("in a table in a %1").arg(within.section(u' ', 0, 0));
+        return QStringLiteral("in a table ") + under;
+    }
+    if (kind == u"frame") return QStringLiteral("in frame \u201c%1\u201d").arg(detail);
+    if (kind == u"header" || kind == u"footer")
+        return QStringLiteral("in the %1 of page style \u201c%2\u201d").arg(kind, detail);
+    if (kind == u"footnote" || kind == u"endnote" || kind == u"comment")
+        return QStringLiteral("in a ") + kind;
+    if (kind == u"shape") return QStringLiteral("in a drawing shape");
+    return QStringLiteral("in the document");
+}
+
 QJsonObject ContentSummary::toJson() const {
     QJsonObject counts{
         {QStringLiteral("words"), static_cast<int>(words.size())},
+        {QStringLiteral("fields"), static_cast<int>(fields.size())},
+        {QStringLiteral("list_numbers"), static_cast<int>(labels.size())},
         {QStringLiteral("pages"), pages < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(pages)}};
     for (const Kind& kind : kKinds)
         counts.insert(QString::fromLatin1(kind.plural).replace(u' ', u'_'), this->*kind.count);
@@ -181,11 +323,27 @@ QJsonObject ContentSummary::toJson() const {
 
 ContentComparison CompareContent(const ContentSummary& source, const ContentSummary& output) {
     ContentComparison comparison;
-    QStringList missing = missingWords(source.words, output.words);
-    const bool noneArrived = !source.words.isEmpty() && missing.size() == source.words.size();
-    excusePageFields(missing, source, output);
-    if (!missing.isEmpty()) comparison.losses.push_back(wordLoss(missing, source.words.size()));
-    comparison.noTextArrived = noneArrived && !missing.isEmpty();
+    std::vector<int> narrowed = narrowedTables(source, output, comparison.losses);
+    Counts unmatched;
+    std::vector<qsizetype> missing = missingWords(source.words, output.words, unmatched);
+    comparison.noTextArrived =
+        !source.words.isEmpty() && missing.size() == static_cast<std::size_t>(source.words.size());
+    std::erase_if(missing, [&](qsizetype i) {
+        const int table = tableOf(source, source.wordPlaces[static_cast<std::size_t>(i)]);
+        return table >= 0 && std::find(narrowed.begin(), narrowed.end(), table) != narrowed.end();
+    });
+    if (!missing.empty()) {
+        QStringList lost;
+        std::vector<int> places;
+        for (const qsizetype i : missing) {
+            lost << source.words[i];
+            places.push_back(source.wordPlaces[static_cast<std::size_t>(i)]);
+        }
+        comparison.losses.push_back(
+            itemsLoss(source, lost, places, source.words.size(), "word", "words"));
+    }
+    compareFields(source, output, unmatched, comparison.losses);
+    compareLabels(source, output, comparison.losses);
 
     for (const Kind& kind : kKinds) {
         const int expected = source.*kind.count - (kind.excused ? source.*kind.excused : 0);
@@ -222,14 +380,6 @@ QString LossesBrief(const std::vector<ContentLoss>& losses) {
     if (briefs.size() < 2) return briefs.join(QString());
     const QString last = briefs.takeLast();
     return briefs.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-}
-
-void RequireSomeTextArrived(const ContentComparison& comparison, const QString& source) {
-    if (comparison.noTextArrived)
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The output of %1 holds none of its text: nothing was put "
-                                     "in place.")
-                          .arg(ExtractFileName(source)));
 }
 
 }  // namespace larkspan

@@ -10,26 +10,51 @@
 namespace larkspan {
 
 // What a Writer document holds, as the office sees it after loading: the words
-// of all its text and the counts of what stands in it. Taken of a source while
-// it is open for the conversion and of the output read back, then compared.
+// of its literal text, its list numbers and its fields apart (what a field
+// shows depends on when the office last computed it), each with where it
+// stands, the shape of its tables and the counts of what stands in it. Taken of
+// a source as it was loaded and of the output read back, then compared.
 struct ContentSummary : ContentCounts {
-    // Every word of the body, tables, frames and text boxes, drawing shapes,
-    // headers and footers, foot- and endnotes and comments, in the order taken.
-    QStringList words;
-    // The words of those that page number and page count fields show: the
-    // layout sets them, and an output read back is not laid out.
-    QStringList pageWords;
+    struct Field {
+        QString kind;
+        QString shown;
+        int place = 0;
+    };
+    struct TableShape {
+        int rows = 0;
+        int columns = 0;
+    };
 
-    // Adds the words of text: runs of anything but white space.
-    void addText(const QString& text);
+    // The words of the body, tables, frames and text boxes, drawing shapes,
+    // headers and footers, foot- and endnotes and comments, in the order taken,
+    // as a reader matches them (see wordsOf); wordPlaces[i] is where words[i] stands.
+    QStringList words;
+    std::vector<int> wordPlaces;
+    // The numbers and letters lists show ("2.", "b)").
+    QStringList labels;
+    std::vector<int> labelPlaces;
+    std::vector<Field> fields;
+    // Where things stand, as the collector gives them: "kind\tdetail\theading".
+    QStringList places;
+    // Each table's shape, nested ones included, in the order met; a table's
+    // place names its index here.
+    std::vector<TableShape> tableShapes;
+
+    // Adds the words of literal text standing at place.
+    void addText(const QString& text, int place = 0);
+    // Words as a reader matches them: compatibility-normalised and case-folded,
+    // split at every character that is no letter, digit or combining mark;
+    // invisible characters (soft hyphens, zero-width joiners) split nothing.
     static QStringList wordsOf(const QString& text);
+    // "under “Installing”", "in the footer of page style “Default”".
+    QString placeText(int place) const;
 
     // The counts, for reports.
     QJsonObject toJson() const;
 };
 
-// One thing the output lacks. `brief` is for the one-line warning ("1 of 1
-// tables", "12 words"), `text` names it in full.
+// One thing the output lost. `brief` is for the one-line warning ("1 of 1
+// tables", "12 words"), `text` names it in full and says where.
 struct ContentLoss {
     QString brief;
     QString text;
@@ -42,7 +67,9 @@ struct ContentComparison {
 };
 
 // What the output lost of the source. Gains are no loss, nor is text that
-// moved; sections are not compared (Word 97 has none).
+// moved, nor a field the format keeps or turns into its text; sections are not
+// compared (Word 97 has none). Its cost grows with the size of the two
+// summaries, never with their product.
 ContentComparison CompareContent(const ContentSummary& source, const ContentSummary& output);
 
 // What the source links to and safe loading never fetched: named, whatever
@@ -51,8 +78,5 @@ std::vector<ContentLoss> LinkedContentLosses(const ContentSummary& source);
 
 // "1 of 1 tables and 12 words": the briefs joined for one line.
 QString LossesBrief(const std::vector<ContentLoss>& losses);
-
-// Throws the failure of an output that holds none of the text of `source` (a path).
-void RequireSomeTextArrived(const ContentComparison& comparison, const QString& source);
 
 }  // namespace larkspan

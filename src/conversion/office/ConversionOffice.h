@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ContentSummary.h"
+#include "conversion/ContentVerdict.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -25,6 +26,8 @@ struct OfficeOutcome {
     std::optional<ContentSummary> sourceContent;
     std::optional<ContentSummary> outputContent;
     QString readBackFailure;
+    // What the check made of them, judged where the office worked.
+    std::optional<ContentVerdict> contentVerdict;
 };
 
 // What an office checks of each output it writes: the source's content summary
@@ -34,6 +37,7 @@ struct ContentCheck {
     bool enabled = false;
     bool (*outputCheck)(const QString& path) = nullptr;
     QString importFilter;
+    ContentPolicy policy;
 };
 
 // One office as a pool of the command line drives it: started, given a document

@@ -8,6 +8,8 @@
 #include "OfficeCall.h"
 #include "OfficeEngine.h"
 #include "UnoSession.h"
+#include "conversion/ContentVerdict.h"
+#include "conversion/OutputNames.h"
 #include "conversion/OutputFormat.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/DefaultApplication.h"
@@ -38,28 +40,30 @@ Failure objectNotSet() {
 // replaced there when it ended or is worn out.
 struct LibreOfficeAutomation::Private {
     OfficeEngine engine;
-    // The source loaded last and its content summary, taken as it was loaded.
-    QString loadedUrl;
-    std::optional<ContentSummary> loadedContent;
 
-    void checkOutputText(const QString& source, const QString& temporary) {
-        const bool isLoaded =
-            loadedUrl == OfficeSourceUrl(source) || PathFromFileUrl(QUrl(loadedUrl)) == source;
-        if (!loadedContent || !isLoaded || loadedContent->words.isEmpty()) return;
-        ContentSummary output;
+    // The source is read from its file as the office loads it, before anything
+    // changed it, and in the state its output is read back in: with no view.
+    std::vector<ContentLoss> checkOutputContent(const QString& source, const QString& temporary) {
+        std::optional<ContentVerdict> verdict;
         try {
-            output = call(
+            verdict = call(
                 {},
-                [url = FileUrl(temporary)](UnoSession& s) {
-                    return s.readBack(url, Word97Format().importFilter);
+                [sourceUrl = OfficeSourceUrl(source), inputFilter = WriterInputFilter(source),
+                 outputUrl = FileUrl(temporary)](UnoSession& s) {
+                    const ContentSummary original = s.readBack(sourceUrl, inputFilter);
+                    const ContentSummary output =
+                        s.readBack(outputUrl, Word97Format().importFilter);
+                    return JudgeContent(original, &output, {}, ContentPolicy{});
                 },
                 true);
         } catch (const Failure&) {
             // Reading back is a check on top of the format's: an office that
             // cannot do it leaves the save as the format check found it.
-            return;
+            return {};
         }
-        RequireSomeTextArrived(CompareContent(*loadedContent, output), source);
+        if (verdict->refuses())
+            throw Failure(FailureNumber::kAutomationError, verdict->text(source, temporary));
+        return verdict->losses;
     }
 
     bool isRunning() const {
@@ -184,25 +188,12 @@ OfficeRef LibreOfficeAutomation::createInstance(const OfficeRef& serviceManager,
 OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, const QString& url,
                                                       const QString& targetFrame, int searchFlags,
                                                       const PropertyList& loadProperties) {
-    d_->checkObject(desktop);
-    d_->loadedContent.reset();
-    d_->loadedUrl = url;
-    auto [document, content] = d_->call(
+    return d_->call(
         {desktop},
         [=](UnoSession& s) {
-            OfficeRef loaded =
-                s.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
-            std::optional<ContentSummary> summary;
-            try {
-                summary = s.summarize(loaded);
-            } catch (const Failure&) {
-                // Without a summary its output is not read back.
-            }
-            return std::make_pair(loaded, summary);
+            return s.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
         },
         true);
-    d_->loadedContent = std::move(content);
-    return document;
 }
 
 OfficeRef LibreOfficeAutomation::getCurrentController(const OfficeRef& document) {
@@ -241,9 +232,11 @@ PropertyValue LibreOfficeAutomation::getStruct(const OfficeRef& serviceManager,
     return PropertyValue{};
 }
 
-std::function<void(const QString& temporary)> LibreOfficeAutomation::outputContentCheck(
+OfficeAutomation::ContentCheckFunction LibreOfficeAutomation::outputContentCheck(
     const QString& source) {
-    return [this, source](const QString& temporary) { d_->checkOutputText(source, temporary); };
+    return [this, source](const QString& temporary) {
+        return d_->checkOutputContent(source, temporary);
+    };
 }
 
 void LibreOfficeAutomation::shutdown() {

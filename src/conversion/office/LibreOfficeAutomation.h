@@ -45,10 +45,10 @@ public:
     void quit(const OfficeRef& application) override;
     PropertyValue getStruct(const OfficeRef& serviceManager, const QString& typeName) override;
     void shutdown() override;
-    // Reads the temporary back and fails when it holds none of the text of the
-    // source as it was loaded last.
-    std::function<void(const QString& temporary)> outputContentCheck(
-        const QString& source) override;
+    // Reads the source and the temporary back, both with no view, and judges
+    // what the temporary kept: fails when it holds none of the source's text,
+    // gives what it lost otherwise.
+    ContentCheckFunction outputContentCheck(const QString& source) override;
 
 private:
     struct Private;

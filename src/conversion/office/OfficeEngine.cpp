@@ -130,17 +130,21 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
          inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
             content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
                                                     check.enabled);
+            if (!check.enabled || !content->source) return;
             // Only an output that passes its format check is worth reading.
-            if (!check.enabled || check.importFilter.isEmpty() || !check.outputCheck ||
-                !check.outputCheck(target))
-                return;
-            try {
-                content->output = session.readBack(targetUrl, check.importFilter);
-            } catch (const BridgeFailure&) {
-                throw;  // the office may have gone: that fails the conversion
-            } catch (const Failure& failure) {
-                content->readBackFailure = failure.description();
+            if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
+                try {
+                    content->output = session.readBack(targetUrl, check.importFilter);
+                } catch (const BridgeFailure&) {
+                    throw;  // the office may have gone: that fails the conversion
+                } catch (const Failure& failure) {
+                    content->readBackFailure = failure.description();
+                }
             }
+            // Judged here, within the office's time limit: the front goes on meanwhile.
+            content->verdict =
+                JudgeContent(*content->source, content->output ? &*content->output : nullptr,
+                             content->readBackFailure, check.policy);
         };
     if (state_ == State::kBusy) {
         Q_ASSERT(canTakeAnother());
@@ -247,6 +251,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
                 outcome.sourceContent = std::move(content->source);
                 outcome.outputContent = std::move(content->output);
                 outcome.readBackFailure = content->readBackFailure;
+                outcome.contentVerdict = std::move(content->verdict);
             }
             takeUpWaiting();
             return outcome;

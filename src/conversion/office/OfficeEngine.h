@@ -131,6 +131,7 @@ private:
         std::optional<ContentSummary> source;
         std::optional<ContentSummary> output;
         QString readBackFailure;
+        std::optional<ContentVerdict> verdict;
     };
 
     State state_ = State::kIdle;

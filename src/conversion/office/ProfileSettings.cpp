@@ -23,7 +23,10 @@ struct Setting {
 //    before it looks at the update mode: with every internet request sent to a
 //    proxy that is not there, loopback included, it opened no connection at all;
 //  - run a load-event macro when a load asks for it: macros are off as a whole.
+// Fields keep the results they were saved with (documents saved by the office
+// ask for the refresh themselves; loading turns that off as well).
 constexpr Setting kSettings[] = {
+    {"/org.openoffice.Office.Writer/Content/Update", "Field", "false"},
     {"/org.openoffice.Office.Writer/AutoFunction/Completion", "CollectWords", "false"},
     {"/org.openoffice.Office.Writer/AutoFunction/Completion", "Enable", "false"},
     {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "true"},

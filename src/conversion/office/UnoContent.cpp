@@ -16,6 +16,7 @@
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/SectionFileLink.hpp>
+#include <com/sun/star/text/XEndnotesSettingsSupplier.hpp>
 #include <com/sun/star/text/XEndnotesSupplier.hpp>
 #include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
@@ -23,6 +24,7 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
@@ -30,7 +32,9 @@
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <algorithm>
 #include <iterator>
+#include <rtl/ustrbuf.hxx>
 #include <rtl/character.hxx>
 
 namespace larkspan::uno {
@@ -64,58 +68,192 @@ bool flag(const Reference<XInterface>& object, const OUString& name, bool otherw
     return value;
 }
 
-void addTextOf(CollectedContent& summary, const Reference<XInterface>& object) {
-    const Reference<css::text::XText> text(object, UNO_QUERY);
-    if (text.is()) summary.texts.push_back(text->getString());
-}
-
 Reference<XInterface> element(const Reference<XIndexAccess>& items, sal_Int32 index) {
     Reference<XInterface> item;
     items->getByIndex(index) >>= item;
     return item;
 }
 
+// Whether a list label shows a number or a letter, not a bullet. Outside ASCII
+// only the symbol blocks and the private use area (a symbol font's bullets)
+// count as bullets: other scripts number with their own letters.
 bool hasLetterOrDigit(const OUString& text) {
-    for (sal_Int32 i = 0; i < text.getLength(); ++i)
-        if (rtl::isAsciiAlphanumeric(text[i])) return true;
+    for (sal_Int32 i = 0; i < text.getLength();) {
+        const sal_uInt32 c = text.iterateCodePoints(&i);
+        if (c < 0x80) {
+            if (rtl::isAsciiAlphanumeric(c)) return true;
+            continue;
+        }
+        const bool symbol = c == 0xB7 || (c >= 0x2000 && c <= 0x2BFF) ||
+                            (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
+        if (!symbol) return true;
+    }
     return false;
 }
 
-// The numbers and letters lists show ("2.", "b)"), which no text holds: a list
-// that starts again loses them. Bullets are left out: formats swap their
-// characters freely. In the body, the tables that follow a table directly are
-// counted too: a Word file makes such tables one.
-void addParagraphs(CollectedContent& summary, const Reference<css::text::XText>& text,
-                   bool isBody) {
-    const Reference<css::container::XEnumerationAccess> paragraphs(text, UNO_QUERY);
-    if (!paragraphs.is()) return;
-    const Reference<css::container::XEnumeration> each = paragraphs->createEnumeration();
-    bool afterTable = false;
-    while (each->hasMoreElements()) {
-        Reference<XInterface> paragraph;
-        each->nextElement() >>= paragraph;
-        const Reference<css::text::XTextTable> table(paragraph, UNO_QUERY);
-        if (isBody && table.is() && afterTable) ++summary.adjacentTables;
-        afterTable = table.is();
-        if (table.is()) {
-            for (const OUString& cell : table->getCellNames())
-                addParagraphs(summary,
-                              Reference<css::text::XText>(table->getCellByName(cell), UNO_QUERY),
-                              false);
-            continue;
-        }
-        OUString label;
-        optionalProperty(paragraph, "ListLabelString") >>= label;
-        if (hasLetterOrDigit(label)) summary.texts.push_back(label);
+// The kind of a field: the last part of its service's name ("GetReference",
+// "DocInfo.Title").
+OUString fieldKind(const Reference<XInterface>& field) {
+    const Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
+    if (!info.is()) return "Field";
+    for (const OUString& name : info->getSupportedServiceNames()) {
+        for (const char* prefix : {"com.sun.star.text.textfield.", "com.sun.star.text.TextField."})
+            if (name.startsWithIgnoreAsciiCase(OUString::createFromAscii(prefix)))
+                return name.copy(static_cast<sal_Int32>(std::char_traits<char>::length(prefix)));
     }
+    return "Field";
 }
 
-// The body's text holds its tables' text as well.
-void addBody(CollectedContent& summary, const Reference<css::text::XTextDocument>& document) {
-    addTextOf(summary, document->getText());
-    addParagraphs(summary, document->getText(), true);
-    const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY);
-    if (tables.is()) summary.tables = tables->getTextTables()->getElementNames().getLength();
+// Walks texts paragraph by paragraph and portion by portion, as a reader meets
+// them: tables cell by cell (nested ones too: the body's text leaves out a table
+// that opens it), and each paragraph's literal text apart from its fields and
+// list number.
+class Walker {
+public:
+    explicit Walker(CollectedContent& content) : content_(content) {}
+
+    void walk(const Reference<css::text::XText>& text, const OUString& kind,
+              const OUString& detail, bool isBody) {
+        const Reference<css::container::XEnumerationAccess> paragraphs(text, UNO_QUERY);
+        if (!paragraphs.is()) {
+            if (text.is()) add(text->getString(), CollectedContent::kTextTag, place(kind, detail));
+            return;
+        }
+        const Reference<css::container::XEnumeration> each = paragraphs->createEnumeration();
+        bool afterTable = false;
+        while (each->hasMoreElements()) {
+            Reference<XInterface> paragraph;
+            each->nextElement() >>= paragraph;
+            const Reference<css::text::XTextTable> table(paragraph, UNO_QUERY);
+            if (isBody && table.is() && afterTable) ++content_.adjacentTables;
+            afterTable = table.is();
+            if (table.is())
+                walkTable(table, kind == "body" ? OUString() : kind + " " + detail);
+            else
+                walkParagraph(paragraph, kind, detail, isBody);
+        }
+    }
+
+    // A text with no paragraphs of its own to walk (a comment's content).
+    void add(const OUString& text, const char* tag, sal_Int32 at) {
+        if (text.isEmpty()) return;
+        content_.texts.push_back(text);
+        content_.tags.push_back(OUString::createFromAscii(tag));
+        content_.placeOf.push_back(at);
+    }
+
+    sal_Int32 place(const OUString& kind, const OUString& detail) {
+        const bool underHeading = kind == "body" || kind == "table";
+        const OUString key = kind + "\t" + detail + "\t" + (underHeading ? heading_ : OUString());
+        for (std::size_t i = content_.places.size(); i-- > 0;)
+            if (content_.places[i] == key) return static_cast<sal_Int32>(i);
+        content_.places.push_back(key);
+        return static_cast<sal_Int32>(content_.places.size() - 1);
+    }
+
+private:
+    void walkTable(const Reference<css::text::XTextTable>& table, const OUString& within) {
+        const css::uno::Sequence<OUString> cells = table->getCellNames();
+        const OUString detail = OUString::number(content_.tableShapes.size() / 2) +
+                                (within.isEmpty() ? OUString() : " " + within);
+        addShape(cells);
+        for (const OUString& cell : cells)
+            walk(Reference<css::text::XText>(table->getCellByName(cell), UNO_QUERY), "table",
+                 detail, false);
+    }
+
+    // Rows, and the cells of the widest row: a cell's name is its column's
+    // letters and its row's number ("AB12"; a split cell's adds ".1.2").
+    void addShape(const css::uno::Sequence<OUString>& cells) {
+        std::vector<std::pair<OUString, sal_Int32>> rows;
+        for (const OUString& cell : cells) {
+            sal_Int32 start = 0;
+            while (start < cell.getLength() && rtl::isAsciiAlpha(cell[start])) ++start;
+            const sal_Int32 dot = cell.indexOf('.', start);
+            const OUString row = cell.copy(start, (dot < 0 ? cell.getLength() : dot) - start);
+            auto found = std::find_if(rows.begin(), rows.end(),
+                                      [&](const auto& known) { return known.first == row; });
+            if (found == rows.end())
+                rows.emplace_back(row, 1);
+            else
+                ++found->second;
+        }
+        sal_Int32 columns = 0;
+        for (const auto& row : rows) columns = std::max(columns, row.second);
+        content_.tableShapes.push_back(static_cast<sal_Int32>(rows.size()));
+        content_.tableShapes.push_back(columns);
+    }
+
+    void walkParagraph(const Reference<XInterface>& paragraph, const OUString& kind,
+                       const OUString& detail, bool isBody) {
+        if (isBody) {
+            sal_Int16 level = 0;
+            optionalProperty(paragraph, "OutlineLevel") >>= level;
+            const Reference<css::text::XTextRange> range(paragraph, UNO_QUERY);
+            if (level > 0 && range.is()) heading_ = range->getString().trim();
+        }
+        const sal_Int32 at = place(kind, detail);
+        OUString label;
+        optionalProperty(paragraph, "ListLabelString") >>= label;
+        // Bullets are left out: formats swap their characters freely.
+        if (hasLetterOrDigit(label)) add(label.trim(), CollectedContent::kLabelTag, at);
+
+        const Reference<css::container::XEnumerationAccess> portions(paragraph, UNO_QUERY);
+        if (!portions.is()) return;
+        rtl::OUStringBuffer literal;
+        const Reference<css::container::XEnumeration> each = portions->createEnumeration();
+        while (each->hasMoreElements()) {
+            Reference<XInterface> portion;
+            each->nextElement() >>= portion;
+            OUString type;
+            optionalProperty(portion, "TextPortionType") >>= type;
+            if (type == "TextField") {
+                Reference<css::text::XTextField> field;
+                optionalProperty(portion, "TextField") >>= field;
+                if (field.is()) add(field->getPresentation(false), "", at, fieldKind(field));
+                literal.append('\n');
+                continue;
+            }
+            // A field mark (a Word file's field the office has no kind for) is a
+            // field; its result stands in the text after it.
+            if (type == "TextFieldStart" || type == "TextFieldStartEnd") {
+                content_.texts.push_back(OUString());
+                content_.tags.push_back("FieldMark");
+                content_.placeOf.push_back(at);
+                literal.append('\n');
+                continue;
+            }
+            // Anchors show what is counted on its own: note numbers, frames,
+            // comments and index entries.
+            if (type == "Footnote" || type == "Frame" || type == "Annotation" ||
+                type == "AnnotationEnd" || type == "DocumentIndexMark")
+                continue;
+            const Reference<css::text::XTextRange> range(portion, UNO_QUERY);
+            if (range.is()) literal.append(range->getString());
+        }
+        add(literal.makeStringAndClear(), CollectedContent::kTextTag, at);
+    }
+
+    void add(const OUString& shown, const char*, sal_Int32 at, const OUString& kind) {
+        content_.texts.push_back(shown);
+        content_.tags.push_back(kind);
+        content_.placeOf.push_back(at);
+    }
+
+    CollectedContent& content_;
+    OUString heading_;
+};
+
+void addFrames(Walker& walker, CollectedContent& summary, const Reference<XInterface>& document) {
+    const Reference<css::text::XTextFramesSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return;
+    const Reference<XNameAccess> frames = supplier->getTextFrames();
+    for (const OUString& name : frames->getElementNames()) {
+        Reference<css::text::XText> frame;
+        frames->getByName(name) >>= frame;
+        walker.walk(frame, "frame", name, false);
+        ++summary.frames;
+    }
 }
 
 // Each element of a named collection, in the collection's order.
@@ -126,15 +264,6 @@ void forEachNamed(const Reference<XNameAccess>& items, Use use) {
         items->getByName(name) >>= item;
         use(item);
     }
-}
-
-void addFrames(CollectedContent& summary, const Reference<XInterface>& document) {
-    const Reference<css::text::XTextFramesSupplier> supplier(document, UNO_QUERY);
-    if (!supplier.is()) return;
-    forEachNamed(supplier->getTextFrames(), [&](const Reference<XInterface>& frame) {
-        addTextOf(summary, frame);
-        ++summary.frames;
-    });
 }
 
 // A linked graphic keeps where it came from; an embedded one has no origin.
@@ -168,7 +297,7 @@ void addObjects(CollectedContent& summary, const Reference<XInterface>& document
 
 // Frames, images and objects stand on the draw page too; they are counted
 // through their own suppliers. Groups count by what they hold.
-void addShapes(CollectedContent& summary, const Reference<XIndexAccess>& shapes) {
+void addShapes(Walker& walker, CollectedContent& summary, const Reference<XIndexAccess>& shapes) {
     for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
         const Reference<XInterface> shape = element(shapes, i);
         const Reference<css::lang::XServiceInfo> info(shape, UNO_QUERY);
@@ -177,7 +306,7 @@ void addShapes(CollectedContent& summary, const Reference<XIndexAccess>& shapes)
             info->supportsService("com.sun.star.text.TextEmbeddedObject"))
             continue;
         if (info->supportsService("com.sun.star.drawing.GroupShape")) {
-            addShapes(summary, Reference<XIndexAccess>(shape, UNO_QUERY_THROW));
+            addShapes(walker, summary, Reference<XIndexAccess>(shape, UNO_QUERY_THROW));
             continue;
         }
         // A picture drawn as a shape is still a picture: Word files bring it back
@@ -188,18 +317,22 @@ void addShapes(CollectedContent& summary, const Reference<XIndexAccess>& shapes)
             continue;
         }
         ++summary.shapes;
-        // A text box's text stands in its frame, counted with the frames.
-        if (!flag(shape, "TextBox", false)) addTextOf(summary, shape);
+        // A text box's text stands in its frame, walked with the frames.
+        if (!flag(shape, "TextBox", false))
+            walker.walk(Reference<css::text::XText>(shape, UNO_QUERY), "shape", OUString(), false);
     }
 }
 
-void addNotes(CollectedContent& summary, const Reference<XIndexAccess>& notes, int& count) {
+void addNotes(Walker& walker, const Reference<XIndexAccess>& notes, const OUString& kind,
+              int& count) {
     count = notes->getCount();
-    for (sal_Int32 i = 0; i < count; ++i) addTextOf(summary, element(notes, i));
+    for (sal_Int32 i = 0; i < count; ++i)
+        walker.walk(Reference<css::text::XText>(element(notes, i), UNO_QUERY), kind, OUString(),
+                    false);
 }
 
-// Comments, and what page number and page count fields show.
-void addFields(CollectedContent& summary, const Reference<XInterface>& document) {
+// Comments: their fields stand in the text, their content apart.
+void addComments(Walker& walker, CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextFieldsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     const Reference<css::container::XEnumeration> fields =
@@ -207,46 +340,90 @@ void addFields(CollectedContent& summary, const Reference<XInterface>& document)
     while (fields->hasMoreElements()) {
         Reference<css::lang::XServiceInfo> field;
         fields->nextElement() >>= field;
-        if (!field.is()) continue;
-        if (field->supportsService("com.sun.star.text.textfield.PageNumber") ||
-            field->supportsService("com.sun.star.text.textfield.PageCount")) {
-            const Reference<css::text::XTextField> shown(field, UNO_QUERY);
-            if (shown.is()) summary.pageTexts.push_back(shown->getPresentation(false));
+        if (!field.is() || !field->supportsService("com.sun.star.text.textfield.Annotation"))
             continue;
-        }
-        if (!field->supportsService("com.sun.star.text.textfield.Annotation")) continue;
         ++summary.comments;
         OUString content;
         optionalProperty(field, "Content") >>= content;
-        summary.texts.push_back(content);
+        walker.add(content, CollectedContent::kTextTag, walker.place("comment", OUString()));
     }
 }
 
-// Headers and footers of every page style in use; a left or first page that
-// shares the right page's text is not counted twice. A document loaded with
-// no view to lay it out tells no style in use (the page style of its first page
-// neither): there every style counts, which can only add words.
-void addHeadersAndFooters(CollectedContent& summary, const Reference<XInterface>& document) {
-    const Reference<css::frame::XModel> model(document, UNO_QUERY);
-    const bool laidOut = model.is() && model->getCurrentController().is();
+OUString pageStyleAt(const Reference<XInterface>& paragraph) {
+    OUString name;
+    optionalProperty(paragraph, "PageDescName") >>= name;
+    return name;
+}
+
+// The page styles the document uses, told from the document itself so that a
+// document laid out and one that is not say the same: the style the body opens
+// with, each style a paragraph or table breaks to, the endnotes' style when
+// there are endnotes, and the styles these are followed by.
+std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>& document,
+                                      const Reference<XNameAccess>& pageStyles, bool hasEndnotes) {
+    std::vector<OUString> used;
+    const auto use = [&](const OUString& name) {
+        if (!name.isEmpty() && pageStyles->hasByName(name) &&
+            std::find(used.begin(), used.end(), name) == used.end())
+            used.push_back(name);
+    };
+    const Reference<css::container::XEnumerationAccess> body(document->getText(), UNO_QUERY);
+    bool first = true;
+    if (body.is()) {
+        const Reference<css::container::XEnumeration> each = body->createEnumeration();
+        while (each->hasMoreElements()) {
+            Reference<XInterface> paragraph;
+            each->nextElement() >>= paragraph;
+            const OUString name = pageStyleAt(paragraph);
+            if (first && name.isEmpty()) use("Standard");
+            first = false;
+            use(name);
+        }
+    }
+    if (first) use("Standard");
+    if (hasEndnotes) {
+        const Reference<css::text::XEndnotesSettingsSupplier> settings(document, UNO_QUERY);
+        OUString name;
+        if (settings.is()) optionalProperty(settings->getEndnotesSettings(), "PageStyleName") >>= name;
+        use(name);
+    }
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        Reference<XInterface> style;
+        pageStyles->getByName(used[i]) >>= style;
+        OUString follow;
+        optionalProperty(style, "FollowStyle") >>= follow;
+        use(follow);
+    }
+    return used;
+}
+
+// Headers and footers of every page style in use; a text that another header
+// or footer shows already (a left or first page that shares it, another style
+// with the same footer) is not counted twice.
+void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocument>& document,
+                          bool hasEndnotes) {
     const Reference<css::style::XStyleFamiliesSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     Reference<XNameAccess> pageStyles;
     supplier->getStyleFamilies()->getByName("PageStyles") >>= pageStyles;
     if (!pageStyles.is()) return;
-    for (const OUString& name : pageStyles->getElementNames()) {
-        Reference<css::style::XStyle> style;
+    std::vector<OUString> seen;
+    for (const OUString& name : pageStylesInUse(document, pageStyles, hasEndnotes)) {
+        Reference<XInterface> style;
         pageStyles->getByName(name) >>= style;
-        if (!style.is() || (laidOut && !style->isInUse())) continue;
-        for (const OUString& part : {OUString("Header"), OUString("Footer")}) {
-            if (!flag(style, part + "IsOn", false)) continue;
-            std::vector<OUString> texts{part + "Text"};
-            if (!flag(style, part + "IsShared", true)) texts.push_back(part + "TextLeft");
-            if (!flag(style, "FirstIsShared", true)) texts.push_back(part + "TextFirst");
-            for (const OUString& text : texts) {
-                Reference<XInterface> headerText;
-                optionalProperty(style, text) >>= headerText;
-                addTextOf(summary, headerText);
+        for (const char* part : {"Header", "Footer"}) {
+            const OUString prefix = OUString::createFromAscii(part);
+            if (!flag(style, prefix + "IsOn", false)) continue;
+            for (const char* which : {"Text", "TextLeft", "TextFirst"}) {
+                Reference<css::text::XText> text;
+                optionalProperty(style, prefix + OUString::createFromAscii(which)) >>= text;
+                if (!text.is()) continue;
+                const OUString shown = text->getString();
+                if (shown.trim().isEmpty() ||
+                    std::find(seen.begin(), seen.end(), shown) != seen.end())
+                    continue;
+                seen.push_back(shown);
+                walker.walk(text, prefix.toAsciiLowerCase(), name, false);
             }
         }
     }
@@ -260,6 +437,15 @@ void addLinkedSections(CollectedContent& summary, const Reference<XInterface>& d
         if ((optionalProperty(section, "FileLink") >>= link) && !link.FileURL.isEmpty())
             ++summary.linkedSections;
     });
+}
+
+// A text document's one draw page. The interface is marked deprecated, yet it is
+// the only way a Writer document gives its draw page in this office's API.
+Reference<XInterface> drawPageOf(const Reference<css::drawing::XDrawPageSupplier>& supplier) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return supplier->getDrawPage();
+#pragma GCC diagnostic pop
 }
 
 int pageCount(const Reference<XInterface>& document) {
@@ -281,18 +467,21 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
     CollectedContent summary;
     const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
     if (!text.is()) return summary;
-    addBody(summary, text);
-    addFrames(summary, document);
+    Walker walker(summary);
+    walker.walk(text->getText(), "body", OUString(), true);
+    if (const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY); tables.is())
+        summary.tables = tables->getTextTables()->getElementNames().getLength();
+    addFrames(walker, summary, document);
     addImages(summary, document);
     addObjects(summary, document);
     if (const Reference<css::drawing::XDrawPageSupplier> page(document, UNO_QUERY); page.is())
-        addShapes(summary, Reference<XIndexAccess>(page->getDrawPage(), UNO_QUERY_THROW));
+        addShapes(walker, summary, Reference<XIndexAccess>(drawPageOf(page), UNO_QUERY_THROW));
     if (const Reference<css::text::XFootnotesSupplier> notes(document, UNO_QUERY); notes.is())
-        addNotes(summary, notes->getFootnotes(), summary.footnotes);
+        addNotes(walker, notes->getFootnotes(), "footnote", summary.footnotes);
     if (const Reference<css::text::XEndnotesSupplier> notes(document, UNO_QUERY); notes.is())
-        addNotes(summary, notes->getEndnotes(), summary.endnotes);
-    addFields(summary, document);
-    addHeadersAndFooters(summary, document);
+        addNotes(walker, notes->getEndnotes(), "endnote", summary.endnotes);
+    addComments(walker, summary, document);
+    addHeadersAndFooters(walker, text, summary.endnotes > 0);
     addLinkedSections(summary, document);
     if (countPages) summary.pages = pageCount(document);
     return summary;
@@ -313,29 +502,46 @@ constexpr int ContentCounts::* kCounts[] = {
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+Any sequenceOf(const std::vector<T>& items) {
+    return Any(css::uno::Sequence<T>(items.data(), static_cast<sal_Int32>(items.size())));
+}
+
+template <typename T>
+bool takeSequence(const Any& part, std::vector<T>& items) {
+    css::uno::Sequence<T> sequence;
+    if (!(part >>= sequence)) return false;
+    items.assign(sequence.begin(), sequence.end());
+    return true;
+}
+
+}  // namespace
+
 Any CollectedContent::toAny() const {
-    css::uno::Sequence<sal_Int32> counts(static_cast<sal_Int32>(std::size(kCounts)));
-    for (std::size_t i = 0; i < std::size(kCounts); ++i) counts.getArray()[i] = this->*kCounts[i];
-    const css::uno::Sequence<OUString> textSequence(texts.data(),
-                                                    static_cast<sal_Int32>(texts.size()));
-    const css::uno::Sequence<OUString> pageSequence(pageTexts.data(),
-                                                    static_cast<sal_Int32>(pageTexts.size()));
-    const Any parts[] = {Any(textSequence), Any(counts), Any(pageSequence)};
-    return Any(css::uno::Sequence<Any>(parts, 3));
+    std::vector<sal_Int32> counts;
+    for (const auto count : kCounts) counts.push_back(this->*count);
+    const Any parts[] = {sequenceOf(texts),  sequenceOf(tags),   sequenceOf(placeOf),
+                         sequenceOf(places), sequenceOf(counts), sequenceOf(tableShapes)};
+    return Any(css::uno::Sequence<Any>(parts, static_cast<sal_Int32>(std::size(parts))));
 }
 
 CollectedContent CollectedContent::fromAny(const Any& value) {
     css::uno::Sequence<Any> parts;
-    css::uno::Sequence<OUString> textSequence;
-    css::uno::Sequence<sal_Int32> counts;
-    css::uno::Sequence<OUString> pageSequence;
-    if (!(value >>= parts) || parts.getLength() != 3 || !(parts[0] >>= textSequence) ||
-        !(parts[1] >>= counts) || counts.getLength() != static_cast<sal_Int32>(std::size(kCounts)) ||
-        !(parts[2] >>= pageSequence))
-        throw css::lang::IllegalArgumentException("not a collected content", nullptr, 0);
     CollectedContent content;
-    content.texts.assign(textSequence.begin(), textSequence.end());
-    content.pageTexts.assign(pageSequence.begin(), pageSequence.end());
+    std::vector<sal_Int32> counts;
+    const bool whole =
+        (value >>= parts) && parts.getLength() == 6 && takeSequence(parts[0], content.texts) &&
+        takeSequence(parts[1], content.tags) && takeSequence(parts[2], content.placeOf) &&
+        takeSequence(parts[3], content.places) && takeSequence(parts[4], counts) &&
+        takeSequence(parts[5], content.tableShapes) && counts.size() == std::size(kCounts) &&
+        content.tags.size() == content.texts.size() &&
+        content.placeOf.size() == content.texts.size() && content.tableShapes.size() % 2 == 0;
+    if (!whole) throw css::lang::IllegalArgumentException("not a collected content", nullptr, 0);
+    for (const sal_Int32 at : content.placeOf)
+        if (at < 0 || static_cast<std::size_t>(at) >= content.places.size())
+            throw css::lang::IllegalArgumentException("not a collected content", nullptr, 0);
     for (std::size_t i = 0; i < std::size(kCounts); ++i) content.*kCounts[i] = counts[i];
     return content;
 }

@@ -11,15 +11,30 @@
 
 namespace larkspan::uno {
 
-// What the office gives of a document: its texts whole, and its counts.
+// What the office gives of a document, piece by piece as a reader meets it: the
+// literal text of each paragraph (a field's place in it breaks the text), each
+// list number, and each field with what it shows; with where each stands, the
+// shape of each table, and the counts.
 struct CollectedContent : ContentCounts {
-    std::vector<OUString> texts;
-    // What page number and page count fields show (within the texts as well).
-    std::vector<OUString> pageTexts;
+    // Tags of pieces other than fields, whose tag is the field's kind.
+    static constexpr char kTextTag[] = "";
+    static constexpr char kLabelTag[] = "#";
 
-    // As it crosses the pipe: sequences of the texts, the counts and the page texts.
+    std::vector<OUString> texts;
+    std::vector<OUString> tags;
+    // Index into places for each piece.
+    std::vector<sal_Int32> placeOf;
+    // "kind\tdetail\theading": kind is body, table, frame, header, footer,
+    // footnote, endnote, comment or shape; detail names the table (its index into
+    // tableShapes), frame or page style; heading is the heading the place falls
+    // under, if any.
+    std::vector<OUString> places;
+    // Rows and columns of each table, nested ones included, in the order met.
+    std::vector<sal_Int32> tableShapes;
+
+    // As it crosses the pipe. fromAny throws css::lang::IllegalArgumentException
+    // for anything else.
     Any toAny() const;
-    // Throws css::lang::IllegalArgumentException for anything else.
     static CollectedContent fromAny(const Any& value);
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
 namespace larkspan::uno {
 namespace {
@@ -66,6 +68,25 @@ Reference<css::lang::XComponent> loadedDocument(
     return document;
 }
 
+// A loaded document's fields keep the results it was saved with until it is
+// stored: Writer refreshes them when the office is idle, so whether a store
+// caught the refresh depended on the machine's load, and the same source gave
+// different Word files. Documents saved by the office ask for the refresh
+// themselves, overriding the profile's setting.
+void keepFieldResults(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY);
+    if (!factory.is()) return;
+    try {
+        const Reference<css::beans::XPropertySet> settings(
+            factory->createInstance("com.sun.star.text.DocumentSettings"), UNO_QUERY);
+        if (settings.is()) settings->setPropertyValue("FieldAutoUpdate", Any(false));
+    } catch (const css::uno::RuntimeException&) {
+        throw;
+    } catch (const css::uno::Exception&) {
+        // Not a text document: it has no such fields.
+    }
+}
+
 }  // namespace
 
 Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
@@ -73,11 +94,13 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
                                               sal_Int32 searchFlags,
                                               std::vector<css::beans::PropertyValue> arguments,
                                               QuietInteractionHandler& handler) {
-    return loadedDocument(
+    const Reference<css::lang::XComponent> document = loadedDocument(
         url, loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
             return loader->loadComponentFromURL(toOUString(url), targetFrame, searchFlags,
                                                 sequence);
         }));
+    keepFieldResults(document);
+    return document;
 }
 
 Reference<css::lang::XComponent> loadWithoutView(

@@ -110,10 +110,23 @@ Reference<css::task::XJob> loadContentCollector(
 
 ContentSummary toSummary(const CollectedContent& collected) {
     ContentSummary summary;
-    for (const OUString& text : collected.texts) summary.addText(toQString(text));
-    for (const OUString& text : collected.pageTexts)
-        summary.pageWords << ContentSummary::wordsOf(toQString(text));
     static_cast<ContentCounts&>(summary) = collected;
+    for (const OUString& place : collected.places) summary.places << toQString(place);
+    for (std::size_t i = 0; i < collected.texts.size(); ++i) {
+        const QString text = toQString(collected.texts[i]);
+        const QString tag = toQString(collected.tags[i]);
+        const int place = collected.placeOf[i];
+        if (tag == QLatin1String(CollectedContent::kTextTag)) {
+            summary.addText(text, place);
+        } else if (tag == QLatin1String(CollectedContent::kLabelTag)) {
+            summary.labels << text;
+            summary.labelPlaces.push_back(place);
+        } else {
+            summary.fields.push_back({tag, text, place});
+        }
+    }
+    for (std::size_t i = 0; i + 1 < collected.tableShapes.size(); i += 2)
+        summary.tableShapes.push_back({collected.tableShapes[i], collected.tableShapes[i + 1]});
     return summary;
 }
 
@@ -378,9 +391,11 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
         return withHiddenDocument(
             *d_, sourceUrl, inputFilter,
             [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
+                // The source as it was loaded, before the store could change anything.
+                std::optional<ContentSummary> summary;
+                if (summarize) summary = d_->summarize(document, true);
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
-                if (!summarize) return std::nullopt;
-                return d_->summarize(document, true);
+                return summary;
             });
     });
 }
