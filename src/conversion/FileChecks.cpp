@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "OutputNames.h"
 #include "ZipPackage.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -85,6 +86,14 @@ void checkSourceContent(const QString& source) {
     if (IsRegularFile(source) && FileSize(source) == 0)
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The document %1 is empty.").arg(source));
+    // The office would call it an input/output error; nothing failed but the
+    // guess that a file named as a Writer document is one.
+    if (!WriterInputFilter(source).isEmpty() && IsRegularFile(source)) {
+        const auto start = ReadFileBytes(source, 2);
+        if (start && *start != "PK")
+            throw Failure(FailureNumber::kAutomationError,
+                          QStringLiteral("%1 is no OpenDocument file.").arg(source));
+    }
     const QString mimeType = PackageMimeType(source);
     const QString kind = ForeignPackageKind(mimeType);
     if (!kind.isEmpty())

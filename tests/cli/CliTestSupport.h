@@ -82,7 +82,8 @@ public:
     QString root() const { return dir_.path(); }
     QString path(const QString& relative) const { return dir_.path() + u'/' + relative; }
     // Writes a file (folders made as needed); returns its path.
-    QString write(const QString& relative, const QByteArray& bytes = "x") const;
+    // By default a stand-in whose first bytes are a zip package's, as a source's must be.
+    QString write(const QString& relative, const QByteArray& bytes = "PK x") const;
     // Copies a document shipped in resources/Samples; returns its path.
     QString sample(const QString& relative, const QString& sampleName = kHeadingsSample) const;
     QByteArray read(const QString& relative) const;

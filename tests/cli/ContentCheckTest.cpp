@@ -148,10 +148,12 @@ TEST(ContentCheck, ADocumentWhoseConversionKeepsEverythingLosesNothing) {
                                               {"footnotes", 1}, {"endnotes", 1}, {"comments", 1}};
         for (const auto& [kind, count] : expected)
             EXPECT_EQ(counts[kind].toInt(), count) << kind.toStdString();
-        // Body, footnote, endnote, comment, table, frame, list and header words,
-        // and the list's numbers "1." and "2.".
-        EXPECT_EQ(counts["words"].toInt(), 25);
-        EXPECT_EQ(record["content"]["output"]["words"].toInt(), 25);
+        // Body, footnote, endnote, comment, table, frame, list and header words;
+        // the list's numbers "1." and "2." apart.
+        EXPECT_EQ(counts["words"].toInt(), 23);
+        EXPECT_EQ(record["content"]["output"]["words"].toInt(), 23);
+        EXPECT_EQ(counts["list_numbers"].toInt(), 2);
+        EXPECT_EQ(record["content"]["output"]["list_numbers"].toInt(), 2);
         EXPECT_EQ(counts["pages"].toInt(), 1);
     }
 }

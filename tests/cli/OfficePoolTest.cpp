@@ -255,7 +255,7 @@ TEST_P(OfficePoolTest, SchedulesTheBatch) {
     FileRecords records;
     for (const char* name : c.sources) {
         const QString source = folder.filePath(QString::fromUtf8(name) + ".odt");
-        writeFile(source, "source");
+        writeFile(source, "PK source");
         FileRecord record;
         record.source = source;
         record.output = folder.filePath(QString::fromUtf8(name) + ".doc");
@@ -327,7 +327,7 @@ TEST_P(PoolContentTest, ComparesEachOutputBeforePuttingItInPlace) {
     FileRecord record;
     record.source = folder.filePath(QString::fromUtf8(c.source) + ".odt");
     record.output = folder.filePath(QString::fromUtf8(c.source) + ".doc");
-    writeFile(record.source, "source");
+    writeFile(record.source, "PK source");
     writeFile(record.output, "older file");
     FileRecords records{record};
     OfficeLog log;
@@ -502,7 +502,7 @@ TEST(OfficePoolRecordsTest, JournalsTheWriterFirstAndWritesStageTimes) {
         FileRecord record;
         record.source = folder.filePath(name + ".odt");
         record.output = folder.filePath(name + ".doc");
-        writeFile(record.source, "source");
+        writeFile(record.source, "PK source");
         records.push_back(record);
     }
     const QString stages = folder.filePath("stages.jsonl");

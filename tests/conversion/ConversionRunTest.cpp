@@ -33,7 +33,8 @@ protected:
 
     QString addSource(const QString& name) {
         const QString path = sources.filePath(name);
-        test::writeFile(path, "source");
+        // A zip package's first bytes: the fake office reads nothing more.
+        test::writeFile(path, "PK source");
         AddListEntry(form->ListView1, path);
         return path;
     }
@@ -349,6 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                       test::mimeTypePackage("application/vnd.oasis.opendocument.spreadsheet"),
                       "The document SOURCE is no Writer text document: it is a spreadsheet "
                       "(application/vnd.oasis.opendocument.spreadsheet)."},
+        RefusedSource{"ScriptNamedOdt", "run.odt", "#!/bin/sh\necho hello\n",
+                      "SOURCE is no OpenDocument file."},
         RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
