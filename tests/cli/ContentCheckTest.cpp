@@ -240,5 +240,125 @@ TEST(ContentCheck, AWriterWebPackageArrivesWithItsText) {
     EXPECT_TRUE(officetest::catdocText(tree.path("out/page.doc")).contains("Welcome to our pages"));
 }
 
+
+// Documents whose Word file keeps what a reader sees, though what their fields
+// show is computed again, and documents with real losses: only these are named.
+struct RealDocumentCase {
+    const char* name;
+    QByteArray body;
+    QByteArray header;
+    QStringList lost;
+    // Words of the source's text, counted wherever they stand.
+    int words;
+    // Read from the Word file by catdoc, not by the office that wrote it.
+    const char* independentlyRead;
+};
+
+class RealDocumentTest : public ::testing::TestWithParam<RealDocumentCase> {};
+
+TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
+    const RealDocumentCase& c = GetParam();
+    Tree tree;
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header);
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source);
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), "converted");
+    QStringList lost;
+    for (const QJsonValue& loss : record["lost"].toArray()) lost << loss.toString();
+    EXPECT_EQ(lost, c.lost);
+    EXPECT_EQ(record["content"]["source"]["words"].toInt(), c.words);
+    EXPECT_TRUE(officetest::catdocText(tree.path("out/doc.doc")).contains(c.independentlyRead))
+        << officetest::catdocText(tree.path("out/doc.doc")).toStdString();
+}
+
+QByteArray heading(const QByteArray& bookmark, const QByteArray& text) {
+    return R"(<text:h text:outline-level="1"><text:bookmark-start text:name=")" + bookmark +
+           R"("/>)" + text + R"(<text:bookmark-end text:name=")" + bookmark + R"("/></text:h>)";
+}
+
+QByteArray wideTable(int columns) {
+    QByteArray row;
+    for (int i = 0; i < columns; ++i)
+        row += "<table:table-cell><text:p>c" + QByteArray::number(i) + "</text:p></table:table-cell>";
+    return R"(<table:table table:name="Wide"><table:table-column table:number-columns-repeated=")" +
+           QByteArray::number(columns) + R"("/><table:table-row>)" + row +
+           "</table:table-row></table:table>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RealDocumentTest,
+    ::testing::Values(
+        RealDocumentCase{"cross_references_to_a_heading",
+                         heading("h1", "Setup") +
+                             R"(<text:p>See <text:bookmark-ref text:reference-format="number" )"
+                             R"(text:ref-name="h1">2.4.6</text:bookmark-ref>) and )"
+                             R"(<text:bookmark-ref text:reference-format="text" text:ref-name="h1">)"
+                             R"(Setup</text:bookmark-ref> on page <text:bookmark-ref )"
+                             R"(text:reference-format="page" text:ref-name="h1">7</text:bookmark-ref>.</text:p>)",
+                         {},
+                         {},
+                         5,
+                         "on page"},
+        RealDocumentCase{"chapter_word_count_and_time_fields",
+                         heading("h1", "Introduction") +
+                             R"(<text:p>Chapter <text:chapter text:display="name" )"
+                             R"(text:outline-level="1">Old name</text:chapter>, )"
+                             R"(<text:word-count>99</text:word-count> words at )"
+                             R"(<text:time>10:11:12</text:time>.</text:p>)",
+                         {},
+                         {},
+                         4,
+                         "words at"},
+        RealDocumentCase{"file_name_and_page_fields_in_the_header",
+                         "<text:p>A company letter</text:p>",
+                         R"(<text:p>File <text:file-name text:display="name">letter</text:file-name>)"
+                         R"(, page <text:page-number text:select-page="current">1</text:page-number>)"
+                         R"( of <text:page-count>1</text:page-count></text:p>)",
+                         {},
+                         6,
+                         "company letter"},
+        RealDocumentCase{"punctuation_and_hebrew_points",
+                         "<text:p>Version 4.3) and [23]. fine.</text:p>"
+                         "<text:p>\xd7\xa9\xd6\xb8\xd7\x81\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d "
+                         "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d</text:p>",
+                         {},
+                         {},
+                         8,
+                         "[23]"},
+        RealDocumentCase{"a_table_that_opens_the_document",
+                         R"(<table:table table:name="Lead"><table:table-column )"
+                         R"(table:number-columns-repeated="2"/><table:table-row><table:table-cell>)"
+                         R"(<text:p>Worksheet name</text:p></table:table-cell><table:table-cell>)"
+                         R"(<text:p>Total hours</text:p></table:table-cell></table:table-row>)"
+                         R"(</table:table><text:p>Notes</text:p>)",
+                         {},
+                         {},
+                         5,
+                         "Worksheet name"},
+        // Real losses: a list that starts again continues its numbers in the Word
+        // file, and Word 97 holds at most 63 columns.
+        RealDocumentCase{"a_list_that_starts_again",
+                         R"(<text:list text:style-name="Numbers"><text:list-item><text:p>one</text:p>)"
+                         R"(</text:list-item><text:list-item><text:p>two</text:p></text:list-item>)"
+                         R"(</text:list><text:p>between</text:p><text:list text:style-name="Numbers">)"
+                         R"(<text:list-item text:start-value="1"><text:p>again</text:p></text:list-item>)"
+                         R"(<text:list-item><text:p>more</text:p></text:list-item></text:list>)",
+                         {},
+                         {QStringLiteral("1 of 4 list numbers (first: 2.) in the body")},
+                         5,
+                         "again"},
+        RealDocumentCase{"a_table_of_100_columns",
+                         wideTable(100),
+                         {},
+                         {QStringLiteral("1 table of 100 columns kept 63")},
+                         100,
+                         // catdoc reads only the last cell of such a row.
+                         "c99"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace larkspan

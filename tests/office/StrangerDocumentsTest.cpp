@@ -483,8 +483,12 @@ protected:
 TEST_P(StrangerDocumentsTest, ConvertWithoutRunningFetchingOrLeavingAnything) {
     officetest::ScopedEnvironment network("LARKSPAN_OFFICE_NETWORK",
                                           GetParam().sharedNetwork ? "shared" : "");
+    // Converted, with the links it never followed named as the command names them.
     if (GetParam().route == Route::kWindow)
-        EXPECT_EQ(convertInTheWindow(), QStringLiteral("Done."));
+        EXPECT_EQ(convertInTheWindow(),
+                  QStringLiteral("Done.\r\n\r\n2 of 5 files lost content in the Word format: "
+                                 "file links.odt (1 linked image and 2 linked sections), remote "
+                                 "links.odt (1 linked image and 1 linked section)."));
     else
         convertWithTheCommand();
 
