@@ -28,10 +28,12 @@ public:
     Any SAL_CALL execute(const css::uno::Sequence<css::beans::NamedValue>& arguments) override {
         Reference<css::lang::XComponent> document;
         bool countPages = false;
+        bool everyPageStyle = false;
         css::uno::Sequence<css::beans::PropertyValue> loading;
         for (const css::beans::NamedValue& argument : arguments) {
             if (argument.Name.equalsAscii(kCollectDocument)) argument.Value >>= document;
             if (argument.Name.equalsAscii(kCollectPages)) argument.Value >>= countPages;
+            if (argument.Name.equalsAscii(kCollectEveryPageStyle)) argument.Value >>= everyPageStyle;
             if (argument.Name.equalsAscii(kCollectLoading)) argument.Value >>= loading;
         }
         if (document.is()) return collectContent(document, countPages).toAny();
@@ -40,7 +42,7 @@ public:
         const Reference<css::lang::XComponent> loaded =
             loadModel(context_, OUString::createFromAscii(kTextDocumentService), loading);
         const DocumentCloser closer{loaded};
-        return collectContent(loaded, false).toAny();
+        return collectContent(loaded, false, everyPageStyle).toAny();
     }
 
     OUString SAL_CALL getImplementationName() override {

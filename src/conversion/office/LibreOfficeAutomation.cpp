@@ -50,7 +50,7 @@ struct LibreOfficeAutomation::Private {
                 {},
                 [sourceUrl = OfficeSourceUrl(source), inputFilter = WriterInputFilter(source),
                  outputUrl = FileUrl(temporary)](UnoSession& s) {
-                    const ContentSummary original = s.readBack(sourceUrl, inputFilter);
+                    const ContentSummary original = s.readBack(sourceUrl, inputFilter, false);
                     const ContentSummary output =
                         s.readBack(outputUrl, Word97Format().importFilter);
                     return JudgeContent(original, &output, {}, ContentPolicy{});

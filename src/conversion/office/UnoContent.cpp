@@ -6,6 +6,9 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/embed/XLinkageSupport.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -355,12 +358,28 @@ OUString pageStyleAt(const Reference<XInterface>& paragraph) {
     return name;
 }
 
+// Whether the document has more than one page: laid out, its layout says;
+// otherwise the statistics it was saved with, when it has them.
+bool hasSeveralPages(const Reference<css::text::XTextDocument>& document, int laidOutPages) {
+    if (laidOutPages >= 0) return laidOutPages > 1;
+    const Reference<css::document::XDocumentPropertiesSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return true;
+    for (const css::beans::NamedValue& value :
+         supplier->getDocumentProperties()->getDocumentStatistics()) {
+        sal_Int32 pages = 0;
+        if (value.Name == "PageCount" && (value.Value >>= pages) && pages > 0) return pages > 1;
+    }
+    return true;
+}
+
 // The page styles the document uses, told from the document itself so that a
 // document laid out and one that is not say the same: the style the body opens
 // with, each style a paragraph or table breaks to, the endnotes' style when
-// there are endnotes, and the styles these are followed by.
+// there are endnotes, and the styles these are followed by when there is a
+// page to follow (a one-page letter never shows the header of its next pages).
 std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>& document,
-                                      const Reference<XNameAccess>& pageStyles, bool hasEndnotes) {
+                                      const Reference<XNameAccess>& pageStyles, bool hasEndnotes,
+                                      bool severalPages) {
     std::vector<OUString> used;
     const auto use = [&](const OUString& name) {
         if (!name.isEmpty() && pageStyles->hasByName(name) &&
@@ -387,7 +406,7 @@ std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>&
         if (settings.is()) optionalProperty(settings->getEndnotesSettings(), "PageStyleName") >>= name;
         use(name);
     }
-    for (std::size_t i = 0; i < used.size(); ++i) {
+    for (std::size_t i = 0; severalPages && i < used.size(); ++i) {
         Reference<XInterface> style;
         pageStyles->getByName(used[i]) >>= style;
         OUString follow;
@@ -401,14 +420,19 @@ std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>&
 // or footer shows already (a left or first page that shares it, another style
 // with the same footer) is not counted twice.
 void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocument>& document,
-                          bool hasEndnotes) {
+                          bool hasEndnotes, bool everyPageStyle, int laidOutPages) {
     const Reference<css::style::XStyleFamiliesSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
     Reference<XNameAccess> pageStyles;
     supplier->getStyleFamilies()->getByName("PageStyles") >>= pageStyles;
     if (!pageStyles.is()) return;
     std::vector<OUString> seen;
-    for (const OUString& name : pageStylesInUse(document, pageStyles, hasEndnotes)) {
+    const css::uno::Sequence<OUString> names = pageStyles->getElementNames();
+    const std::vector<OUString> styles =
+        everyPageStyle ? std::vector<OUString>(names.begin(), names.end())
+                       : pageStylesInUse(document, pageStyles, hasEndnotes,
+                                         hasSeveralPages(document, laidOutPages));
+    for (const OUString& name : styles) {
         Reference<XInterface> style;
         pageStyles->getByName(name) >>= style;
         for (const char* part : {"Header", "Footer"}) {
@@ -463,7 +487,8 @@ int pageCount(const Reference<XInterface>& document) {
 
 }  // namespace
 
-CollectedContent collectContent(const Reference<css::lang::XComponent>& document, bool countPages) {
+CollectedContent collectContent(const Reference<css::lang::XComponent>& document, bool countPages,
+                                bool everyPageStyle) {
     CollectedContent summary;
     const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
     if (!text.is()) return summary;
@@ -481,9 +506,9 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
     if (const Reference<css::text::XEndnotesSupplier> notes(document, UNO_QUERY); notes.is())
         addNotes(walker, notes->getEndnotes(), "endnote", summary.endnotes);
     addComments(walker, summary, document);
-    addHeadersAndFooters(walker, text, summary.endnotes > 0);
-    addLinkedSections(summary, document);
     if (countPages) summary.pages = pageCount(document);
+    addHeadersAndFooters(walker, text, summary.endnotes > 0, everyPageStyle, summary.pages);
+    addLinkedSections(summary, document);
     return summary;
 }
 

@@ -39,8 +39,12 @@ struct CollectedContent : ContentCounts {
 };
 
 // The content of a loaded Writer document; a document that is no text document
-// yields nothing. Throws the office's exception when the office fails.
-CollectedContent collectContent(const Reference<css::lang::XComponent>& document, bool countPages);
+// yields nothing. Headers and footers count for the page styles the document
+// uses, or for every page style: an output's styles are the format's making,
+// and counting them all can only add words. Throws the office's exception
+// when the office fails.
+CollectedContent collectContent(const Reference<css::lang::XComponent>& document, bool countPages,
+                                bool everyPageStyle = false);
 
 // The component that runs collectContent inside the office, where each of its
 // many questions costs no round trip: its implementation name, and the names of
@@ -49,6 +53,7 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
 inline constexpr char kContentCollectorName[] = "larkspan.ContentCollector";
 inline constexpr char kCollectDocument[] = "Document";
 inline constexpr char kCollectPages[] = "CountPages";
+inline constexpr char kCollectEveryPageStyle[] = "EveryPageStyle";
 inline constexpr char kCollectLoading[] = "LoadArguments";
 inline constexpr char kTextDocumentService[] = "com.sun.star.text.TextDocument";
 

@@ -167,33 +167,38 @@ struct UnoSession::Private {
         return collector;
     }
 
-    ContentSummary summarize(const Reference<css::lang::XComponent>& document, bool countPages) {
-        if (!contentCollector().is()) return toSummary(collectContent(document, countPages));
+    ContentSummary summarize(const Reference<css::lang::XComponent>& document, bool countPages,
+                             bool everyPageStyle = false) {
+        if (!contentCollector().is())
+            return toSummary(collectContent(document, countPages, everyPageStyle));
         const css::beans::NamedValue arguments[] = {
             {OUString::createFromAscii(kCollectDocument), Any(document)},
             {OUString::createFromAscii(kCollectPages), Any(countPages)},
+            {OUString::createFromAscii(kCollectEveryPageStyle), Any(everyPageStyle)},
         };
         return toSummary(CollectedContent::fromAny(
-            collector->execute(Sequence<css::beans::NamedValue>(arguments, 2))));
+            collector->execute(Sequence<css::beans::NamedValue>(arguments, 3))));
     }
 
     // The output is loaded, summarised and closed in the office in one call when
     // the collector is there.
-    ContentSummary readBack(const QString& url, const QString& filter) {
+    ContentSummary readBack(const QString& url, const QString& filter, bool isOutput) {
         std::vector<css::beans::PropertyValue> arguments;
         if (!filter.isEmpty()) arguments.push_back(property("FilterName", Any(toOUString(filter))));
         if (contentCollector().is()) {
             return toSummary(CollectedContent::fromAny(loadWithoutViewElsewhere(
                 url, arguments, *handler, [&](const Sequence<css::beans::PropertyValue>& loading) {
-                    const css::beans::NamedValue job(OUString::createFromAscii(kCollectLoading),
-                                                     Any(loading));
-                    return collector->execute(Sequence<css::beans::NamedValue>(&job, 1));
+                    const css::beans::NamedValue job[] = {
+                        {OUString::createFromAscii(kCollectLoading), Any(loading)},
+                        {OUString::createFromAscii(kCollectEveryPageStyle), Any(isOutput)},
+                    };
+                    return collector->execute(Sequence<css::beans::NamedValue>(job, 2));
                 })));
         }
         const Reference<css::lang::XComponent> document =
             loadWithoutView(context, kTextDocumentService, url, arguments, *handler);
         const DocumentCloser closer{document};
-        return summarize(document, false);
+        return summarize(document, false, isOutput);
     }
 
     void dropConversionFrame() {
@@ -400,9 +405,9 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
     });
 }
 
-ContentSummary UnoSession::readBack(const QString& url, const QString& filter) {
+ContentSummary UnoSession::readBack(const QString& url, const QString& filter, bool isOutput) {
     // The output's pages are not compared: its layout is not paid for.
-    return guarded([&] { return d_->readBack(url, filter); });
+    return guarded([&] { return d_->readBack(url, filter, isOutput); });
 }
 
 ContentSummary UnoSession::summarize(const OfficeRef& document) {

@@ -60,9 +60,10 @@ public:
                                                 const QString& targetUrl,
                                                 const QString& outputFilter,
                                                 bool summarize = false);
-    // Loads url like a source (hidden, read-only, safely) with the filter and
-    // returns its content summary.
-    ContentSummary readBack(const QString& url, const QString& filter);
+    // Loads url like a source (hidden, read-only, safely) with the filter and no
+    // view, and returns its content summary: of an output (every page style's
+    // headers counted), or of a source.
+    ContentSummary readBack(const QString& url, const QString& filter, bool isOutput = true);
     // The content summary of a document this session loaded.
     ContentSummary summarize(const OfficeRef& document);
     bool hasOpenDocuments();
