@@ -238,15 +238,48 @@ void compareFields(const ContentSummary& source, const ContentSummary& output, C
                                    "fields"));
 }
 
+// The number a list label counts with ("12." 12, "b)" 2, "2.1" 1 at its last
+// level); 0 when it tells none.
+int labelNumber(const QString& label) {
+    const QString last = label.section(u'.', -1, -1, QString::SectionSkipEmpty);
+    QString digits;
+    for (const QChar c : last) {
+        if (c.isDigit()) digits += c;
+        else if (!digits.isEmpty()) break;
+    }
+    if (!digits.isEmpty()) return digits.toInt();
+    for (const QChar c : last)
+        if (c.isLetter())
+            return c.toLower().unicode() >= u'a' && c.toLower().unicode() <= u'z'
+                       ? c.toLower().unicode() - u'a' + 1
+                       : 0;
+    return 0;
+}
+
+// A list label is lost when the output shows fewer, or where the output counts
+// on past the source's number: a list that started again in the source
+// continues in the Word file. An output that counts lower is how the office
+// reads back a Word file's list without laying it out (every item "1."), which
+// a reader of the Word file never sees.
 void compareLabels(const ContentSummary& source, const ContentSummary& output,
                    std::vector<ContentLoss>& losses) {
-    Counts available = countsOf(output.labels);
     QStringList lost;
     std::vector<int> places;
-    for (qsizetype i = 0; i < source.labels.size(); ++i) {
-        if (take(available, source.labels[i])) continue;
+    const auto lose = [&](qsizetype i) {
         lost << source.labels[i];
         places.push_back(source.labelPlaces[static_cast<std::size_t>(i)]);
+    };
+    if (output.labels.size() < source.labels.size()) {
+        Counts available = countsOf(output.labels);
+        for (qsizetype i = 0; i < source.labels.size(); ++i)
+            if (!take(available, source.labels[i])) lose(i);
+    } else {
+        for (qsizetype i = 0; i < source.labels.size(); ++i) {
+            const int was = labelNumber(source.labels[i]);
+            if (source.labels[i] != output.labels[i] && was > 0 &&
+                labelNumber(output.labels[i]) > was)
+                lose(i);
+        }
     }
     if (!lost.isEmpty())
         losses.push_back(

@@ -438,9 +438,12 @@ void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocume
         for (const char* part : {"Header", "Footer"}) {
             const OUString prefix = OUString::createFromAscii(part);
             if (!flag(style, prefix + "IsOn", false)) continue;
-            for (const char* which : {"Text", "TextLeft", "TextFirst"}) {
+            std::vector<OUString> texts{prefix + "Text"};
+            if (!flag(style, prefix + "IsShared", true)) texts.push_back(prefix + "TextLeft");
+            if (!flag(style, "FirstIsShared", true)) texts.push_back(prefix + "TextFirst");
+            for (const OUString& which : texts) {
                 Reference<css::text::XText> text;
-                optionalProperty(style, prefix + OUString::createFromAscii(which)) >>= text;
+                optionalProperty(style, which) >>= text;
                 if (!text.is()) continue;
                 const OUString shown = text->getString();
                 if (shown.trim().isEmpty() ||
