@@ -88,8 +88,8 @@ press() {  # window key
     xdotool key "$2"
     sleep 0.3
 }
-start_run_into() {  # folder: the samples, converted into it; sets app and form
-    "$program" & app=$!
+start_run_into() {  # folder [program]: the samples, converted into it; sets app and form
+    "${2:-$program}" & app=$!
     pids+=("$app")
     wait_for_windows 1
     form=$(newest_window)
@@ -213,5 +213,46 @@ done
 [ "$finished" -lt "$count" ] || fail "the run was not interrupted: all $finished outputs exist"
 leftovers=$(find "$interrupted" -name '.*')
 [ -z "$leftovers" ] || fail "closing the window during a run left: $leftovers"
+
+step "a document that loses content in the Word format is named in the final message"
+# The program as installed beside sample files of the test's own: one converts
+# whole, one holds a table wider than Word 97's 63 columns.
+lossy=$work/lossy-program
+mkdir -p "$lossy/Samples"
+cp -r "$(dirname "$(readlink -f "$program")")"/. "$lossy/"
+rm -rf "$lossy/Samples"/*
+cp "$samples/$(ls "$samples" | head -n 1)" "$lossy/Samples/"
+/usr/bin/python3 - "$lossy/Samples/wide.odt" <<'PYTHON'
+import sys, zipfile
+cells = "".join(f"<table:table-cell><text:p>c{i}</text:p></table:table-cell>" for i in range(100))
+ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.2"')
+content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content {ns}><office:body>'
+           '<office:text><table:table table:name="Wide"><table:table-column '
+           f'table:number-columns-repeated="100"/><table:table-row>{cells}</table:table-row>'
+           '</table:table></office:text></office:body></office:document-content>')
+manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
+            'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
+            '<manifest:file-entry manifest:full-path="/" '
+            'manifest:media-type="application/vnd.oasis.opendocument.text"/>'
+            '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+            '</manifest:manifest>')
+with zipfile.ZipFile(sys.argv[1], "w") as package:
+    package.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
+    package.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
+    package.writestr("META-INF/manifest.xml", manifest, zipfile.ZIP_DEFLATED)
+PYTHON
+# A new list of samples is recorded at the first start of a program with none.
+rm -f "$XDG_CONFIG_HOME/Halvorik/Larkspan.conf"
+start_run_into "$work/lossy-out" "$lossy/$(basename "$program")"
+click "$form" 268 390
+wait_for_windows 2
+message=$(/usr/bin/python3 "$(dirname "$0")/message_text.py")
+echo "$message" | grep -qF "1 of 2 files lost content in the Word format: wide.odt (1 table of 100 columns)." ||
+    fail "the final message does not name the lossy file: $message"
+press "$(newest_window)" Return
+wait_for_windows 1
+close_and_expect_ended " after a run with a loss"
 
 echo "the real window works"
