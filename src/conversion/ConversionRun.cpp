@@ -129,6 +129,7 @@ void ConversionRun::Run::convertFile(int i) {
     });
     trap_.step(146, [&] {
         CheckSource(source);
+        if (const auto identity = IdentityOf(source)) outputFile->carryTimeOf(*identity);
         PropertyList loadProperties;
         if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
             loadProperties.push_back({QStringLiteral("FilterName"), filter});
@@ -173,9 +174,10 @@ void ConversionRun::Run::convertFile(int i) {
     // A save that went through is put in place when its output checks out, even
     // when a later step failed: the file then counts as converted.
     if (saved)
-        trap_.step(171, [&] {
-            outputFile->commit(started, owner_.office_.outputContentCheck(source));
-        });
+        trap_.step(171,
+                   [&] { outputFile->commit(started, owner_.office_.outputContentCheck(source)); });
+    // The office has returned and holds nothing else: its store files can go.
+    RemoveOfficeStoreFiles(outputFile->storeFiles());
     if (!outputFile->isCommitted()) ++failed_;
 }
 
@@ -186,9 +188,7 @@ QString ConversionRun::Run::outputFor(const QString& source) {
     if (trap_.test(130, [&] { return c_.option1->isChecked(); })) {
         // Relative to the current folder, as the check before the run took it:
         // the office knows no current folder of ours.
-        trap_.step(132, [&] {
-            output = StemInFolder(AbsoluteFilePath(c_.text1->text()), output);
-        });
+        trap_.step(132, [&] { output = StemInFolder(AbsoluteFilePath(c_.text1->text()), output); });
     } else if (trap_.test(134, [&] { return c_.option2->isChecked(); })) {
         trap_.step(136, [&] { output = StemInFolder(ExtractFolder(source), output); });
     }

@@ -28,6 +28,9 @@ QString OutputPathFor(const QString& source, bool intoFolder, const QString& out
 // detect the type itself.
 QString WriterInputFilter(const QString& source);
 
+// The output's name with " (N)" before its extension: "name (2).doc".
+QString NumberedOutput(const QString& output, int number);
+
 // Keeps two different sources of one batch from writing the same output: a later
 // source gets "name (2).doc", "name (3).doc" and so on (with the output's own
 // extension). The same source asking again gets the output it was given before.

@@ -73,13 +73,18 @@ void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProces
     RemoveFile(temporary);
     const QString folder = ExtractFolder(temporary);
     RemoveFile(folder + QStringLiteral(".~lock.") + ExtractFileName(temporary) + u'#');
-    if (officeProcessId <= 0) return;
-    const QString prefix = QStringLiteral("lu%1").arg(officeProcessId);
-    for (const QString& name : ListFolder(folder)) {
+    RemoveOfficeStoreFiles({folder, officeProcessId, since});
+}
+
+void RemoveOfficeStoreFiles(const OfficeStoreFiles& files) {
+    if (files.officeProcessId <= 0) return;
+    const QString prefix = QStringLiteral("lu%1").arg(files.officeProcessId);
+    for (const QString& name : ListFolder(files.folder)) {
         if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp"))) continue;
-        const QString file = folder + name;
+        const QString file = files.folder + name;
         // File times may be rounded down to the second.
-        if (IsRegularFile(file) && ModificationTime(file).addSecs(1) >= since) RemoveFile(file);
+        if (IsRegularFile(file) && ModificationTime(file).addSecs(1) >= files.since)
+            RemoveFile(file);
     }
 }
 

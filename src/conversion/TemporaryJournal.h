@@ -12,9 +12,20 @@ QString ProgramCacheFolder();
 
 // Removes a temporary output and what an office writing it leaves beside it:
 // its lock file and, for a known office, its own "lu" temporaries made since
-// `since`.
+// `since`. Only for an office that converts nothing else any more: those files
+// of a busy office may be the store of its next document.
 void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProcessId,
                                    const QDateTime& since);
+
+// The "lu" files an office makes in a folder while it stores into it, made
+// since a time.
+struct OfficeStoreFiles {
+    QString folder;
+    qint64 officeProcessId = 0;
+    QDateTime since;
+};
+// Removes them; call it only while the office converts nothing in that folder.
+void RemoveOfficeStoreFiles(const OfficeStoreFiles& files);
 
 // A temporary output as a journal lists it: the office writing it (0 while
 // unknown) and the time from which its companions are its own.

@@ -58,8 +58,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // An office whose every step is news at once; what it does with a document is
 // written in the source's name: "hangs" (ended past its time limit, leaving its
 // lock and own temporary beside the target), "fails" (the office refuses it),
-// "slow" (converts at the third look), anything else converts. Like the real
-// one, it takes a second document to start when the first ends.
+// "slow" (converts at the third look, storing through an "lu" file of its own
+// beside the target meanwhile, as the real office does), anything else
+// converts. Like the real one, it takes a second document to start when the
+// first ends, and a store whose file was removed under it fails.
 class ScriptedOffice final : public ConversionOffice {
 public:
     explicit ScriptedOffice(OfficeLog& log) : log_(log) {}
@@ -122,8 +124,10 @@ public:
                 state_ = State::kIdle;
                 return std::nullopt;
             case State::kBusy: {
-                if (QFileInfo(source_).fileName().contains(QLatin1String("slow")) && ++looks_ < 3)
+                if (QFileInfo(source_).fileName().contains(QLatin1String("slow")) && ++looks_ < 3) {
+                    if (looks_ == 1) beginStore();
                     return std::nullopt;
+                }
                 OfficeOutcome outcome = convert();
                 if (state_ == State::kReady && waiting_) {
                     std::tie(source_, target_) = *std::exchange(waiting_, std::nullopt);
@@ -187,6 +191,11 @@ private:
         }
         state_ = State::kReady;
         ++log_.written[name];
+        if (!store_.isEmpty() && !QFile::remove(std::exchange(store_, QString())))
+            return outcomeOf(Failure(FailureNumber::kAutomationError,
+                                     QStringLiteral("SfxBaseModel::impl_store <%1> failed: "
+                                                    "0x302(Error Area:Io Class:NotExists Code:2)")
+                                         .arg(target_)));
         if (name.contains(QLatin1String("fails")))
             return outcomeOf(Failure(FailureNumber::kAutomationError,
                                      QStringLiteral("The office could not load %1.").arg(source_)));
@@ -194,6 +203,11 @@ private:
         OfficeOutcome outcome = outcomeOf(std::nullopt);
         if (check_.enabled) readBack(name, outcome);
         return outcome;
+    }
+
+    void beginStore() {
+        store_ = QFileInfo(target_).path() + QStringLiteral("/lu%1store.tmp").arg(processId_);
+        writeFile(store_, "t");
     }
 
     OfficeOutcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const {
@@ -224,6 +238,8 @@ private:
     QString source_;
     QString target_;
     int looks_ = 0;
+    // The office's own file of the store under way.
+    QString store_;
     std::optional<std::pair<QString, QString>> waiting_;
 };
 
@@ -327,6 +343,8 @@ TEST_P(PoolContentTest, ComparesEachOutputBeforePuttingItInPlace) {
     record.output = folder.filePath(QString::fromUtf8(c.source) + ".doc");
     writeFile(record.source, "source");
     writeFile(record.output, "older file");
+    // Planned over the older file, which it may replace.
+    record.outputExisted = true;
     FileRecords records{record};
     OfficeLog log;
     OfficePool pool(1, std::chrono::seconds(1));
@@ -343,7 +361,8 @@ TEST_P(PoolContentTest, ComparesEachOutputBeforePuttingItInPlace) {
     EXPECT_FALSE(records[0].content.isEmpty());
     QFile output(record.output);
     ASSERT_TRUE(output.open(QIODevice::ReadOnly));
-    EXPECT_EQ(output.readAll(), c.status == FileStatus::kConverted ? test::MinimalWord97Bytes() : QByteArray("older file"));
+    EXPECT_EQ(output.readAll(), c.status == FileStatus::kConverted ? test::MinimalWord97Bytes()
+                                                                   : QByteArray("older file"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
         << "a temporary was left";
 }
@@ -378,58 +397,64 @@ INSTANTIATE_TEST_SUITE_P(
 using S = FileStatus;
 INSTANTIATE_TEST_SUITE_P(
     Scripts, OfficePoolTest,
-    ::testing::Values(PoolCase{.name = "two_offices_share_the_batch",
-                               .sources = {"a", "b", "c", "d", "e", "f"},
-                               .jobs = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kConverted,
-                                            S::kConverted, S::kConverted, S::kConverted},
-                               .starts = 2},
-                      PoolCase{
-                          .name = "a_hung_office_costs_its_file_and_a_fresh_one_takes_the_next",
-                          .sources = {"a", "b hangs", "c"},
-                          .statuses = {S::kConverted, S::kFailed, S::kConverted},
-                          .starts = 2,
-                          .error = "did not answer within 1 seconds"},
-                      PoolCase{
-                          .name = "files_waiting_behind_a_hung_one_go_to_a_fresh_office",
-                          .sources = {"a", "b hangs", "c", "d"},
-                          .statuses = {S::kConverted, S::kFailed, S::kConverted, S::kConverted},
-                          .starts = 2,
-                          .error = "did not answer within 1 seconds",
-                          .bySecondOffice = {"c", "d"}},
-                      PoolCase{.name = "an_office_out_of_work_takes_the_file_waiting_behind_a_slow_one",
-                               .sources = {"a slow", "b", "c"},
-                               .jobs = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kConverted},
-                               .starts = 2,
-                               .bySecondOffice = {"b", "c"}},
-                      PoolCase{.name = "a_refused_document_fails_alone_on_the_same_office",
-                               .sources = {"a fails", "b"},
-                               .statuses = {S::kFailed, S::kConverted},
-                               .error = "The office could not load"},
-                      PoolCase{.name = "a_worn_out_office_is_replaced_between_documents",
-                               .sources = {"a", "b", "c", "d", "e"},
-                               .documentsPerOffice = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kConverted,
-                                            S::kConverted, S::kConverted},
-                               .starts = 3},
-                      PoolCase{.name = "a_start_that_fails_once_is_tried_again",
-                               .sources = {"a", "b"},
-                               .startsToFail = 1,
-                               .statuses = {S::kConverted, S::kConverted},
-                               .starts = 2},
-                      PoolCase{.name = "offices_that_never_start_fail_every_file",
-                               .sources = {"a", "b", "c"},
-                               .startsToFail = 99,
-                               .statuses = {S::kFailed, S::kFailed, S::kFailed},
-                               .starts = OfficePool::kStartAttempts,
-                               .error = "No office could be started: The office would not start."},
-                      PoolCase{.name = "a_stop_interrupts_the_rest_and_ends_the_offices",
-                               .sources = {"a", "b", "c", "d", "e"},
-                               .stopAfter = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kInterrupted,
-                                            S::kInterrupted, S::kInterrupted},
-                               .error = "The batch was stopped"}),
+    ::testing::Values(
+        PoolCase{.name = "two_offices_share_the_batch",
+                 .sources = {"a", "b", "c", "d", "e", "f"},
+                 .jobs = 2,
+                 .statuses = {S::kConverted, S::kConverted, S::kConverted, S::kConverted,
+                              S::kConverted, S::kConverted},
+                 .starts = 2},
+        PoolCase{.name = "a_hung_office_costs_its_file_and_a_fresh_one_takes_the_next",
+                 .sources = {"a", "b hangs", "c"},
+                 .statuses = {S::kConverted, S::kFailed, S::kConverted},
+                 .starts = 2,
+                 .error = "did not answer within 1 seconds"},
+        PoolCase{.name = "files_waiting_behind_a_hung_one_go_to_a_fresh_office",
+                 .sources = {"a", "b hangs", "c", "d"},
+                 .statuses = {S::kConverted, S::kFailed, S::kConverted, S::kConverted},
+                 .starts = 2,
+                 .error = "did not answer within 1 seconds",
+                 .bySecondOffice = {"c", "d"}},
+        PoolCase{.name = "an_office_out_of_work_takes_the_file_waiting_behind_a_slow_one",
+                 .sources = {"a slow", "b", "c"},
+                 .jobs = 2,
+                 .statuses = {S::kConverted, S::kConverted, S::kConverted},
+                 .starts = 2,
+                 .bySecondOffice = {"b", "c"}},
+        PoolCase{
+            .name = "a_file_taken_back_leaves_the_store_under_way_alone",
+            .sources = {"a", "b slow", "c", "d", "e"},
+            .jobs = 2,
+            .statuses = {S::kConverted, S::kConverted, S::kConverted, S::kConverted, S::kConverted},
+            .starts = 2,
+            .bySecondOffice = {"c", "d", "e"}},
+        PoolCase{.name = "a_refused_document_fails_alone_on_the_same_office",
+                 .sources = {"a fails", "b"},
+                 .statuses = {S::kFailed, S::kConverted},
+                 .error = "The office could not load"},
+        PoolCase{
+            .name = "a_worn_out_office_is_replaced_between_documents",
+            .sources = {"a", "b", "c", "d", "e"},
+            .documentsPerOffice = 2,
+            .statuses = {S::kConverted, S::kConverted, S::kConverted, S::kConverted, S::kConverted},
+            .starts = 3},
+        PoolCase{.name = "a_start_that_fails_once_is_tried_again",
+                 .sources = {"a", "b"},
+                 .startsToFail = 1,
+                 .statuses = {S::kConverted, S::kConverted},
+                 .starts = 2},
+        PoolCase{.name = "offices_that_never_start_fail_every_file",
+                 .sources = {"a", "b", "c"},
+                 .startsToFail = 99,
+                 .statuses = {S::kFailed, S::kFailed, S::kFailed},
+                 .starts = OfficePool::kStartAttempts,
+                 .error = "No office could be started: The office would not start."},
+        PoolCase{.name = "a_stop_interrupts_the_rest_and_ends_the_offices",
+                 .sources = {"a", "b", "c", "d", "e"},
+                 .stopAfter = 2,
+                 .statuses = {S::kConverted, S::kConverted, S::kInterrupted, S::kInterrupted,
+                              S::kInterrupted},
+                 .error = "The batch was stopped"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that fails a check needing no office fails before any office starts,
