@@ -16,6 +16,7 @@ exits 1 when a run did not convert every file.
 """
 
 import argparse
+import os
 import random
 import subprocess
 import sys
@@ -33,13 +34,14 @@ def make_documents(folder, files, long_at, pages):
         write_odt(folder / f"document {i}.odt", random.Random(i), f"Document {i}", length)
 
 
-def one_run(program, sources, shard, out):
+def one_run(program, sources, shard, out, cache):
     args = [program, "--jobs", "2", "--out", str(out)]
     if shard:
         args += ["--shard", shard]
     args += sorted(str(p) for p in sources.glob("*.odt"))
     started = time.monotonic()
-    done = subprocess.run(args, capture_output=True, text=True)
+    environment = dict(os.environ, XDG_CACHE_HOME=str(cache))
+    done = subprocess.run(args, capture_output=True, text=True, env=environment)
     seconds = time.monotonic() - started
     problems = [line for line in done.stderr.splitlines() if line.startswith("larkspan-convert:")]
     return done.returncode, seconds, problems
@@ -62,7 +64,8 @@ def main():
         for run in range(1, options.runs + 1):
             out = Path(work) / f"out{run}"
             out.mkdir()
-            code, seconds, problems = one_run(options.program, sources, options.shard, out)
+            code, seconds, problems = one_run(options.program, sources, options.shard, out,
+                                              Path(work) / "cache")
             left = sorted(p.name for p in out.iterdir() if p.name.startswith("."))
             ok = code == 0 and not problems and not left
             good += ok

@@ -11,10 +11,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <map>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
+#include "conversion/office/OfficeProfile.h"
 
 namespace larkspan {
 namespace {
@@ -36,6 +38,18 @@ QString officeMark(qint64 commandPid) {
 // Profiles left in the cache folder by the command's offices.
 QStringList profilesLeft(const Tree& tree) {
     return QDir(tree.path("cache/larkspan")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The socket files by which the offices of the profiles in the cache now would
+// be found by a second start; each is checked to be there while they run.
+QStringList officeSockets(const Tree& tree) {
+    QStringList sockets;
+    for (const QString& profile : profilesLeft(tree).filter(QRegularExpression("^office-"))) {
+        const QString socket = SingleInstancePipePath(tree.path("cache/larkspan/" + profile));
+        EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
+        sockets << socket;
+    }
+    return sockets;
 }
 
 std::map<QString, QJsonObject> recordsBySource(const QJsonObject& report) {
@@ -122,6 +136,7 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     ASSERT_TRUE(run.waitForConverted(1)) << run.out().toStdString();
     const QList<qint64> offices = processesWithArgument(officeMark(run.pid()));
     ASSERT_EQ(offices.size(), 1);
+    const QStringList sockets = officeSockets(tree);
     ::kill(static_cast<pid_t>(offices.first()), SIGKILL);
     const int exitCode = run.finish();
 
@@ -143,6 +158,8 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     EXPECT_EQ(tree.names("in").filter(".doc").size(), kFiles - failed);
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
+    // The killed office's socket went with its profile.
+    for (const QString& socket : sockets) EXPECT_FALSE(QFileInfo(socket).exists());
 }
 
 TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
@@ -157,11 +174,15 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
                 tree.path("cache"));
     ASSERT_TRUE(run.waitForConverted(3)) << run.out().toStdString();
     ASSERT_FALSE(processesWithArgument(officeMark(run.pid())).isEmpty());
+    const QStringList sockets = officeSockets(tree);
+    ASSERT_EQ(sockets.size(), 2);
     ::kill(static_cast<pid_t>(run.pid()), SIGINT);
     EXPECT_EQ(run.finish(), 128 + SIGINT);
 
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
+    for (const QString& socket : sockets)
+        EXPECT_FALSE(QFileInfo(socket).exists()) << "a killed office's socket was left";
     EXPECT_TRUE(run.err().section('\n', -2).startsWith("Stopped: converted "))
         << run.err().toStdString();
 
