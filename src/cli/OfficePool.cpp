@@ -96,6 +96,13 @@ public:
     }
     std::size_t pending() const { return queue_.size(); }
 
+    std::set<QString> outputFolders() const {
+        std::set<QString> folders;
+        for (const std::size_t index : queue_)
+            folders.insert(ExtractFolder(records_[index].output));
+        return folders;
+    }
+
     // Offices are started from this thread: an office dies with the thread that started it.
     void addOffice(std::unique_ptr<ConversionOffice> office) {
         office->setContentCheck(check_);
@@ -401,6 +408,10 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     times.add(StageTimes::kChecksBefore, checks);
     if (batch.isEmpty()) return;
     TemporaryJournal::sweepEnded();
+    // A killed run's temporaries whose journal is in a cache this run has not;
+    // an output is read back after its store, each under the time limit.
+    for (const QString& folder : batch.outputFolders())
+        SweepOrphanedTemporaries(folder, 2 * timeLimit_);
     const auto count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs_, 1)), batch.pending());
     for (std::size_t i = 0; i < count; ++i) {
