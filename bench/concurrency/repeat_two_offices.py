@@ -5,8 +5,9 @@ every file was converted.
 Usage: repeat_two_offices.py LARKSPAN_CONVERT [--runs N] [--pages P] [--shard K/N]
                              [--files F] [--long-at I]
 
-Makes F one-page documents with one of P pages at position I (by default nine
-files, the eighth of 150 pages), then runs `larkspan-convert --jobs 2 --out DIR`
+Makes F one-page documents with one of P pages at position I (by default 40
+files, the second of 300 pages: the other office then runs out of work about
+when the long one is being stored), then runs `larkspan-convert --jobs 2 --out DIR`
 over them N times (20 by default), each time into an empty folder. With two
 offices each holding its next document, the office that runs out of work takes
 back the document waiting behind the long one while the other office stores it:
@@ -51,9 +52,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     parser.add_argument("--runs", type=int, default=20)
-    parser.add_argument("--pages", type=int, default=150)
-    parser.add_argument("--files", type=int, default=9)
-    parser.add_argument("--long-at", type=int, default=8)
+    parser.add_argument("--pages", type=int, default=300)
+    parser.add_argument("--files", type=int, default=40)
+    parser.add_argument("--long-at", type=int, default=2)
     parser.add_argument("--shard", default="")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="larkspan-two-offices-") as work:

@@ -1,6 +1,7 @@
 // The pool's scheduling against scripted offices: dispatch, the time limit,
 // replacement, failed starts and stop, without a real office.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -55,9 +56,21 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+void appendTo(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append)) << path.toStdString();
+    file.write(" and more");
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
 // An office whose every step is news at once; what it does with a document is
 // written in the source's name: "hangs" (ended past its time limit, leaving its
 // lock and own temporary beside the target), "fails" (the office refuses it),
+// "edited" (see convert()),
 // "slow" (converts at the third look, storing through an "lu" file of its own
 // beside the target meanwhile, as the real office does), anything else
 // converts. Like the real one, it takes a second document to start when the
@@ -190,7 +203,10 @@ private:
                              true);
         }
         state_ = State::kReady;
-        ++log_.written[name];
+        // "edited": the user saves the source while it converts, the first time
+        // or, with "always", every time.
+        if (++log_.written[name] == 1 || name.contains(QLatin1String("always")))
+            if (name.contains(QLatin1String("edited"))) appendTo(source_);
         if (!store_.isEmpty() && !QFile::remove(std::exchange(store_, QString())))
             return outcomeOf(Failure(FailureNumber::kAutomationError,
                                      QStringLiteral("SfxBaseModel::impl_store <%1> failed: "
@@ -455,6 +471,115 @@ INSTANTIATE_TEST_SUITE_P(
                  .statuses = {S::kConverted, S::kConverted, S::kInterrupted, S::kInterrupted,
                               S::kInterrupted},
                  .error = "The batch was stopped"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What happens to a file of the batch while the first one converts.
+enum class Meanwhile { kNothing, kEmptied, kMadeAPipe, kOutputAppears };
+
+struct WatchCase {
+    const char* name;
+    const char* source;
+    Meanwhile meanwhile;
+    ExistingOutputs existing;
+    FileStatus status;
+    // With {source}, {output} (as planned) and {at} (where it ended) for the paths.
+    const char* error;
+    const char* note;
+    // The file name the record ends with.
+    const char* output;
+    // What the planned output holds at the end: "word" for a new output.
+    QByteArray planned;
+    int writes;
+};
+
+class PoolWatchTest : public ::testing::TestWithParam<WatchCase> {};
+
+// A source is checked again at its turn and watched while it converts; an
+// output never replaces a file that appeared since the batch was planned.
+TEST_P(PoolWatchTest, LosesNothingToChangesDuringTheBatch) {
+    ASSERT_TRUE(kCacheRedirected);
+    const WatchCase& c = GetParam();
+    QTemporaryDir folder;
+    FileRecords records(2);
+    records[0].source = folder.filePath("first.odt");
+    records[0].output = folder.filePath("first.doc");
+    records[1].source = folder.filePath(QString::fromUtf8(c.source) + ".odt");
+    records[1].output = folder.filePath(QString::fromUtf8(c.source) + ".doc");
+    for (const FileRecord& record : records) writeFile(record.source, "source");
+    const QString source = records[1].source;
+    const QString planned = records[1].output;
+    if (c.meanwhile != Meanwhile::kOutputAppears) {
+        writeFile(planned, "older file");
+        records[1].outputExisted = true;
+    }
+    OfficeLog log;
+    OfficePool pool(1, std::chrono::seconds(1));
+    pool.setExisting(c.existing);
+    pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
+    OfficePool::Hooks hooks;
+    hooks.fileEnded = [&](const FileRecord& ended) {
+        if (ended.source != records[0].source) return;
+        if (c.meanwhile == Meanwhile::kEmptied) writeFile(source, "");
+        if (c.meanwhile == Meanwhile::kMadeAPipe) {
+            ASSERT_TRUE(QFile::remove(source) && ::mkfifo(QFile::encodeName(source), 0600) == 0);
+        }
+        if (c.meanwhile == Meanwhile::kOutputAppears) writeFile(planned, "someone else's");
+    };
+
+    pool.run(records, hooks);
+
+    const FileRecord& record = records[1];
+    const auto paths = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace("{source}", source)
+            .replace("{output}", planned)
+            .replace("{at}", record.output);
+    };
+    EXPECT_EQ(StatusName(record.status), StatusName(c.status)) << record.error.toStdString();
+    EXPECT_EQ(record.error, paths(c.error));
+    EXPECT_EQ(record.note, paths(c.note));
+    EXPECT_EQ(record.output, folder.filePath(QString::fromUtf8(c.output)));
+    EXPECT_EQ(readFile(planned), c.planned == "word" ? test::MinimalWord97Bytes() : c.planned);
+    if (record.output != planned) {
+        EXPECT_EQ(readFile(record.output), test::MinimalWord97Bytes());
+    }
+    EXPECT_EQ(log.written[QFileInfo(source).fileName()], c.writes);
+    EXPECT_EQ(StatusName(records[0].status), "converted");
+}
+
+using E = ExistingOutputs;
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PoolWatchTest,
+    ::testing::Values(
+        WatchCase{"a_source_saved_during_its_conversion_is_converted_again", "edited",
+                  Meanwhile::kNothing, E::kOverwrite, S::kConverted, "", "", "edited.doc", "word",
+                  2},
+        WatchCase{"a_source_saved_during_each_conversion_fails_and_the_older_output_stays",
+                  "edited always", Meanwhile::kNothing, E::kOverwrite, S::kFailed,
+                  "{source} changed while it was converted", "", "edited always.doc", "older file",
+                  2},
+        WatchCase{"a_source_emptied_after_planning_fails_and_the_older_output_stays", "letter",
+                  Meanwhile::kEmptied, E::kOverwrite, S::kFailed, "The document {source} is empty.",
+                  "", "letter.doc", "older file", 1},
+        WatchCase{"a_source_made_a_pipe_is_refused_at_once", "letter", Meanwhile::kMadeAPipe,
+                  E::kOverwrite, S::kFailed, "{source} is neither a regular file nor a folder.", "",
+                  "letter.doc", "older file", 1},
+        WatchCase{"an_output_that_appeared_is_skipped_with_skip", "letter",
+                  Meanwhile::kOutputAppears, E::kSkip, S::kSkipped, "",
+                  "{output} was written by someone else during the batch", "letter.doc",
+                  "someone else's", 1},
+        WatchCase{"an_output_that_appeared_fails_with_fail", "letter", Meanwhile::kOutputAppears,
+                  E::kFail, S::kFailed,
+                  "The output {output} appeared during the batch: it was left as it is.", "",
+                  "letter.doc", "someone else's", 1},
+        WatchCase{"an_output_that_appeared_makes_way_with_overwrite", "letter",
+                  Meanwhile::kOutputAppears, E::kOverwrite, S::kConverted, "",
+                  "{output} appeared during the batch: the output is {at}", "letter (2).doc",
+                  "someone else's", 1},
+        WatchCase{"an_output_that_appeared_makes_way_with_newer", "letter",
+                  Meanwhile::kOutputAppears, E::kNewer, S::kConverted, "",
+                  "{output} appeared during the batch: the output is {at}", "letter (2).doc",
+                  "someone else's", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that fails a check needing no office fails before any office starts,
