@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -309,8 +310,8 @@ struct RefusedSource {
     QByteArray bytes;
     // With SOURCE for the source's path.
     const char* message;
-    // Removed once it is listed.
-    bool removed = false;
+    // What becomes of it once it is listed.
+    enum class Then { kKept, kRemoved, kMadeAPipe, kMadeAFolder } then = Then::kKept;
 };
 
 void PrintTo(const RefusedSource& c, std::ostream* os) {
@@ -325,7 +326,15 @@ TEST_P(RefusedSourceTest, FailsAtTheLoadStepWithoutTheOffice) {
     const QString source = sources.filePath(c.fileName);
     test::writeFile(source, c.bytes);
     AddListEntry(form->ListView1, source);
-    if (c.removed) ASSERT_TRUE(QFile::remove(source));
+    if (c.then != RefusedSource::Then::kKept) {
+        ASSERT_TRUE(QFile::remove(source));
+    }
+    if (c.then == RefusedSource::Then::kMadeAPipe) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(source), 0600), 0);
+    }
+    if (c.then == RefusedSource::Then::kMadeAFolder) {
+        ASSERT_TRUE(QDir().mkdir(source));
+    }
     addSource("b.odt");
     form->Text1->setText(out);
     start();
@@ -347,7 +356,15 @@ INSTANTIATE_TEST_SUITE_P(
                       test::mimeTypePackage("application/vnd.oasis.opendocument.spreadsheet"),
                       "The document SOURCE is no Writer text document: it is a spreadsheet "
                       "(application/vnd.oasis.opendocument.spreadsheet)."},
-        RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists", true}),
+        RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists",
+                      RefusedSource::Then::kRemoved},
+        // A pipe would hold the office until the time limit.
+        RefusedSource{"MadeAPipeAfterListing", "pipe.odt", "x",
+                      "SOURCE is neither a regular file nor a folder.",
+                      RefusedSource::Then::kMadeAPipe},
+        RefusedSource{"MadeAFolderAfterListing", "folder.odt", "x",
+                      "SOURCE is neither a regular file nor a folder.",
+                      RefusedSource::Then::kMadeAFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The office has no current folder of ours: a relative folder is made absolute.
@@ -419,14 +436,13 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingOfficeStep,
-    ::testing::Values(
-        StepFailure{"Load", "loadComponentFromURL", {146, 150, 152, 160, 168}},
-        StepFailure{"Controller", "getCurrentController", {150, 152, 160}},
-        StepFailure{"Frame", "getFrame", {152, 160}},
-        StepFailure{"Save", "executeDispatch", {160}},
-        StepFailure{"CloseAfterASave", "close", {168}, true},
-        // The output read back holds none of the source's text.
-        StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),
+    ::testing::Values(StepFailure{"Load", "loadComponentFromURL", {146, 150, 152, 160, 168}},
+                      StepFailure{"Controller", "getCurrentController", {150, 152, 160}},
+                      StepFailure{"Frame", "getFrame", {152, 160}},
+                      StepFailure{"Save", "executeDispatch", {160}},
+                      StepFailure{"CloseAfterASave", "close", {168}, true},
+                      // The output read back holds none of the source's text.
+                      StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The office names the hidden temporary it was writing and a place in its own
