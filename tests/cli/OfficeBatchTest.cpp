@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <map>
+#include <memory>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
@@ -261,6 +263,60 @@ TEST(OfficeBatch, AZipBombFailsAtTheMemoryLimitAndTheNextFileConverts) {
     EXPECT_TRUE(isWord97File(tree.path("in/2 next.doc")));
     EXPECT_EQ(tree.names("in"), (QStringList{"1 bomb.odt", "2 next.doc", "2 next.odt"}));
 }
+
+class TwoRunsIntoOneFolder : public ::testing::TestWithParam<const char*> {};
+
+// Two runs at once into one folder, with the same names: whatever each reports
+// as its output holds its own source, whether the other run wrote first or not.
+TEST_P(TwoRunsIntoOneFolder, LeaveEveryReportedOutputHoldingItsOwnSource) {
+    Tree tree;
+    constexpr int kFiles = 12;
+    for (const char* run : {"a", "b"}) {
+        QDir().mkpath(tree.path(run));
+        for (int i = 1; i <= kFiles; ++i)
+            officetest::writePackage(
+                tree.path(QStringLiteral("%1/doc %2.odt").arg(run).arg(i)),
+                "application/vnd.oasis.opendocument.text",
+                officetest::textBody(
+                    QStringLiteral("Run %1 document %2").arg(run).arg(i).toUtf8()));
+    }
+    QDir().mkpath(tree.path("out"));
+    std::vector<std::unique_ptr<LiveRun>> runs;
+    for (const char* run : {"a", "b"})
+        runs.push_back(std::make_unique<LiveRun>(
+            QStringList{"--jobs", "1", "--existing", GetParam(), "--out", tree.path("out"),
+                        "--report", tree.path(QStringLiteral("%1.json").arg(run)), tree.path(run)},
+            tree.path(QStringLiteral("cache-%1").arg(run))));
+    for (auto& run : runs) EXPECT_EQ(run->finish(), 0) << run->err().toStdString();
+
+    QStringList reported;
+    for (const char* run : {"a", "b"}) {
+        const QJsonObject report =
+            QJsonDocument::fromJson(tree.read(QStringLiteral("%1.json").arg(run))).object();
+        for (const QJsonValue& value : report["files"].toArray()) {
+            const QJsonObject record = value.toObject();
+            if (record["status"] != "converted") {
+                EXPECT_EQ(record["status"], "skipped");
+                continue;
+            }
+            const QString output = record["output"].toString();
+            const QString source = QFileInfo(record["source"].toString()).completeBaseName();
+            EXPECT_TRUE(catdocText(output).contains(
+                QStringLiteral("Run %1 document %2").arg(run).arg(source.mid(4))))
+                << output.toStdString() << " of " << record["source"].toString().toStdString();
+            reported << output;
+        }
+    }
+    // No output was reported twice: with skip each name was converted once, by
+    // one run or the other; otherwise every source has an output of its own.
+    EXPECT_EQ(QSet<QString>(reported.begin(), reported.end()).size(), reported.size());
+    EXPECT_EQ(reported.size(), QString(GetParam()) == "skip" ? kFiles : 2 * kFiles);
+    for (const QString& name : tree.names("out"))
+        EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TwoRunsIntoOneFolder, ::testing::Values("skip", "overwrite"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Waits for any process to end, ours or not.
 bool endsWithin(qint64 pid, int milliseconds) {
