@@ -362,6 +362,46 @@ TEST(OfficeBatch, AKilledCommandLeavesNothingAfterTheNextStart) {
     }
 }
 
+// A requeued task on another node, or a pod with a fresh emptyDir, reruns with
+// another cache: the killed run's journal is not there, its temporaries are.
+TEST(OfficeBatch, AKilledRunsTemporariesGoWithARerunThatHasAnotherCache) {
+    Tree tree;
+    for (int i = 1; i <= 20; ++i)
+        tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    QDir().mkpath(tree.path("out"));
+    qint64 killed = 0;
+    {
+        LiveRun run({"--jobs", "2", "--out", tree.path("out"), tree.path("in")},
+                    tree.path("cache-killed"));
+        ASSERT_TRUE(run.waitForConverted(2)) << run.out().toStdString();
+        killed = run.pid();
+        const QList<qint64> offices = processesWithArgument(officeMark(killed));
+        ::kill(static_cast<pid_t>(killed), SIGKILL);
+        run.finish();
+        for (const qint64 office : offices) EXPECT_TRUE(endsWithin(office, 30000));
+    }
+    // What a store under way at the kill leaves, whether or not one was.
+    tree.write(QStringLiteral("out/.~larkspan-%1-0badf00d.doc").arg(killed), "partial");
+    // The rerun comes later than the time limit.
+    for (const QString& name : tree.names("out")) {
+        QFile file(tree.path("out/" + name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    }
+
+    const CommandRun rerun = runConvert(
+        {"--timeout", "60", "--existing", "skip", "--out", tree.path("out"), tree.path("in")},
+        tree.path("cache-rerun"));
+
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
+    for (const QString& name : tree.names("out")) {
+        EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
+        EXPECT_TRUE(isWord97File(tree.path("out/" + name))) << name.toStdString();
+    }
+    EXPECT_EQ(tree.names("out").size(), 20);
+}
+
 // Two commands sharing one cache folder while their processes cannot see each
 // other (as on two machines sharing a home folder): the second, in a process
 // namespace of its own, does not take the first's live office profile for a
