@@ -47,12 +47,18 @@ QString NumberedOutput(const QString& output, int number) {
     return output.left(cut) + QStringLiteral(" (%1)").arg(number) + output.mid(cut);
 }
 
+QString OutputClaims::claimKey(const QString& path) {
+    const QString name = ExtractFileName(path);
+    return path.left(path.size() - name.size()) + name.toCaseFolded();
+}
+
 QString OutputClaims::claim(const QString& source, const QString& output) {
     const QString request = source + QChar(u'\0') + output;
     if (const auto it = given_.constFind(request); it != given_.constEnd()) return *it;
     QString candidate = output;
-    for (int n = 2; taken_.contains(candidate); ++n) candidate = NumberedOutput(output, n);
-    taken_.insert(candidate);
+    for (int n = 2; taken_.contains(claimKey(candidate)); ++n)
+        candidate = NumberedOutput(output, n);
+    taken_.insert(claimKey(candidate));
     given_.insert(request, candidate);
     return candidate;
 }

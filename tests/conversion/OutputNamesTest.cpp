@@ -59,6 +59,16 @@ TEST(OutputClaims, DifferentSourcesNeverShareAnOutput) {
     EXPECT_EQ(claims.claim("/in/a (2).odt", "/out/a (2).doc"), "/out/a (2) (2).doc");
 }
 
+// Where the output folder ignores case, these would be one file.
+TEST(OutputClaims, NamesThatDifferOnlyInCaseAreOneName) {
+    OutputClaims claims;
+    EXPECT_EQ(claims.claim("/in/Report.odt", "/out/Report.doc"), "/out/Report.doc");
+    EXPECT_EQ(claims.claim("/in/report.odt", "/out/report.doc"), "/out/report (2).doc");
+    EXPECT_EQ(claims.claim("/in/REPORT (2).odt", "/out/REPORT (2).doc"), "/out/REPORT (2) (2).doc");
+    // Folders are told apart as the file system names them.
+    EXPECT_EQ(claims.claim("/In/report.odt", "/Out/report.doc"), "/Out/report.doc");
+}
+
 TEST(OutputNames, WriterSourcesNameTheirInputFilter) {
     EXPECT_EQ(WriterInputFilter("/a/x.odt"), "writer8");
     EXPECT_EQ(WriterInputFilter("/a/X.OTT"), "writer8_template");
