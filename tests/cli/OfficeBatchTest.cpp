@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <map>
 #include <memory>
 
@@ -317,6 +319,33 @@ TEST_P(TwoRunsIntoOneFolder, LeaveEveryReportedOutputHoldingItsOwnSource) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, TwoRunsIntoOneFolder, ::testing::Values("skip", "overwrite"),
                          [](const auto& info) { return std::string(info.param); });
+
+// An office ended at the time limit, the last of its run, leaves no socket in
+// the system's temporary folder.
+TEST(OfficeBatch, AnOfficeEndedAtTheTimeLimitLeavesNoSocket) {
+    Tree tree;
+    QDir().mkpath(tree.path("in"));
+    const QString bomb = tree.path("in/bomb.odt");
+    officetest::writePackage(bomb, "application/vnd.oasis.opendocument.text",
+                             officetest::textBody("bomb"), qint64(1) << 30);
+
+    LiveRun run({"--jobs", "1", "--timeout", "1", bomb}, tree.path("cache"));
+    QStringList sockets;
+    for (const QDeadlineTimer deadline(60000); sockets.isEmpty() && !deadline.hasExpired();) {
+        for (const QString& profile : profilesLeft(tree).filter(QRegularExpression("^office-"))) {
+            const QString socket = SingleInstancePipePath(tree.path("cache/larkspan/" + profile));
+            if (QFileInfo::exists(socket)) sockets << socket;
+        }
+        QThread::msleep(10);
+    }
+    ASSERT_FALSE(sockets.isEmpty()) << "the office never opened its pipe";
+
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_TRUE(run.out().contains("The office did not answer within 1 seconds and was ended."))
+        << run.out().toStdString();
+    for (const QString& socket : sockets)
+        EXPECT_FALSE(QFileInfo::exists(socket)) << "the ended office's socket was left";
+}
 
 // Waits for any process to end, ours or not.
 bool endsWithin(qint64 pid, int milliseconds) {
