@@ -52,12 +52,21 @@ void settleExisting(FileRecord& record, ExistingOutputs existing) {
     }
     switch (existing) {
         case ExistingOutputs::kOverwrite:
+            record.outputExisted = true;
             break;
         case ExistingOutputs::kSkip:
             record.status = FileStatus::kSkipped;
+            record.note = QStringLiteral("%1 exists").arg(record.output);
             break;
         case ExistingOutputs::kNewer:
-            if (sourceKnown && isNewer(output, source)) record.status = FileStatus::kSkipped;
+            // An output carries its source's time as loaded: equal times mean
+            // that version was converted.
+            if (sourceKnown && !isNewer(source, output)) {
+                record.status = FileStatus::kSkipped;
+                record.note = QStringLiteral("%1 is newer than its source").arg(record.output);
+            } else {
+                record.outputExisted = true;
+            }
             break;
         case ExistingOutputs::kFail:
             record.status = FileStatus::kFailed;

@@ -34,10 +34,10 @@ QStringList readPathList(const QString& name) {
     auto bytes = ReadFileBytes(standardInput ? QStringLiteral("/dev/stdin") : name,
                                std::numeric_limits<qint64>::max(), &error);
     if (!bytes)
-        throw UsageError(standardInput
-                             ? QStringLiteral("--files-from: the standard input cannot be read: %1")
-                                   .arg(error)
-                             : QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, error));
+        throw UsageError(
+            standardInput
+                ? QStringLiteral("--files-from: the standard input cannot be read: %1").arg(error)
+                : QStringLiteral("--files-from: %1 cannot be read: %2").arg(name, error));
     QBuffer list(&*bytes);
     list.open(QIODevice::ReadOnly);
     return ReadPathList(list);
@@ -125,6 +125,7 @@ void convertBatch(const Options& options, FileRecords& records,
         pool.setMemoryLimit(options.memoryLimit);
         pool.setReadBack(options.readBack);
         pool.setFailOnLoss(options.failOnLoss);
+        pool.setExisting(options.existing);
         pool.run(records,
                  {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});
     }

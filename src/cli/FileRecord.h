@@ -15,11 +15,16 @@ struct FileRecord {
     QString source;
     // Empty when the source gave no output name (it does not exist).
     QString output;
+    // A file was at the output when the batch was planned and may be replaced;
+    // any other file found there is left as it is.
+    bool outputExisted = false;
     FileStatus status = FileStatus::kPending;
     // Time spent on this file by an office, the check and the rename.
     double seconds = 0;
     // The office's own message, or why the file was not handed to an office.
     QString error;
+    // Why a file was skipped, or put elsewhere than planned.
+    QString note;
     // What the output lacks of the source, when it was read back.
     std::vector<ContentLoss> losses;
     // The source's and the output's counts ("source", "output"); empty when not checked.

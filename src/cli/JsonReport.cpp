@@ -33,6 +33,7 @@ QJsonObject RecordObject(const FileRecord& record) {
         {QStringLiteral("status"), StatusName(record.status)},
         {QStringLiteral("seconds"), rounded(record.seconds)},
         {QStringLiteral("error"), textOrNull(record.error)},
+        {QStringLiteral("note"), textOrNull(record.note)},
         {QStringLiteral("lost"), lost},
         {QStringLiteral("content"),
          record.content.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(record.content)},

@@ -7,11 +7,14 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 
+#include "OutputPlacement.h"
 #include "StageTimes.h"
 #include "conversion/FileChecks.h"
 #include "conversion/OutputFile.h"
 #include "conversion/OutputNames.h"
+#include "conversion/SourceIdentity.h"
 #include "conversion/TemporaryJournal.h"
 #include "conversion/office/OfficeCall.h"
 #include "conversion/office/OfficeEngine.h"
@@ -30,6 +33,8 @@ struct Work {
     QElapsedTimer clock;
     // Since the office was given the file.
     QElapsedTimer office;
+    // The source as it was when the office was given it.
+    std::optional<SourceIdentity> source;
 };
 
 struct Slot {
@@ -38,7 +43,15 @@ struct Slot {
     std::deque<Work> works;
     // Since the office was last started, while it is not yet ready.
     std::optional<QElapsedTimer> starting;
+    // What the office may have left while storing, kept until it holds no
+    // conversion: until then such a file may be the store under way.
+    std::vector<OfficeStoreFiles> storeFiles;
 };
+
+void removeStoreFiles(Slot& slot) {
+    for (const OfficeStoreFiles& files : slot.storeFiles) RemoveOfficeStoreFiles(files);
+    slot.storeFiles.clear();
+}
 
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
@@ -52,12 +65,13 @@ double secondsSince(const QElapsedTimer& clock) {
 class Batch {
 public:
     Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
-          StageTimes& times, bool readBack, bool failOnLoss)
+          StageTimes& times, bool readBack, bool failOnLoss, ExistingOutputs existing)
         : records_(records),
           hooks_(hooks),
           format_(format),
           times_(times),
-          check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss}} {
+          check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss}},
+          placement_(records, existing) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -81,10 +95,17 @@ public:
     }
     std::size_t pending() const { return queue_.size(); }
 
+    std::set<QString> outputFolders() const {
+        std::set<QString> folders;
+        for (const std::size_t index : queue_)
+            folders.insert(ExtractFolder(records_[index].output));
+        return folders;
+    }
+
     // Offices are started from this thread: an office dies with the thread that started it.
     void addOffice(std::unique_ptr<ConversionOffice> office) {
         office->setContentCheck(check_);
-        slots_.push_back({std::move(office), {}, std::nullopt});
+        slots_.push_back({std::move(office), {}, std::nullopt, {}});
         startOffice(slots_.back());
     }
 
@@ -119,10 +140,12 @@ public:
                 record.error =
                     QStringLiteral("The batch was stopped while this file was converted.");
                 record.seconds = secondsSince(work.clock);
+                slot.storeFiles.push_back(work.output->storeFiles());
                 slot.works.pop_front();
             }
             // What waited behind it never started.
             giveBack(slot);
+            removeStoreFiles(slot);
         }
         for (const std::size_t index : queue_) {
             records_[index].status = FileStatus::kInterrupted;
@@ -138,7 +161,10 @@ public:
         for (Slot& slot : slots_)
             if (!slot.office->isIdle() && !slot.office->hasFailed()) slot.office->beginEnd();
         const QDeadlineTimer grace(OfficeLimits::kEndGrace);
-        for (Slot& slot : slots_) slot.office->end(grace, [&] { return stopRequested(); });
+        for (Slot& slot : slots_) {
+            slot.office->end(grace, [&] { return stopRequested(); });
+            removeStoreFiles(slot);
+        }
         slots_.clear();
         times_.add(StageTimes::kEnd, ending);
     }
@@ -174,7 +200,12 @@ private:
             done.emplace(std::move(slot.works.front()));
             slot.works.pop_front();
             times_.add(StageTimes::kOfficeWork, done->office);
+            OfficeStoreFiles files = done->output->storeFiles();
+            if (outcome->officeProcessId > 0) files.officeProcessId = outcome->officeProcessId;
+            slot.storeFiles.push_back(files);
             if (outcome->officeEnded) giveBack(slot);
+            // An office that ended or has nothing more to do stores nothing.
+            if (slot.works.empty()) removeStoreFiles(slot);
             // The next one started when this one ended: its times start now.
             for (Work& next : slot.works) {
                 next.clock.start();
@@ -235,8 +266,12 @@ private:
         QElapsedTimer checks;
         checks.start();
         try {
+            // The source may have changed since the batch was planned.
+            CheckSource(record.source);
+            work.source = IdentityOf(record.source);
             work.output = std::make_unique<OutputFile>(record.output, format_,
                                                        slot.office->officeProcessId());
+            if (work.source) work.output->carryTimeOf(*work.source);
         } catch (const Failure& failure) {
             times_.add(StageTimes::kChecksBefore, checks);
             fail(work, failure.description());
@@ -250,6 +285,7 @@ private:
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {
+        if (sourceChanged(work)) return;
         if (outcome.failure) {
             const FileRecord& record = records_[work.record];
             return fail(work,
@@ -261,14 +297,27 @@ private:
         committing.start();
         try {
             checkContent(record, outcome);
-            work.output->commit(work.started);
-            record.status = FileStatus::kConverted;
+            placement_.put(*work.output, record, work.started);
         } catch (const Failure& failure) {
             times_.add(StageTimes::kCheckAndRename, committing);
             return fail(work, failure.description());
         }
         times_.add(StageTimes::kCheckAndRename, committing);
         ended(work);
+    }
+
+    // A source saved or replaced while it was converted is converted once more;
+    // what the office made of the older one is never put in place.
+    bool sourceChanged(Work& work) {
+        FileRecord& record = records_[work.record];
+        if (IdentityOf(record.source) == work.source) return false;
+        if (!retried_.insert(work.record).second) {
+            fail(work, QStringLiteral("%1 changed while it was converted").arg(record.source));
+            return true;
+        }
+        work.output.reset();
+        queue_.push_front(work.record);
+        return true;
     }
 
     // Names what the output lost; throws Failure when it must not be put in place.
@@ -322,6 +371,9 @@ private:
     const OutputFormat& format_;
     StageTimes& times_;
     const ContentCheck check_;
+    OutputPlacement placement_;
+    // The records converted once more because their source changed meanwhile.
+    std::set<std::size_t> retried_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
 };
@@ -338,13 +390,17 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     StageTimes times;
     QElapsedTimer wall;
     wall.start();
-    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_);
+    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, existing_);
     QElapsedTimer checks;
     checks.start();
     batch.checkQueue();
     times.add(StageTimes::kChecksBefore, checks);
     if (batch.isEmpty()) return;
     TemporaryJournal::sweepEnded();
+    // A killed run's temporaries whose journal is in a cache this run has not;
+    // an output is read back after its store, each under the time limit.
+    for (const QString& folder : batch.outputFolders())
+        SweepOrphanedTemporaries(folder, 2 * timeLimit_);
     const auto count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs_, 1)), batch.pending());
     for (std::size_t i = 0; i < count; ++i) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "FileRecord.h"
+#include "Options.h"
 #include "conversion/OutputFormat.h"
 
 namespace larkspan {
@@ -45,6 +46,9 @@ public:
     void setReadBack(bool readBack) { readBack_ = readBack; }
     // Whether an output that lost content fails instead of being put in place.
     void setFailOnLoss(bool failOnLoss) { failOnLoss_ = failOnLoss; }
+    // What becomes of an output that appeared during the batch where none was
+    // planned over: skipped, failed, or put under the next free name.
+    void setExisting(ExistingOutputs existing) { existing_ = existing; }
     // Where the offices come from; OfficeEngine by default.
     void setOfficeFactory(OfficeFactory factory) { factory_ = std::move(factory); }
 
@@ -60,6 +64,7 @@ private:
     qint64 memoryLimit_;
     bool readBack_ = true;
     bool failOnLoss_ = false;
+    ExistingOutputs existing_ = ExistingOutputs::kOverwrite;
     OfficeFactory factory_;
 };
 

@@ -37,25 +37,34 @@ int parseJobs(const QString& text) {
     return jobs;
 }
 
+qint64 longestTimeout() {
+    return std::chrono::duration_cast<std::chrono::seconds>(OfficeLimits::kLongestCallTimeLimit)
+        .count();
+}
+
 std::chrono::milliseconds parseTimeout(const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600)
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds > static_cast<double>(longestTimeout()))
         throw UsageError(
-            QStringLiteral("--timeout: \"%1\" is no number of seconds above 0").arg(text));
+            QStringLiteral("--timeout: \"%1\" is no number of seconds above 0 and up to %2 "
+                           "(24 hours)")
+                .arg(text)
+                .arg(longestTimeout()));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
 qint64 parseMemoryLimit(const QString& text) {
     bool ok = false;
     const qint64 mebibytes = text.toLongLong(&ok);
-    // Below a few hundred MiB an office cannot even load a small document.
-    constexpr qint64 kMinimum = 256;
-    constexpr qint64 kMaximum = qint64(1) << 30;
+    constexpr qint64 kMinimum = OfficeLimits::kSmallestMemoryLimitBytes >> 20;
+    constexpr qint64 kMaximum = OfficeLimits::kLargestMemoryLimitBytes >> 20;
     if (!ok || mebibytes < kMinimum || mebibytes > kMaximum)
-        throw UsageError(QStringLiteral("--memory-limit: \"%1\" is no number of MiB from %2 up")
+        throw UsageError(QStringLiteral("--memory-limit: \"%1\" is no number of MiB from %2 to %3")
                              .arg(text)
-                             .arg(kMinimum));
+                             .arg(kMinimum)
+                             .arg(kMaximum));
     return mebibytes << 20;
 }
 
@@ -182,10 +191,12 @@ QString UsageText() {
         "                         overwrite (default), skip, fail, or newer (skip it when\n"
         "                         it is newer than its source, convert otherwise)\n"
         "  -j, --jobs N           offices working side by side (default: number of cores)\n"
-        "      --timeout SECONDS  time limit per file; past it the office is ended and\n"
-        "                         started again (default: %2)\n"
-        "      --memory-limit MIB memory an office may use; past it the office is ended,\n"
-        "                         its file fails and a fresh office goes on (default: %3)\n"
+        "      --timeout SECONDS  time limit per file, above 0 and up to %4 (24 hours);\n"
+        "                         past it the office is ended and started again\n"
+        "                         (default: %2)\n"
+        "      --memory-limit MIB memory an office may use, from %5 to %6 MiB; past it the\n"
+        "                         office is ended, its file fails and a fresh office goes\n"
+        "                         on (default: %3)\n"
         "      --report FILE      write a JSON report with one record per source\n"
         "      --journal FILE     append one JSON line per file as it ends, and a line\n"
         "                         with the counts at the end; kept by a killed run\n"
@@ -217,7 +228,9 @@ QString UsageText() {
     return text.arg(
         kDefaultExtensions.join(u','),
         QString::number(std::chrono::duration<double>(OfficeLimits::kCallTimeLimit).count()),
-        QString::number(OfficeLimits::kMemoryLimitBytes >> 20));
+        QString::number(OfficeLimits::kMemoryLimitBytes >> 20), QString::number(longestTimeout()),
+        QString::number(OfficeLimits::kSmallestMemoryLimitBytes >> 20),
+        QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20));
 }
 
 }  // namespace larkspan::cli

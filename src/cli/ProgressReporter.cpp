@@ -66,14 +66,17 @@ void ProgressReporter::fileEnded(const FileRecord& record) {
                 writeLine(out_, QStringLiteral("%1 converted %2 -> %3 (%4 s)")
                                     .arg(counter, record.source, record.output,
                                          secondsText(record.seconds)));
+            if (!record.note.isEmpty())
+                writeLine(err_, QStringLiteral("larkspan-convert: warning: %1").arg(record.note));
             if (!record.losses.empty())
                 writeLine(err_, QStringLiteral("larkspan-convert: warning: %1 lost %2")
                                     .arg(record.output, LossesBrief(record.losses)));
             break;
         case FileStatus::kSkipped:
             if (!terminal_)
-                writeLine(out_, QStringLiteral("%1 skipped %2: %3 exists")
-                                    .arg(counter, record.source, record.output));
+                writeLine(
+                    out_,
+                    QStringLiteral("%1 skipped %2: %3").arg(counter, record.source, record.note));
             break;
         default: {
             const QString line =

@@ -154,6 +154,7 @@ void ConversionRun::Run::convertFile(int i) {
     });
     trap_.step(146, [&] {
         CheckSource(source);
+        if (const auto identity = IdentityOf(source)) outputFile->carryTimeOf(*identity);
         PropertyList loadProperties;
         if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
             loadProperties.push_back({QStringLiteral("FilterName"), filter});
@@ -205,6 +206,8 @@ void ConversionRun::Run::convertFile(int i) {
                 if (check) losses = check(temporary);
             });
         });
+    // The office has returned and holds nothing else: its store files can go.
+    RemoveOfficeStoreFiles(outputFile->storeFiles());
     if (!outputFile->isCommitted())
         ++failed_;
     else if (!losses.empty())
@@ -218,9 +221,7 @@ QString ConversionRun::Run::outputFor(const QString& source) {
     if (trap_.test(130, [&] { return c_.option1->isChecked(); })) {
         // Relative to the current folder, as the check before the run took it:
         // the office knows no current folder of ours.
-        trap_.step(132, [&] {
-            output = StemInFolder(AbsoluteFilePath(c_.text1->text()), output);
-        });
+        trap_.step(132, [&] { output = StemInFolder(AbsoluteFilePath(c_.text1->text()), output); });
     } else if (trap_.test(134, [&] { return c_.option2->isChecked(); })) {
         trap_.step(136, [&] { output = StemInFolder(ExtractFolder(source), output); });
     }

@@ -81,9 +81,15 @@ int tryWriting(const QString& folder, qint64 bytes) {
     return error;
 }
 
-// An empty source, or a package of another kind, as a Failure.
+// A source that is no regular file, an empty one, or a package of another kind,
+// as a Failure.
 void checkSourceContent(const QString& source) {
-    if (IsRegularFile(source) && FileSize(source) == 0)
+    // A folder or a pipe put in a source's place: a pipe would hold the office
+    // until the time limit.
+    if (!IsRegularFile(source))
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("%1 is neither a regular file nor a folder.").arg(source));
+    if (FileSize(source) == 0)
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The document %1 is empty.").arg(source));
     // The office would call it an input/output error; nothing failed but the

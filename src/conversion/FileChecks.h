@@ -15,9 +15,10 @@ void CheckOutputIsNotSource(const QString& source, const QString& output);
 // "SOURCE no longer exists"; "" when it does.
 QString SourceProblem(const QString& source);
 // Refuses a source that is gone, and one the office would turn into a wrong
-// output: an empty file (the office opens it as a new, empty document) and a
-// package that says it is no Writer text document or template. Throws Failure;
-// a source it cannot tell about passes.
+// output or wait on: no regular file (a folder, a pipe), an empty file (the
+// office opens it as a new, empty document) and a package that says it is no
+// Writer text document or template. Throws Failure; a source it cannot tell
+// about passes.
 void CheckSource(const QString& source);
 // What a package's mimetype names, for a message: "a spreadsheet"; empty for a
 // Writer text document or template.

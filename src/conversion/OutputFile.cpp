@@ -1,11 +1,17 @@
 #include "OutputFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "FileChecks.h"
 #include "TemporaryJournal.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -27,6 +33,58 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
     }
 }
 
+// A store cut short by a full device leaves a file the format check refuses:
+// the device is named then, not the format.
+Failure NotWrittenAsFormat(const QString& temporary, const QString& output,
+                           const OutputFormat& format) {
+    constexpr qint64 kProbeBytes = 64 * 1024;
+    const QString problem = OutputFolderProblem(output, std::max(kProbeBytes, FileSize(temporary)));
+    if (problem.contains(QLatin1String("no space left")))
+        return Failure(FailureNumber::kPathNotFound,
+                       QStringLiteral("%1 could not be written whole: %2").arg(output, problem));
+    return Failure(FailureNumber::kAutomationError,
+                   QStringLiteral("The office wrote %1, but not as a %2 document")
+                       .arg(output, format.description));
+}
+
+Failure CannotWrite(const QString& output, int error) {
+    return Failure(
+        error == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
+        QStringLiteral("%1 cannot be written: %2")
+            .arg(output, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void CarryModificationTime(const QString& path, const SourceIdentity& source) {
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(source.seconds), static_cast<long>(source.nanoseconds)}};
+    if (::utimensat(AT_FDCWD, NativePath(path).constData(), times, 0) != 0)
+        throw CannotWrite(path, errno);
+}
+
+void MoveReplacing(const QString& from, const QString& to) {
+    if (std::rename(NativePath(from).constData(), NativePath(to).constData()) != 0)
+        throw CannotWrite(to, errno);
+}
+
+// Never replaces a file at `to`: false when one is there. A file system without
+// a no-replace rename gets a hard link and an unlink, which fail alike.
+bool MoveIfAbsent(const QString& from, const QString& to) {
+    const QByteArray source = NativePath(from);
+    const QByteArray target = NativePath(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) throw CannotWrite(to, errno);
+    if (::link(source.constData(), target.constData()) != 0) {
+        if (errno == EEXIST) return false;
+        throw CannotWrite(to, errno);
+    }
+    ::unlink(source.constData());
+    return true;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(QString output, const OutputFormat& format, qint64 officeProcessId)
@@ -39,7 +97,7 @@ OutputFile::OutputFile(QString output, const OutputFormat& format, qint64 office
 }
 
 OutputFile::~OutputFile() {
-    if (!committed_) RemoveTemporaryWithCompanions(temporary_, writer_, created_);
+    if (!committed_) RemoveTemporaryWithCompanions(temporary_, 0, created_);
     TemporaryJournal::forThisProgram().drop(temporary_);
 }
 
@@ -48,8 +106,13 @@ void OutputFile::setWriter(qint64 officeProcessId) {
     TemporaryJournal::forThisProgram().setWriter(temporary_, officeProcessId);
 }
 
-void OutputFile::commit(const QDateTime& notBefore,
-                        const std::function<void(const QString& temporary)>& checkContent) {
+OfficeStoreFiles OutputFile::storeFiles() const {
+    return {ExtractFolder(temporary_), writer_, created_};
+}
+
+bool OutputFile::commit(const QDateTime& notBefore,
+                        const std::function<void(const QString& temporary)>& checkContent,
+                        bool replace) {
     const QDateTime written = ModificationTime(temporary_);
     if (!written.isValid())
         throw Failure(FailureNumber::kFileNotFound,
@@ -58,20 +121,28 @@ void OutputFile::commit(const QDateTime& notBefore,
     if (written.addSecs(1) < notBefore)
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1 during this run").arg(output_));
-    if (!format_.check(temporary_))
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The office wrote %1, but not as a %2 document")
-                          .arg(output_, format_.description));
+    if (!format_.check(temporary_)) throw NotWrittenAsFormat(temporary_, output_, format_);
     if (checkContent) checkContent(temporary_);
-    if (std::rename(NativePath(temporary_).constData(), NativePath(output_).constData()) != 0)
-        throw Failure(
-            errno == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
-            QStringLiteral("%1 cannot be written: %2")
-                .arg(output_, QString::fromLocal8Bit(std::strerror(errno))));
+    if (sourceTime_) CarryModificationTime(temporary_, *sourceTime_);
+    checked_ = true;
+    if (!replace) return placeAt(output_);
+    MoveReplacing(temporary_, output_);
+    return placed();
+}
+
+bool OutputFile::placeAt(const QString& output) {
+    Q_ASSERT(checked_ && !committed_);
+    if (!MoveIfAbsent(temporary_, output)) return false;
+    output_ = output;
+    return placed();
+}
+
+bool OutputFile::placed() {
     committed_ = true;
     // An office that still has the document open, or died with it, keeps a lock
     // under the temporary name.
     RemoveTemporaryWithCompanions(temporary_, 0, created_);
+    return true;
 }
 
 }  // namespace larkspan

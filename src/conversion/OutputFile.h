@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "OutputFormat.h"
+#include "SourceIdentity.h"
+#include "TemporaryJournal.h"
 
 namespace larkspan {
 
@@ -18,8 +21,9 @@ public:
     // officeProcessId: the office that will write the temporary, when known.
     explicit OutputFile(QString output, const OutputFormat& format = Word97Format(),
                         qint64 officeProcessId = 0);
-    // Removes the temporary unless it was put in place, with what the office
-    // left beside it.
+    // Removes the temporary unless it was put in place, with its lock, but not
+    // the office's store files: the office may be storing another document
+    // into the same folder by now (see storeFiles()).
     ~OutputFile();
 
     OutputFile(const OutputFile&) = delete;
@@ -28,23 +32,40 @@ public:
     const QString& output() const { return output_; }
     const QString& temporary() const { return temporary_; }
 
-    // The office that writes the temporary: its own files beside it go too.
+    // The office that writes the temporary.
     void setWriter(qint64 officeProcessId);
+    // What the writer may have left beside the temporary while storing it, for
+    // RemoveOfficeStoreFiles once that office holds no other conversion.
+    OfficeStoreFiles storeFiles() const;
+
+    // The output carries its source's modification time as the office loaded
+    // it, so that a source saved during the conversion is newer than its output.
+    void carryTimeOf(const SourceIdentity& source) { sourceTime_ = source; }
 
     // Checks that the office wrote a file of the format under the temporary name since
-    // notBefore and that it passes checkContent (when given), then moves it over the
-    // output. Throws Failure otherwise.
-    void commit(const QDateTime& notBefore,
-                const std::function<void(const QString& temporary)>& checkContent = {});
+    // notBefore and that it passes checkContent (when given), then moves it to the
+    // output. A file found at the output is replaced only when `replace` says so:
+    // answers false, the output checked but not in place, when one was there.
+    // Throws Failure otherwise.
+    bool commit(const QDateTime& notBefore,
+                const std::function<void(const QString& temporary)>& checkContent = {},
+                bool replace = true);
+    // After commit() answered false: puts the checked output at another path where
+    // no file is; answers false when one is there too. Throws Failure.
+    bool placeAt(const QString& output);
 
     bool isCommitted() const { return committed_; }
 
 private:
+    bool placed();
+
     QString output_;
     const OutputFormat& format_;
     QString temporary_;
     QDateTime created_;
     qint64 writer_ = 0;
+    std::optional<SourceIdentity> sourceTime_;
+    bool checked_ = false;
     bool committed_ = false;
 };
 

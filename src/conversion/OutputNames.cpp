@@ -23,9 +23,9 @@ QString OutputFromStem(const QString& stem, const QString& extension) {
 QString OutputPathFor(const QString& source, bool intoFolder, const QString& outputFolder,
                       const QString& extension) {
     const QString stem = OutputStem(source);
-    return OutputFromStem(intoFolder ? StemInFolder(outputFolder, stem)
-                                     : StemInFolder(ExtractFolder(source), stem),
-                          extension);
+    return OutputFromStem(
+        intoFolder ? StemInFolder(outputFolder, stem) : StemInFolder(ExtractFolder(source), stem),
+        extension);
 }
 
 QString WriterInputFilter(const QString& source) {
@@ -35,20 +35,30 @@ QString WriterInputFilter(const QString& source) {
     if (suffix == QLatin1String("odt")) return QStringLiteral("writer8");
     if (suffix == QLatin1String("ott")) return QStringLiteral("writer8_template");
     if (suffix == QLatin1String("sxw")) return QStringLiteral("StarOffice XML (Writer)");
-    if (suffix == QLatin1String("stw")) return QStringLiteral("writer_StarOffice_XML_Writer_Template");
+    if (suffix == QLatin1String("stw"))
+        return QStringLiteral("writer_StarOffice_XML_Writer_Template");
     return {};
+}
+
+QString NumberedOutput(const QString& output, int number) {
+    const QString name = ExtractFileName(output);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype cut = dot > 0 ? output.size() - name.size() + dot : output.size();
+    return output.left(cut) + QStringLiteral(" (%1)").arg(number) + output.mid(cut);
+}
+
+QString OutputClaims::claimKey(const QString& path) {
+    const QString name = ExtractFileName(path);
+    return path.left(path.size() - name.size()) + name.toCaseFolded();
 }
 
 QString OutputClaims::claim(const QString& source, const QString& output) {
     const QString request = source + QChar(u'\0') + output;
     if (const auto it = given_.constFind(request); it != given_.constEnd()) return *it;
     QString candidate = output;
-    const QString name = ExtractFileName(output);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const qsizetype cut = dot > 0 ? output.size() - name.size() + dot : output.size();
-    for (int n = 2; taken_.contains(candidate); ++n)
-        candidate = output.left(cut) + QStringLiteral(" (%1)").arg(n) + output.mid(cut);
-    taken_.insert(candidate);
+    for (int n = 2; taken_.contains(claimKey(candidate)); ++n)
+        candidate = NumberedOutput(output, n);
+    taken_.insert(claimKey(candidate));
     given_.insert(request, candidate);
     return candidate;
 }

@@ -28,16 +28,24 @@ QString OutputPathFor(const QString& source, bool intoFolder, const QString& out
 // detect the type itself.
 QString WriterInputFilter(const QString& source);
 
+// The output's name with " (N)" before its extension: "name (2).doc".
+QString NumberedOutput(const QString& output, int number);
+
 // Keeps two different sources of one batch from writing the same output: a later
 // source gets "name (2).doc", "name (3).doc" and so on (with the output's own
 // extension). The same source asking again gets the output it was given before.
+// File names are claimed without regard to case, always: on a file system that
+// ignores it (a USB stick, an SMB share) "Report.doc" and "report.doc" are one
+// file, and the names must not depend on where the outputs go.
 class OutputClaims {
 public:
     QString claim(const QString& source, const QString& output);
     // A path no source may be given, such as another source of the batch.
-    void reserve(const QString& path) { taken_.insert(path); }
+    void reserve(const QString& path) { taken_.insert(claimKey(path)); }
 
 private:
+    static QString claimKey(const QString& path);
+
     QSet<QString> taken_;
     // By source and wanted output: the output given.
     QHash<QString, QString> given_;

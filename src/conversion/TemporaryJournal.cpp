@@ -1,13 +1,18 @@
 #include "TemporaryJournal.h"
 
+#include <signal.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
+#include <cerrno>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -45,6 +50,12 @@ void writeEntries(const QString& path, const Entries& entries) {
     ReplaceFile(path, bytes, Durability::kSurvivesProgram);
 }
 
+// A process of this number runs on this host (perhaps not ours to signal).
+bool isLiveProcess(qint64 processId) {
+    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
 void removeAll(const Entries& entries) {
     for (const auto& [temporary, entry] : entries)
         RemoveTemporaryWithCompanions(temporary, entry.officeProcessId, entry.since);
@@ -73,13 +84,33 @@ void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProces
     RemoveFile(temporary);
     const QString folder = ExtractFolder(temporary);
     RemoveFile(folder + QStringLiteral(".~lock.") + ExtractFileName(temporary) + u'#');
-    if (officeProcessId <= 0) return;
-    const QString prefix = QStringLiteral("lu%1").arg(officeProcessId);
-    for (const QString& name : ListFolder(folder)) {
+    RemoveOfficeStoreFiles({folder, officeProcessId, since});
+}
+
+void RemoveOfficeStoreFiles(const OfficeStoreFiles& files) {
+    if (files.officeProcessId <= 0) return;
+    const QString prefix = QStringLiteral("lu%1").arg(files.officeProcessId);
+    for (const QString& name : ListFolder(files.folder)) {
         if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp"))) continue;
-        const QString file = folder + name;
+        const QString file = files.folder + name;
         // File times may be rounded down to the second.
-        if (IsRegularFile(file) && ModificationTime(file).addSecs(1) >= since) RemoveFile(file);
+        if (IsRegularFile(file) && ModificationTime(file).addSecs(1) >= files.since)
+            RemoveFile(file);
+    }
+}
+
+void SweepOrphanedTemporaries(const QString& folder, std::chrono::milliseconds age) {
+    static const QRegularExpression temporary(
+        QStringLiteral("^\\.~larkspan-(?:probe-)?(\\d+)-[0-9a-f]{8}(?:\\..*)?$"));
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-age.count());
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (const QString& name : ListFolder(prefix)) {
+        const QRegularExpressionMatch match = temporary.match(name);
+        if (!match.hasMatch() || isLiveProcess(match.captured(1).toLongLong())) continue;
+        const QString path = prefix + name;
+        const QDateTime written = ModificationTime(path);
+        if (IsRegularFile(path) && written.isValid() && written < before)
+            RemoveTemporaryWithCompanions(path, 0, written);
     }
 }
 
@@ -139,9 +170,10 @@ void TemporaryJournal::drop(const QString& temporary) {
         writeEntries(d_->path, d_->entries);
 }
 
-void TemporaryJournal::discardAll() {
+void TemporaryJournal::discardAll(bool officesEnded) {
     const QMutexLocker locker(&d_->mutex);
     removeAll(d_->entries);
+    if (officesEnded) d_->entries.clear();
 }
 
 void TemporaryJournal::release() {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -12,9 +13,27 @@ QString ProgramCacheFolder();
 
 // Removes a temporary output and what an office writing it leaves beside it:
 // its lock file and, for a known office, its own "lu" temporaries made since
-// `since`.
+// `since`. Only for an office that converts nothing else any more: those files
+// of a busy office may be the store of its next document.
 void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProcessId,
                                    const QDateTime& since);
+
+// The "lu" files an office makes in a folder while it stores into it, made
+// since a time.
+struct OfficeStoreFiles {
+    QString folder;
+    qint64 officeProcessId = 0;
+    QDateTime since;
+};
+// Removes them; call it only while the office converts nothing in that folder.
+void RemoveOfficeStoreFiles(const OfficeStoreFiles& files);
+
+// Removes the hidden temporaries of this program in a folder (outputs and
+// folder probes, with their locks) that no live process on this host claims
+// by its number and that were last written longer than `age` ago: those of a
+// killed run whose journal is in a cache the rerun does not have (another
+// node, an emptied container folder).
+void SweepOrphanedTemporaries(const QString& folder, std::chrono::milliseconds age);
 
 // A temporary output as a journal lists it: the office writing it (0 while
 // unknown) and the time from which its companions are its own.
@@ -46,9 +65,10 @@ public:
     void setWriter(const QString& temporary, qint64 officeProcessId);
     void drop(const QString& temporary);
     // Removes every temporary this program has listed, with their companions;
-    // for a program that ends at once. The entries stay until the next start,
-    // for what a dying office writes after that.
-    void discardAll();
+    // for a program that ends at once. Unless its offices have ended, the
+    // entries stay until the next start, for what a dying office writes after
+    // that; otherwise they go, and release() removes the list.
+    void discardAll(bool officesEnded = false);
     // For a program that ends: an empty journal goes, and the lock goes either
     // way, so the next start need not take it for a live program's. What is
     // still listed is swept then.

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "CliTestSupport.h"
+#include "cli/Options.h"
 #include "conversion/office/OfficeLimits.h"
 
 namespace larkspan {
@@ -55,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
         UsageCase{"MemoryLimitTooSmall",
                   {"--memory-limit", "10", "ROOT"},
-                  "--memory-limit: \"10\" is no number of MiB from 256 up"},
+                  "--memory-limit: \"10\" is no number of MiB from 256 to 1073741824"},
+        UsageCase{"MemoryLimitTooLarge",
+                  {"--memory-limit", "1073741825", "ROOT"},
+                  "--memory-limit: \"1073741825\" is no number of MiB from 256 to 1073741824"},
+        UsageCase{"TimeoutPastADay",
+                  {"--timeout", "100000", "ROOT"},
+                  "--timeout: \"100000\" is no number of seconds above 0 and up to 86400 (24 "
+                  "hours)"},
         UsageCase{
             "UnknownExistingMode", {"--existing", "rename", "ROOT"}, "--existing: \"rename\""},
         UsageCase{"MissingOutputFolder",
@@ -82,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--journal", "ROOT/no/such/j.jsonl", "ROOT"},
                   "The journal ROOT/no/such/j.jsonl cannot be written"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+// The bounds the help states are the ones taken: each is accepted.
+TEST(Command, TakesTheBoundsOfTimeAndMemory) {
+    const cli::Options longest = cli::ParseOptions({"--timeout", "86400", "x.odt"});
+    EXPECT_EQ(longest.timeout, OfficeLimits::kLongestCallTimeLimit);
+    EXPECT_EQ(cli::ParseOptions({"--memory-limit", "256", "x.odt"}).memoryLimit,
+              OfficeLimits::kSmallestMemoryLimitBytes);
+    EXPECT_EQ(cli::ParseOptions({"--memory-limit", "1073741824", "x.odt"}).memoryLimit,
+              OfficeLimits::kLargestMemoryLimitBytes);
+    const Tree tree;
+    const CommandRun help = runConvert({"--help"}, tree.path("cache"));
+    EXPECT_TRUE(help.out.contains("above 0 and up to 86400 (24 hours)")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("from 256 to 1073741824 MiB")) << help.out.toStdString();
+}
+
+// A name that starts with a dash is a path after "--".
+TEST(Command, TakesEveryArgumentAfterTwoDashesAsAPath) {
+    Tree tree;
+    const QString source = tree.write("in/-draft.odt");
+    tree.write("out/-draft.doc", "old");
+    const CommandRun run =
+        runConvert({"--out", tree.path("out"), "--existing", "skip", "--", "-draft.odt"},
+                   tree.path("cache"), {}, {}, tree.path("in"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(
+        QStringLiteral("[1/1] skipped %1: %2 exists\n").arg(source, tree.path("out/-draft.doc"))))
+        << run.out.toStdString();
+}
 
 TEST(Command, HelpAndVersionAnswerWithStatusZero) {
     Tree tree;
@@ -127,7 +163,8 @@ TEST_P(ManPageDefaults, AreTheDefaultsOfTheHelp) {
     const QString escaped = QString(option).replace(u'-', QStringLiteral("\\-"));
     const qsizetype start = manText.indexOf(QStringLiteral(".BR \\-\\-") + escaped + u' ');
     ASSERT_GE(start, 0) << option.toStdString();
-    const QString paragraph = manText.mid(start, manText.indexOf(QStringLiteral(".TP"), start) - start);
+    const QString paragraph =
+        manText.mid(start, manText.indexOf(QStringLiteral(".TP"), start) - start);
     const QRegularExpressionMatch inPage =
         QRegularExpression(QStringLiteral("Default: (?:\\\\fB)?(.+?)(?:\\\\fR)?\\.\\s"))
             .match(paragraph);
@@ -139,9 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ManPageDefaults,
                          ::testing::Values(ManPageDefault{"ext"}, ManPageDefault{"timeout"},
                                            ManPageDefault{"memory-limit"}),
                          [](const auto& info) {
-                             return QString::fromUtf8(info.param.option)
-                                 .remove(u'-')
-                                 .toStdString();
+                             return QString::fromUtf8(info.param.option).remove(u'-').toStdString();
                          });
 
 // The help does not say when an office is replaced; the man page does.
@@ -197,6 +232,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"status", "skipped"},
                                                 {"seconds", 0},
                                                 {"error", QJsonValue::Null},
+                                                {"note", tree.path("out/b.doc") + " exists"},
                                                 {"lost", QJsonArray()},
                                                 {"content", QJsonValue::Null}}));
     EXPECT_EQ(files[2].toObject(), (QJsonObject{{"source", tree.path("in/gone.odt")},
@@ -204,6 +240,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"status", "failed"},
                                                 {"seconds", 0},
                                                 {"error", "No such file or folder."},
+                                                {"note", QJsonValue::Null},
                                                 {"lost", QJsonArray()},
                                                 {"content", QJsonValue::Null}}));
 }
@@ -256,6 +293,7 @@ TEST(Command, ASourceIsNeverOverwritten) {
                            {"error", QStringLiteral("The output %1 is the source itself: the "
                                                     "source is left as it is.")
                                          .arg(letter)},
+                           {"note", QJsonValue::Null},
                            {"lost", QJsonArray()},
                            {"content", QJsonValue::Null}}));
     EXPECT_EQ(files[1].toObject()["source"], star);

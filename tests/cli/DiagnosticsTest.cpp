@@ -8,7 +8,10 @@
 #include <QUrl>
 
 #include "CliTestSupport.h"
+#include "conversion/OutputFile.h"
 #include "conversion/office/OfficeTexts.h"
+#include "platform/Failure.h"
+#include "support/TestEnvironment.h"
 
 namespace larkspan {
 namespace {
@@ -36,6 +39,27 @@ TEST(Diagnostics, ADeviceThatFillsDuringTheSaveIsNamedNotTheTemporary) {
     EXPECT_FALSE(run.err.contains(".~larkspan")) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(".cxx:")) << run.err.toStdString();
     EXPECT_EQ(QDir(mount.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+}
+
+// The office's store may end without an error on a device that filled up,
+// leaving a cut-off file: the device is named, not the format.
+TEST(Diagnostics, AStoreCutShortByAFullDeviceSaysSo) {
+    clitest::SmallMount mount(64);
+    if (!mount.isMounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString output = mount.path() + "/a.doc";
+    const QDateTime start = QDateTime::currentDateTime();
+    OutputFile file(output);
+    test::writeFile(file.temporary(), test::MinimalWord97Bytes().left(8));
+    mount.fill();
+    try {
+        file.commit(start);
+        ADD_FAILURE() << "a cut-off output was put in place";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.description(),
+                  QStringLiteral("%1 could not be written whole: no space left on the device "
+                                 "holding %2")
+                      .arg(output, mount.path()));
+    }
 }
 
 TEST(Diagnostics, ASourceDeletedDuringTheBatchIsNamed) {

@@ -6,15 +6,21 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
 #include <map>
+#include <memory>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
+#include "conversion/office/OfficeProfile.h"
 
 namespace larkspan {
 namespace {
@@ -36,6 +42,18 @@ QString officeMark(qint64 commandPid) {
 // Profiles left in the cache folder by the command's offices.
 QStringList profilesLeft(const Tree& tree) {
     return QDir(tree.path("cache/larkspan")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The socket files by which the offices of the profiles in the cache now would
+// be found by a second start; each is checked to be there while they run.
+QStringList officeSockets(const Tree& tree) {
+    QStringList sockets;
+    for (const QString& profile : profilesLeft(tree).filter(QRegularExpression("^office-"))) {
+        const QString socket = SingleInstancePipePath(tree.path("cache/larkspan/" + profile));
+        EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
+        sockets << socket;
+    }
+    return sockets;
 }
 
 std::map<QString, QJsonObject> recordsBySource(const QJsonObject& report) {
@@ -122,6 +140,7 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     ASSERT_TRUE(run.waitForConverted(1)) << run.out().toStdString();
     const QList<qint64> offices = processesWithArgument(officeMark(run.pid()));
     ASSERT_EQ(offices.size(), 1);
+    const QStringList sockets = officeSockets(tree);
     ::kill(static_cast<pid_t>(offices.first()), SIGKILL);
     const int exitCode = run.finish();
 
@@ -143,6 +162,8 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     EXPECT_EQ(tree.names("in").filter(".doc").size(), kFiles - failed);
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
+    // The killed office's socket went with its profile.
+    for (const QString& socket : sockets) EXPECT_FALSE(QFileInfo(socket).exists());
 }
 
 TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
@@ -157,11 +178,15 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
                 tree.path("cache"));
     ASSERT_TRUE(run.waitForConverted(3)) << run.out().toStdString();
     ASSERT_FALSE(processesWithArgument(officeMark(run.pid())).isEmpty());
+    const QStringList sockets = officeSockets(tree);
+    ASSERT_EQ(sockets.size(), 2);
     ::kill(static_cast<pid_t>(run.pid()), SIGINT);
     EXPECT_EQ(run.finish(), 128 + SIGINT);
 
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
+    for (const QString& socket : sockets)
+        EXPECT_FALSE(QFileInfo(socket).exists()) << "a killed office's socket was left";
     EXPECT_TRUE(run.err().section('\n', -2).startsWith("Stopped: converted "))
         << run.err().toStdString();
 
@@ -241,6 +266,87 @@ TEST(OfficeBatch, AZipBombFailsAtTheMemoryLimitAndTheNextFileConverts) {
     EXPECT_EQ(tree.names("in"), (QStringList{"1 bomb.odt", "2 next.doc", "2 next.odt"}));
 }
 
+class TwoRunsIntoOneFolder : public ::testing::TestWithParam<const char*> {};
+
+// Two runs at once into one folder, with the same names: whatever each reports
+// as its output holds its own source, whether the other run wrote first or not.
+TEST_P(TwoRunsIntoOneFolder, LeaveEveryReportedOutputHoldingItsOwnSource) {
+    Tree tree;
+    constexpr int kFiles = 12;
+    for (const char* run : {"a", "b"}) {
+        QDir().mkpath(tree.path(run));
+        for (int i = 1; i <= kFiles; ++i)
+            officetest::writePackage(
+                tree.path(QStringLiteral("%1/doc %2.odt").arg(run).arg(i)),
+                "application/vnd.oasis.opendocument.text",
+                officetest::textBody(
+                    QStringLiteral("Run %1 document %2").arg(run).arg(i).toUtf8()));
+    }
+    QDir().mkpath(tree.path("out"));
+    std::vector<std::unique_ptr<LiveRun>> runs;
+    for (const char* run : {"a", "b"})
+        runs.push_back(std::make_unique<LiveRun>(
+            QStringList{"--jobs", "1", "--existing", GetParam(), "--out", tree.path("out"),
+                        "--report", tree.path(QStringLiteral("%1.json").arg(run)), tree.path(run)},
+            tree.path(QStringLiteral("cache-%1").arg(run))));
+    for (auto& run : runs) EXPECT_EQ(run->finish(), 0) << run->err().toStdString();
+
+    QStringList reported;
+    for (const char* run : {"a", "b"}) {
+        const QJsonObject report =
+            QJsonDocument::fromJson(tree.read(QStringLiteral("%1.json").arg(run))).object();
+        for (const QJsonValue& value : report["files"].toArray()) {
+            const QJsonObject record = value.toObject();
+            if (record["status"] != "converted") {
+                EXPECT_EQ(record["status"], "skipped");
+                continue;
+            }
+            const QString output = record["output"].toString();
+            const QString source = QFileInfo(record["source"].toString()).completeBaseName();
+            EXPECT_TRUE(catdocText(output).contains(
+                QStringLiteral("Run %1 document %2").arg(run).arg(source.mid(4))))
+                << output.toStdString() << " of " << record["source"].toString().toStdString();
+            reported << output;
+        }
+    }
+    // No output was reported twice: with skip each name was converted once, by
+    // one run or the other; otherwise every source has an output of its own.
+    EXPECT_EQ(QSet<QString>(reported.begin(), reported.end()).size(), reported.size());
+    EXPECT_EQ(reported.size(), QString(GetParam()) == "skip" ? kFiles : 2 * kFiles);
+    for (const QString& name : tree.names("out"))
+        EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TwoRunsIntoOneFolder, ::testing::Values("skip", "overwrite"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// An office ended at the time limit, the last of its run, leaves no socket in
+// the system's temporary folder.
+TEST(OfficeBatch, AnOfficeEndedAtTheTimeLimitLeavesNoSocket) {
+    Tree tree;
+    QDir().mkpath(tree.path("in"));
+    const QString bomb = tree.path("in/bomb.odt");
+    officetest::writePackage(bomb, "application/vnd.oasis.opendocument.text",
+                             officetest::textBody("bomb"), qint64(1) << 30);
+
+    LiveRun run({"--jobs", "1", "--timeout", "1", bomb}, tree.path("cache"));
+    QStringList sockets;
+    for (const QDeadlineTimer deadline(60000); sockets.isEmpty() && !deadline.hasExpired();) {
+        for (const QString& profile : profilesLeft(tree).filter(QRegularExpression("^office-"))) {
+            const QString socket = SingleInstancePipePath(tree.path("cache/larkspan/" + profile));
+            if (QFileInfo::exists(socket)) sockets << socket;
+        }
+        QThread::msleep(10);
+    }
+    ASSERT_FALSE(sockets.isEmpty()) << "the office never opened its pipe";
+
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_TRUE(run.out().contains("The office did not answer within 1 seconds and was ended."))
+        << run.out().toStdString();
+    for (const QString& socket : sockets)
+        EXPECT_FALSE(QFileInfo::exists(socket)) << "the ended office's socket was left";
+}
+
 // Waits for any process to end, ours or not.
 bool endsWithin(qint64 pid, int milliseconds) {
     const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -283,6 +389,46 @@ TEST(OfficeBatch, AKilledCommandLeavesNothingAfterTheNextStart) {
         EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
         EXPECT_TRUE(isWord97File(tree.path("out/" + name))) << name.toStdString();
     }
+}
+
+// A requeued task on another node, or a pod with a fresh emptyDir, reruns with
+// another cache: the killed run's journal is not there, its temporaries are.
+TEST(OfficeBatch, AKilledRunsTemporariesGoWithARerunThatHasAnotherCache) {
+    Tree tree;
+    for (int i = 1; i <= 20; ++i)
+        tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    QDir().mkpath(tree.path("out"));
+    qint64 killed = 0;
+    {
+        LiveRun run({"--jobs", "2", "--out", tree.path("out"), tree.path("in")},
+                    tree.path("cache-killed"));
+        ASSERT_TRUE(run.waitForConverted(2)) << run.out().toStdString();
+        killed = run.pid();
+        const QList<qint64> offices = processesWithArgument(officeMark(killed));
+        ::kill(static_cast<pid_t>(killed), SIGKILL);
+        run.finish();
+        for (const qint64 office : offices) EXPECT_TRUE(endsWithin(office, 30000));
+    }
+    // What a store under way at the kill leaves, whether or not one was.
+    tree.write(QStringLiteral("out/.~larkspan-%1-0badf00d.doc").arg(killed), "partial");
+    // The rerun comes later than the time limit.
+    for (const QString& name : tree.names("out")) {
+        QFile file(tree.path("out/" + name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    }
+
+    const CommandRun rerun = runConvert(
+        {"--timeout", "60", "--existing", "skip", "--out", tree.path("out"), tree.path("in")},
+        tree.path("cache-rerun"));
+
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
+    for (const QString& name : tree.names("out")) {
+        EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
+        EXPECT_TRUE(isWord97File(tree.path("out/" + name))) << name.toStdString();
+    }
+    EXPECT_EQ(tree.names("out").size(), 20);
 }
 
 // Two commands sharing one cache folder while their processes cannot see each

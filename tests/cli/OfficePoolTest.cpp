@@ -1,6 +1,7 @@
 // The pool's scheduling against scripted offices: dispatch, the time limit,
 // replacement, failed starts and stop, without a real office.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -55,11 +56,25 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+void appendTo(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append)) << path.toStdString();
+    file.write(" and more");
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
 // An office whose every step is news at once; what it does with a document is
 // written in the source's name: "hangs" (ended past its time limit, leaving its
 // lock and own temporary beside the target), "fails" (the office refuses it),
-// "slow" (converts at the third look), anything else converts. Like the real
-// one, it takes a second document to start when the first ends.
+// "edited" (see convert()),
+// "slow" (converts at the third look, storing through an "lu" file of its own
+// beside the target meanwhile, as the real office does), anything else
+// converts. Like the real one, it takes a second document to start when the
+// first ends, and a store whose file was removed under it fails.
 class ScriptedOffice final : public ConversionOffice {
 public:
     explicit ScriptedOffice(OfficeLog& log) : log_(log) {}
@@ -122,8 +137,10 @@ public:
                 state_ = State::kIdle;
                 return std::nullopt;
             case State::kBusy: {
-                if (QFileInfo(source_).fileName().contains(QLatin1String("slow")) && ++looks_ < 3)
+                if (QFileInfo(source_).fileName().contains(QLatin1String("slow")) && ++looks_ < 3) {
+                    if (looks_ == 1) beginStore();
                     return std::nullopt;
+                }
                 OfficeOutcome outcome = convert();
                 if (state_ == State::kReady && waiting_) {
                     std::tie(source_, target_) = *std::exchange(waiting_, std::nullopt);
@@ -186,7 +203,15 @@ private:
                              true);
         }
         state_ = State::kReady;
-        ++log_.written[name];
+        // "edited": the user saves the source while it converts, the first time
+        // or, with "always", every time.
+        if (++log_.written[name] == 1 || name.contains(QLatin1String("always")))
+            if (name.contains(QLatin1String("edited"))) appendTo(source_);
+        if (!store_.isEmpty() && !QFile::remove(std::exchange(store_, QString())))
+            return outcomeOf(Failure(FailureNumber::kAutomationError,
+                                     QStringLiteral("SfxBaseModel::impl_store <%1> failed: "
+                                                    "0x302(Error Area:Io Class:NotExists Code:2)")
+                                         .arg(target_)));
         if (name.contains(QLatin1String("fails")))
             return outcomeOf(Failure(FailureNumber::kAutomationError,
                                      QStringLiteral("The office could not load %1.").arg(source_)));
@@ -194,6 +219,11 @@ private:
         OfficeOutcome outcome = outcomeOf(std::nullopt);
         if (check_.enabled) readBack(name, outcome);
         return outcome;
+    }
+
+    void beginStore() {
+        store_ = QFileInfo(target_).path() + QStringLiteral("/lu%1store.tmp").arg(processId_);
+        writeFile(store_, "t");
     }
 
     OfficeOutcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const {
@@ -226,6 +256,8 @@ private:
     QString source_;
     QString target_;
     int looks_ = 0;
+    // The office's own file of the store under way.
+    QString store_;
     std::optional<std::pair<QString, QString>> waiting_;
 };
 
@@ -329,6 +361,8 @@ TEST_P(PoolContentTest, ComparesEachOutputBeforePuttingItInPlace) {
     record.output = folder.filePath(QString::fromUtf8(c.source) + ".doc");
     writeFile(record.source, "PK source");
     writeFile(record.output, "older file");
+    // Planned over the older file, which it may replace.
+    record.outputExisted = true;
     FileRecords records{record};
     OfficeLog log;
     OfficePool pool(1, std::chrono::seconds(1));
@@ -345,7 +379,8 @@ TEST_P(PoolContentTest, ComparesEachOutputBeforePuttingItInPlace) {
     EXPECT_FALSE(records[0].content.isEmpty());
     QFile output(record.output);
     ASSERT_TRUE(output.open(QIODevice::ReadOnly));
-    EXPECT_EQ(output.readAll(), c.status == FileStatus::kConverted ? test::MinimalWord97Bytes() : QByteArray("older file"));
+    EXPECT_EQ(output.readAll(), c.status == FileStatus::kConverted ? test::MinimalWord97Bytes()
+                                                                   : QByteArray("older file"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
         << "a temporary was left";
 }
@@ -380,58 +415,173 @@ INSTANTIATE_TEST_SUITE_P(
 using S = FileStatus;
 INSTANTIATE_TEST_SUITE_P(
     Scripts, OfficePoolTest,
-    ::testing::Values(PoolCase{.name = "two_offices_share_the_batch",
-                               .sources = {"a", "b", "c", "d", "e", "f"},
-                               .jobs = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kConverted,
-                                            S::kConverted, S::kConverted, S::kConverted},
-                               .starts = 2},
-                      PoolCase{
-                          .name = "a_hung_office_costs_its_file_and_a_fresh_one_takes_the_next",
-                          .sources = {"a", "b hangs", "c"},
-                          .statuses = {S::kConverted, S::kFailed, S::kConverted},
-                          .starts = 2,
-                          .error = "did not answer within 1 seconds"},
-                      PoolCase{
-                          .name = "files_waiting_behind_a_hung_one_go_to_a_fresh_office",
-                          .sources = {"a", "b hangs", "c", "d"},
-                          .statuses = {S::kConverted, S::kFailed, S::kConverted, S::kConverted},
-                          .starts = 2,
-                          .error = "did not answer within 1 seconds",
-                          .bySecondOffice = {"c", "d"}},
-                      PoolCase{.name = "an_office_out_of_work_takes_the_file_waiting_behind_a_slow_one",
-                               .sources = {"a slow", "b", "c"},
-                               .jobs = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kConverted},
-                               .starts = 2,
-                               .bySecondOffice = {"b", "c"}},
-                      PoolCase{.name = "a_refused_document_fails_alone_on_the_same_office",
-                               .sources = {"a fails", "b"},
-                               .statuses = {S::kFailed, S::kConverted},
-                               .error = "The office could not load"},
-                      PoolCase{.name = "a_worn_out_office_is_replaced_between_documents",
-                               .sources = {"a", "b", "c", "d", "e"},
-                               .documentsPerOffice = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kConverted,
-                                            S::kConverted, S::kConverted},
-                               .starts = 3},
-                      PoolCase{.name = "a_start_that_fails_once_is_tried_again",
-                               .sources = {"a", "b"},
-                               .startsToFail = 1,
-                               .statuses = {S::kConverted, S::kConverted},
-                               .starts = 2},
-                      PoolCase{.name = "offices_that_never_start_fail_every_file",
-                               .sources = {"a", "b", "c"},
-                               .startsToFail = 99,
-                               .statuses = {S::kFailed, S::kFailed, S::kFailed},
-                               .starts = OfficePool::kStartAttempts,
-                               .error = "No office could be started: The office would not start."},
-                      PoolCase{.name = "a_stop_interrupts_the_rest_and_ends_the_offices",
-                               .sources = {"a", "b", "c", "d", "e"},
-                               .stopAfter = 2,
-                               .statuses = {S::kConverted, S::kConverted, S::kInterrupted,
-                                            S::kInterrupted, S::kInterrupted},
-                               .error = "The batch was stopped"}),
+    ::testing::Values(
+        PoolCase{.name = "two_offices_share_the_batch",
+                 .sources = {"a", "b", "c", "d", "e", "f"},
+                 .jobs = 2,
+                 .statuses = {S::kConverted, S::kConverted, S::kConverted, S::kConverted,
+                              S::kConverted, S::kConverted},
+                 .starts = 2},
+        PoolCase{.name = "a_hung_office_costs_its_file_and_a_fresh_one_takes_the_next",
+                 .sources = {"a", "b hangs", "c"},
+                 .statuses = {S::kConverted, S::kFailed, S::kConverted},
+                 .starts = 2,
+                 .error = "did not answer within 1 seconds"},
+        PoolCase{.name = "files_waiting_behind_a_hung_one_go_to_a_fresh_office",
+                 .sources = {"a", "b hangs", "c", "d"},
+                 .statuses = {S::kConverted, S::kFailed, S::kConverted, S::kConverted},
+                 .starts = 2,
+                 .error = "did not answer within 1 seconds",
+                 .bySecondOffice = {"c", "d"}},
+        PoolCase{.name = "an_office_out_of_work_takes_the_file_waiting_behind_a_slow_one",
+                 .sources = {"a slow", "b", "c"},
+                 .jobs = 2,
+                 .statuses = {S::kConverted, S::kConverted, S::kConverted},
+                 .starts = 2,
+                 .bySecondOffice = {"b", "c"}},
+        PoolCase{
+            .name = "a_file_taken_back_leaves_the_store_under_way_alone",
+            .sources = {"a", "b slow", "c", "d", "e"},
+            .jobs = 2,
+            .statuses = {S::kConverted, S::kConverted, S::kConverted, S::kConverted, S::kConverted},
+            .starts = 2,
+            .bySecondOffice = {"c", "d", "e"}},
+        PoolCase{.name = "a_refused_document_fails_alone_on_the_same_office",
+                 .sources = {"a fails", "b"},
+                 .statuses = {S::kFailed, S::kConverted},
+                 .error = "The office could not load"},
+        PoolCase{
+            .name = "a_worn_out_office_is_replaced_between_documents",
+            .sources = {"a", "b", "c", "d", "e"},
+            .documentsPerOffice = 2,
+            .statuses = {S::kConverted, S::kConverted, S::kConverted, S::kConverted, S::kConverted},
+            .starts = 3},
+        PoolCase{.name = "a_start_that_fails_once_is_tried_again",
+                 .sources = {"a", "b"},
+                 .startsToFail = 1,
+                 .statuses = {S::kConverted, S::kConverted},
+                 .starts = 2},
+        PoolCase{.name = "offices_that_never_start_fail_every_file",
+                 .sources = {"a", "b", "c"},
+                 .startsToFail = 99,
+                 .statuses = {S::kFailed, S::kFailed, S::kFailed},
+                 .starts = OfficePool::kStartAttempts,
+                 .error = "No office could be started: The office would not start."},
+        PoolCase{.name = "a_stop_interrupts_the_rest_and_ends_the_offices",
+                 .sources = {"a", "b", "c", "d", "e"},
+                 .stopAfter = 2,
+                 .statuses = {S::kConverted, S::kConverted, S::kInterrupted, S::kInterrupted,
+                              S::kInterrupted},
+                 .error = "The batch was stopped"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What happens to a file of the batch while the first one converts.
+enum class Meanwhile { kNothing, kEmptied, kMadeAPipe, kOutputAppears };
+
+struct WatchCase {
+    const char* name;
+    const char* source;
+    Meanwhile meanwhile;
+    ExistingOutputs existing;
+    FileStatus status;
+    // With {source}, {output} (as planned) and {at} (where it ended) for the paths.
+    const char* error;
+    const char* note;
+    // The file name the record ends with.
+    const char* output;
+    // What the planned output holds at the end: "word" for a new output.
+    QByteArray planned;
+    int writes;
+};
+
+class PoolWatchTest : public ::testing::TestWithParam<WatchCase> {};
+
+// A source is checked again at its turn and watched while it converts; an
+// output never replaces a file that appeared since the batch was planned.
+TEST_P(PoolWatchTest, LosesNothingToChangesDuringTheBatch) {
+    ASSERT_TRUE(kCacheRedirected);
+    const WatchCase& c = GetParam();
+    QTemporaryDir folder;
+    FileRecords records(2);
+    records[0].source = folder.filePath("first.odt");
+    records[0].output = folder.filePath("first.doc");
+    records[1].source = folder.filePath(QString::fromUtf8(c.source) + ".odt");
+    records[1].output = folder.filePath(QString::fromUtf8(c.source) + ".doc");
+    for (const FileRecord& record : records) writeFile(record.source, "PK source");
+    const QString source = records[1].source;
+    const QString planned = records[1].output;
+    if (c.meanwhile != Meanwhile::kOutputAppears) {
+        writeFile(planned, "older file");
+        records[1].outputExisted = true;
+    }
+    OfficeLog log;
+    OfficePool pool(1, std::chrono::seconds(1));
+    pool.setExisting(c.existing);
+    pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
+    OfficePool::Hooks hooks;
+    hooks.fileEnded = [&](const FileRecord& ended) {
+        if (ended.source != records[0].source) return;
+        if (c.meanwhile == Meanwhile::kEmptied) writeFile(source, "");
+        if (c.meanwhile == Meanwhile::kMadeAPipe) {
+            ASSERT_TRUE(QFile::remove(source) && ::mkfifo(QFile::encodeName(source), 0600) == 0);
+        }
+        if (c.meanwhile == Meanwhile::kOutputAppears) writeFile(planned, "someone else's");
+    };
+
+    pool.run(records, hooks);
+
+    const FileRecord& record = records[1];
+    const auto paths = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace("{source}", source)
+            .replace("{output}", planned)
+            .replace("{at}", record.output);
+    };
+    EXPECT_EQ(StatusName(record.status), StatusName(c.status)) << record.error.toStdString();
+    EXPECT_EQ(record.error, paths(c.error));
+    EXPECT_EQ(record.note, paths(c.note));
+    EXPECT_EQ(record.output, folder.filePath(QString::fromUtf8(c.output)));
+    EXPECT_EQ(readFile(planned), c.planned == "word" ? test::MinimalWord97Bytes() : c.planned);
+    if (record.output != planned) {
+        EXPECT_EQ(readFile(record.output), test::MinimalWord97Bytes());
+    }
+    EXPECT_EQ(log.written[QFileInfo(source).fileName()], c.writes);
+    EXPECT_EQ(StatusName(records[0].status), "converted");
+}
+
+using E = ExistingOutputs;
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PoolWatchTest,
+    ::testing::Values(
+        WatchCase{"a_source_saved_during_its_conversion_is_converted_again", "edited",
+                  Meanwhile::kNothing, E::kOverwrite, S::kConverted, "", "", "edited.doc", "word",
+                  2},
+        WatchCase{"a_source_saved_during_each_conversion_fails_and_the_older_output_stays",
+                  "edited always", Meanwhile::kNothing, E::kOverwrite, S::kFailed,
+                  "{source} changed while it was converted", "", "edited always.doc", "older file",
+                  2},
+        WatchCase{"a_source_emptied_after_planning_fails_and_the_older_output_stays", "letter",
+                  Meanwhile::kEmptied, E::kOverwrite, S::kFailed, "The document {source} is empty.",
+                  "", "letter.doc", "older file", 1},
+        WatchCase{"a_source_made_a_pipe_is_refused_at_once", "letter", Meanwhile::kMadeAPipe,
+                  E::kOverwrite, S::kFailed, "{source} is neither a regular file nor a folder.", "",
+                  "letter.doc", "older file", 1},
+        WatchCase{"an_output_that_appeared_is_skipped_with_skip", "letter",
+                  Meanwhile::kOutputAppears, E::kSkip, S::kSkipped, "",
+                  "{output} was written by someone else during the batch", "letter.doc",
+                  "someone else's", 1},
+        WatchCase{"an_output_that_appeared_fails_with_fail", "letter", Meanwhile::kOutputAppears,
+                  E::kFail, S::kFailed,
+                  "The output {output} appeared during the batch: it was left as it is.", "",
+                  "letter.doc", "someone else's", 1},
+        WatchCase{"an_output_that_appeared_makes_way_with_overwrite", "letter",
+                  Meanwhile::kOutputAppears, E::kOverwrite, S::kConverted, "",
+                  "{output} appeared during the batch: the output is {at}", "letter (2).doc",
+                  "someone else's", 1},
+        WatchCase{"an_output_that_appeared_makes_way_with_newer", "letter",
+                  Meanwhile::kOutputAppears, E::kNewer, S::kConverted, "",
+                  "{output} appeared during the batch: the output is {at}", "letter (2).doc",
+                  "someone else's", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that fails a check needing no office fails before any office starts,
@@ -465,7 +615,7 @@ TEST_P(OfficePoolCheckTest, FailsTheFileBeforeAnyOfficeStarts) {
     pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
     std::vector<QString> ended;
 
-    pool.run(records, {[&](const FileRecord& record) { ended.push_back(record.source); }});
+    pool.run(records, {[&](const FileRecord& record) { ended.push_back(record.source); }, {}, {}});
 
     EXPECT_EQ(records[0].status, FileStatus::kFailed);
     EXPECT_EQ(records[0].error, QString::fromUtf8(c.message)

@@ -91,7 +91,7 @@ TEST_P(OutputNamingParity, TheCommandNamesEveryOutputAsTheWindowDoes) {
 
     OutputsBySource command;
     for (const cli::FileRecord& record :
-         cli::PlanBatch(collected, {}, {out, ExistingOutputs::kOverwrite})) {
+         cli::PlanBatch(collected, {}, {out, ExistingOutputs::kOverwrite, &Word97Format(), {}})) {
         EXPECT_EQ(record.status, FileStatus::kPending);
         command[record.source] = record.output;
     }
@@ -178,7 +178,7 @@ TEST_P(ExistingOutputModes, ApplyOnlyToOutputsThatExistBeforeTheBatch) {
     tree.write(QStringLiteral("out/a.doc"), "old");
     const std::vector<CollectedSource> sources{
         {tree.write("in/a.odt"), {}}, {tree.write("in/a.ott"), {}}, {tree.write("in/b.odt"), {}}};
-    const cli::FileRecords records = cli::PlanBatch(sources, {}, {out, c.mode});
+    const cli::FileRecords records = cli::PlanBatch(sources, {}, {out, c.mode, &Word97Format(), {}});
     ASSERT_EQ(records.size(), 3u);
     std::vector<FileStatus> statuses;
     for (const cli::FileRecord& record : records) statuses.push_back(record.status);
@@ -209,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-// A nightly run converts what changed since its output was written, and only that.
+// A nightly run converts what changed since its output was written, and only
+// that. An output carries its source's time as the office loaded it: one of
+// the same time was made from this version of its source.
 TEST(ExistingNewer, SkipsOutputsNewerThanTheirSourceAndConvertsTheRest) {
     Tree tree;
     const QDateTime noon = QDateTime::currentDateTime().addDays(-1);
@@ -221,17 +223,31 @@ TEST(ExistingNewer, SkipsOutputsNewerThanTheirSourceAndConvertsTheRest) {
     };
     const std::vector<CollectedSource> sources{{tree.write("in/unchanged.odt"), {}},
                                                {tree.write("in/edited.odt"), {}},
-                                               {tree.write("in/new.odt"), {}}};
+                                               {tree.write("in/new.odt"), {}},
+                                               {tree.write("in/converted.odt"), {}}};
     stamp(sources[0].path, 0);
     stamp(tree.write("in/unchanged.doc", "old"), 1);
     stamp(tree.write("in/edited.doc", "old"), 1);
     stamp(sources[1].path, 2);
     stamp(sources[2].path, 0);
+    stamp(sources[3].path, 3);
+    stamp(tree.write("in/converted.doc", "old"), 3);
     std::vector<FileStatus> statuses;
-    for (const cli::FileRecord& record : cli::PlanBatch(sources, {}, {{}, ExistingOutputs::kNewer}))
+    QStringList notes;
+    std::vector<bool> replaceable;
+    for (const cli::FileRecord& record :
+         cli::PlanBatch(sources, {}, {{}, ExistingOutputs::kNewer, &Word97Format(), {}})) {
         statuses.push_back(record.status);
+        notes << record.note;
+        replaceable.push_back(record.outputExisted);
+    }
     EXPECT_EQ(statuses, (std::vector<FileStatus>{FileStatus::kSkipped, FileStatus::kPending,
-                                                 FileStatus::kPending}));
+                                                 FileStatus::kPending, FileStatus::kSkipped}));
+    EXPECT_EQ(notes,
+              (QStringList{tree.path("in/unchanged.doc") + " is newer than its source", "", "",
+                           tree.path("in/converted.doc") + " is newer than its source"}));
+    // The edited one's output may be replaced; the new one's was not there.
+    EXPECT_EQ(replaceable, (std::vector<bool>{false, true, false, false}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -310,8 +311,8 @@ struct RefusedSource {
     QByteArray bytes;
     // With SOURCE for the source's path.
     const char* message;
-    // Removed once it is listed.
-    bool removed = false;
+    // What becomes of it once it is listed.
+    enum class Then { kKept, kRemoved, kMadeAPipe, kMadeAFolder } then = Then::kKept;
 };
 
 void PrintTo(const RefusedSource& c, std::ostream* os) {
@@ -326,8 +327,14 @@ TEST_P(RefusedSourceTest, FailsAtTheLoadStepWithoutTheOffice) {
     const QString source = sources.filePath(c.fileName);
     test::writeFile(source, c.bytes);
     AddListEntry(form->ListView1, source);
-    if (c.removed) {
+    if (c.then != RefusedSource::Then::kKept) {
         ASSERT_TRUE(QFile::remove(source));
+    }
+    if (c.then == RefusedSource::Then::kMadeAPipe) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(source), 0600), 0);
+    }
+    if (c.then == RefusedSource::Then::kMadeAFolder) {
+        ASSERT_TRUE(QDir().mkdir(source));
     }
     addSource("b.odt");
     form->Text1->setText(out);
@@ -352,7 +359,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "(application/vnd.oasis.opendocument.spreadsheet)."},
         RefusedSource{"ScriptNamedOdt", "run.odt", "#!/bin/sh\necho hello\n",
                       "SOURCE is no OpenDocument file."},
-        RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists", true}),
+        RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists",
+                      RefusedSource::Then::kRemoved},
+        // A pipe would hold the office until the time limit.
+        RefusedSource{"MadeAPipeAfterListing", "pipe.odt", "x",
+                      "SOURCE is neither a regular file nor a folder.",
+                      RefusedSource::Then::kMadeAPipe},
+        RefusedSource{"MadeAFolderAfterListing", "folder.odt", "x",
+                      "SOURCE is neither a regular file nor a folder.",
+                      RefusedSource::Then::kMadeAFolder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The office has no current folder of ours: a relative folder is made absolute.
@@ -424,14 +439,13 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingOfficeStep,
-    ::testing::Values(
-        StepFailure{"Load", "loadComponentFromURL", {146, 150, 152, 160, 168}},
-        StepFailure{"Controller", "getCurrentController", {150, 152, 160}},
-        StepFailure{"Frame", "getFrame", {152, 160}},
-        StepFailure{"Save", "executeDispatch", {160}},
-        StepFailure{"CloseAfterASave", "close", {168}, true},
-        // The output read back holds none of the source's text.
-        StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),
+    ::testing::Values(StepFailure{"Load", "loadComponentFromURL", {146, 150, 152, 160, 168}},
+                      StepFailure{"Controller", "getCurrentController", {150, 152, 160}},
+                      StepFailure{"Frame", "getFrame", {152, 160}},
+                      StepFailure{"Save", "executeDispatch", {160}},
+                      StepFailure{"CloseAfterASave", "close", {168}, true},
+                      // The output read back holds none of the source's text.
+                      StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The office names the hidden temporary it was writing and a place in its own

@@ -1,12 +1,12 @@
-#include "conversion/OutputFile.h"
-#include "platform/Failure.h"
-#include "conversion/OutputNames.h"
-#include "platform/Paths.h"
-#include "support/TestEnvironment.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "conversion/OutputFile.h"
+#include "conversion/OutputNames.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "support/TestEnvironment.h"
 
 namespace larkspan {
 namespace {
@@ -59,6 +59,16 @@ TEST(OutputClaims, DifferentSourcesNeverShareAnOutput) {
     EXPECT_EQ(claims.claim("/in/a (2).odt", "/out/a (2).doc"), "/out/a (2) (2).doc");
 }
 
+// Where the output folder ignores case, these would be one file.
+TEST(OutputClaims, NamesThatDifferOnlyInCaseAreOneName) {
+    OutputClaims claims;
+    EXPECT_EQ(claims.claim("/in/Report.odt", "/out/Report.doc"), "/out/Report.doc");
+    EXPECT_EQ(claims.claim("/in/report.odt", "/out/report.doc"), "/out/report (2).doc");
+    EXPECT_EQ(claims.claim("/in/REPORT (2).odt", "/out/REPORT (2).doc"), "/out/REPORT (2) (2).doc");
+    // Folders are told apart as the file system names them.
+    EXPECT_EQ(claims.claim("/In/report.odt", "/Out/report.doc"), "/Out/report.doc");
+}
+
 TEST(OutputNames, WriterSourcesNameTheirInputFilter) {
     EXPECT_EQ(WriterInputFilter("/a/x.odt"), "writer8");
     EXPECT_EQ(WriterInputFilter("/a/X.OTT"), "writer8_template");
@@ -91,6 +101,43 @@ TEST(OutputFile, OnlyAVerifiedWordFileReplacesTheOutput) {
     file.commit(start);
     EXPECT_TRUE(IsWord97Document(output));
     EXPECT_FALSE(QFile::exists(file.temporary()));
+}
+
+// Another run into the same folder may write the same name meanwhile: its file
+// is never replaced unasked, and the output carries its source's time.
+TEST(OutputFile, NeverReplacesAFileThatAppearedUnaskedAndCarriesTheSourcesTime) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("a.odt");
+    test::writeFile(source, "source");
+    QFile stamped(source);
+    ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stamped.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                    QFileDevice::FileModificationTime));
+    const std::optional<SourceIdentity> loaded = IdentityOf(source);
+    ASSERT_TRUE(loaded);
+    const QString output = dir.filePath("a.doc");
+    const QDateTime start = QDateTime::currentDateTime();
+    OutputFile file(output);
+    file.carryTimeOf(*loaded);
+    test::writeFile(file.temporary(), test::MinimalWord97Bytes());
+    test::writeFile(output, "someone else's");
+
+    EXPECT_FALSE(file.commit(start, {}, false));
+    EXPECT_FALSE(file.isCommitted());
+    EXPECT_FALSE(file.placeAt(output));
+    EXPECT_TRUE(file.placeAt(dir.filePath("a (2).doc")));
+
+    EXPECT_EQ(file.output(), dir.filePath("a (2).doc"));
+    QFile other(output);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "someone else's");
+    EXPECT_TRUE(IsWord97Document(file.output()));
+    const std::optional<SourceIdentity> placed = IdentityOf(file.output());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(std::pair(placed->seconds, placed->nanoseconds),
+              std::pair(loaded->seconds, loaded->nanoseconds));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"a (2).doc", "a.doc", "a.odt"}));
 }
 
 }  // namespace

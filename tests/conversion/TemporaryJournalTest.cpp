@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
@@ -53,6 +54,23 @@ TEST(TemporaryJournalTest, AnEndedProgramsTemporariesAndJournalAreSwept) {
     TemporaryJournal::sweepEnded(cache.path());
 
     EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_EQ(namesIn(cache.path()), "");
+}
+
+// A program ending at once keeps its list while an office may still write;
+// once its offices have ended, its clean end leaves nothing in the cache.
+TEST(TemporaryJournalTest, AListIsKeptOnlyWhileAnOfficeMayStillWrite) {
+    QTemporaryDir cache, output;
+    const QString temporary = writeFile(output.filePath(".~larkspan-1-0.doc"));
+    TemporaryJournal journal(cache.path());
+    journal.add(temporary, QDateTime::currentDateTime());
+
+    journal.discardAll(false);
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_NE(namesIn(cache.path()), "") << "the list went while an office might write";
+
+    journal.discardAll(true);
+    journal.release();
     EXPECT_EQ(namesIn(cache.path()), "");
 }
 
@@ -113,6 +131,59 @@ TEST(TemporaryJournalTest, ALiveProgramsTemporariesAreKept) {
     EXPECT_TRUE(QFile::exists(temporary));
     journal.drop(temporary);
 }
+
+// A process number that no process has: a child that has ended and been reaped.
+qint64 endedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+struct OrphanCase {
+    const char* name;
+    // "%1" is the process number in the name.
+    const char* file;
+    bool livingProcess;
+    int minutesOld;
+    bool removed;
+};
+
+class OrphanedTemporaries : public ::testing::TestWithParam<OrphanCase> {};
+
+// What a killed run left in an output folder goes at the next run, even when
+// that run has another cache and so no journal of it.
+TEST_P(OrphanedTemporaries, GoOnlyWhenNoLiveProcessClaimsThemAndTheyAreOld) {
+    const OrphanCase& c = GetParam();
+    QTemporaryDir output;
+    const qint64 owner = c.livingProcess ? ::getppid() : endedProcessId();
+    const QString file = writeFile(output.filePath(QString::fromUtf8(c.file).arg(owner)));
+    const QString lock = writeFile(output.filePath(".~lock." + QFileInfo(file).fileName() + '#'));
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-60 * c.minutesOld);
+    for (const QString& path : {file, lock}) {
+        QFile touched(path);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+
+    SweepOrphanedTemporaries(output.path(), std::chrono::minutes(6));
+
+    EXPECT_EQ(QFile::exists(file), !c.removed) << namesIn(output.path());
+    EXPECT_EQ(QFile::exists(lock), !c.removed) << namesIn(output.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrphanedTemporaries,
+    ::testing::Values(
+        OrphanCase{"AnEndedRunsOldOutputGoesWithItsLock", ".~larkspan-%1-0a1b2c3d.doc", false, 30,
+                   true},
+        OrphanCase{"AnEndedRunsOldProbeGoes", ".~larkspan-probe-%1-0a1b2c3d", false, 30, true},
+        OrphanCase{"AYoungOneMayBeAnotherHostsAndStays", ".~larkspan-%1-0a1b2c3d.doc", false, 1,
+                   false},
+        OrphanCase{"OneOfALiveProcessStays", ".~larkspan-%1-0a1b2c3d.doc", true, 30, false},
+        OrphanCase{"AUsersHiddenFileStays", ".~larkspan-notes-%1.doc", false, 30, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larkspan

@@ -452,8 +452,9 @@ protected:
         for (const Source& source : hostileSources())
             AddListEntry(form.ListView1, s.in(source.name));
         QTest::mouseClick(form.PushButton2, Qt::LeftButton);
-        if (!GetParam().sharedNetwork && systemAllowsNetworkNamespaces())
+        if (!GetParam().sharedNetwork && systemAllowsNetworkNamespaces()) {
             EXPECT_TRUE(NetworkIsolation::hasOwnNetwork(office.officeProcessId()));
+        }
         for (const auto& report : dialogs.errorReports())
             ADD_FAILURE() << report.prompt.toStdString();
         office.shutdown();

@@ -242,8 +242,9 @@ OfficeAutomation::ContentCheckFunction LibreOfficeAutomation::outputContentCheck
 void LibreOfficeAutomation::shutdown() {
     d_->endOffice();
     // A program that ends during a run ends at once: the temporary its office
-    // was writing goes with the office.
-    TemporaryJournal::forThisProgram().discardAll();
+    // was writing goes with the office, and with an office that is gone, the
+    // list of temporaries too.
+    TemporaryJournal::forThisProgram().discardAll(!d_->engine.isOfficeRunning());
     d_->engine.removeProfile();
     OfficeCall::waitForAllCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
 }

@@ -15,6 +15,11 @@ struct OfficeLimits {
     // Past this resident size the office is ended like a hung one: a hostile
     // document can make it take all the memory there is.
     static constexpr qint64 kMemoryLimitBytes = qint64(2) << 30;
+    // The bounds a user may set them to. Below a few hundred MiB an office
+    // cannot even load a small document.
+    static constexpr std::chrono::milliseconds kLongestCallTimeLimit = std::chrono::hours(24);
+    static constexpr qint64 kSmallestMemoryLimitBytes = qint64(256) << 20;
+    static constexpr qint64 kLargestMemoryLimitBytes = qint64(1) << 50;
     // How often an office may ask to be started once more before it counts as failing.
     static constexpr int kRestartRequests = 2;
     // How long an office that was asked to end, or whose connection dropped, is

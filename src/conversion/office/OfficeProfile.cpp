@@ -1,6 +1,10 @@
 #include "OfficeProfile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QUrl>
 
 #include "ProfileSettings.h"
 #include "conversion/TemporaryJournal.h"
@@ -80,6 +85,15 @@ QString lockPathOf(const QString& profileFolder) {
     return profileFolder + QStringLiteral(".lock");
 }
 
+// A killed office's socket file would stay in the system's temporary folder
+// for good: one more on every office killed at its time limit or by Ctrl-C.
+void removeSingleInstancePipe(const QString& profileFolder) {
+    const QByteArray path = QFile::encodeName(SingleInstancePipePath(profileFolder));
+    struct stat status {};
+    if (::lstat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode))
+        ::unlink(path.constData());
+}
+
 // Profiles left by a Larkspan that was killed along with its office. A profile
 // goes only when its lock, which names host and process, can be taken: an office
 // that lives on another host sharing the folder, or in another process namespace
@@ -93,6 +107,7 @@ void removeProfilesOfEndedLarkspans(const QString& profiles) {
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0)) continue;
         QDir(folder).removeRecursively();
+        removeSingleInstancePipe(folder);
         lock.unlock();
     }
 }
@@ -117,8 +132,9 @@ void OfficeProfile::create(const QString& program, int officeNumber) {
     lock_ = std::make_unique<QLockFile>(lockPathOf(folder_));
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0) || !QDir().mkpath(folder_))
-        throw Failure(FailureNumber::kPathNotFound,
-                      QStringLiteral("The office profile folder %1 could not be made.").arg(folder_));
+        throw Failure(
+            FailureNumber::kPathNotFound,
+            QStringLiteral("The office profile folder %1 could not be made.").arg(folder_));
     seedProfile(folder_, program);
 }
 
@@ -129,8 +145,26 @@ bool OfficeProfile::hasUserFolder() const {
 void OfficeProfile::remove() {
     if (folder_.isEmpty()) return;
     QDir(folder_).removeRecursively();
+    removeSingleInstancePipe(folder_);
     folder_.clear();
     lock_.reset();
+}
+
+QString SingleInstancePipePath(const QString& profileFolder) {
+    // LibreOffice names the pipe after an MD5 of the profile's URL as it was
+    // given (-env:UserInstallation), taken over its UTF-16 code units in memory,
+    // each byte in hex without a leading zero.
+    const QString url = QUrl::fromLocalFile(profileFolder).toString(QUrl::FullyEncoded);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(url.utf16()), url.size() * 2),
+        QCryptographicHash::Md5);
+    QString hash;
+    for (const char byte : digest) hash += QString::number(static_cast<uchar>(byte), 16);
+    const char* folder = ::access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
+    return QStringLiteral("%1/OSL_PIPE_%2_SingleOfficeIPC_%3")
+        .arg(QLatin1String(folder))
+        .arg(::getuid())
+        .arg(hash);
 }
 
 }  // namespace larkspan

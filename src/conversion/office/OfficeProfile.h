@@ -32,4 +32,10 @@ private:
     std::unique_ptr<QLockFile> lock_;
 };
 
+// The socket file of the pipe by which a second start on a profile finds the
+// office already running on it, in the folder the office puts its pipes in
+// (/tmp, else /var/tmp). An office that was killed leaves it behind; it goes
+// with the profile.
+QString SingleInstancePipePath(const QString& profileFolder);
+
 }  // namespace larkspan

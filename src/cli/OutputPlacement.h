@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+
+#include "FileRecord.h"
+#include "Options.h"
+
+namespace larkspan {
+class OutputFile;
+}
+
+namespace larkspan::cli {
+
+// Puts the checked outputs of a batch in place. An output replaces only the
+// file that was there when the batch was planned: one that appeared since (a
+// second run into the same folder, a user) is never replaced. Its record is
+// then skipped, fails, or takes the next free name, as the batch's rule for
+// existing outputs says, and its note tells which.
+class OutputPlacement {
+public:
+    // The records' outputs and sources are names no other output may take.
+    OutputPlacement(const FileRecords& records, ExistingOutputs existing);
+
+    // Checks the output written since `started` and puts it in place; the record
+    // ends converted or skipped. Throws Failure.
+    void put(OutputFile& output, FileRecord& record, const QDateTime& started);
+
+private:
+    void putAside(OutputFile& output, FileRecord& record);
+
+    ExistingOutputs existing_;
+    QSet<QString> taken_;
+};
+
+}  // namespace larkspan::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace larkspan {
+
+// What tells one state of a source from another: a file saved, truncated or
+// replaced under the same name has another identity.
+struct SourceIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+
+    bool operator==(const SourceIdentity&) const = default;
+};
+
+// The identity of the file a path names now, following links; none when it
+// names nothing.
+std::optional<SourceIdentity> IdentityOf(const QString& path);
+
+}  // namespace larkspan
