@@ -56,6 +56,25 @@ bool isLiveProcess(qint64 processId) {
     return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
+// A file the office writes beside what it stores: "lu" and its process number
+// followed by letters of its own, ".tmp".
+bool isOfficeStoreFile(const QString& name) {
+    static const QRegularExpression store(QStringLiteral("^lu(\\d+)[0-9a-z]*\\.tmp$"));
+    return store.match(name).hasMatch();
+}
+
+// Whether an office that may have made the store file still runs: some leading
+// digits of its number name a live office process.
+bool isLiveOfficeStore(const QString& name) {
+    const QString digits = name.mid(2).section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0);
+    for (qsizetype length = 2; length <= digits.size(); ++length) {
+        const auto command =
+            ReadFileBytes(QStringLiteral("/proc/%1/comm").arg(digits.left(length)), 64);
+        if (command && command->startsWith("soffice")) return true;
+    }
+    return false;
+}
+
 void removeAll(const Entries& entries) {
     for (const auto& [temporary, entry] : entries)
         RemoveTemporaryWithCompanions(temporary, entry.officeProcessId, entry.since);
@@ -100,17 +119,26 @@ void RemoveOfficeStoreFiles(const OfficeStoreFiles& files) {
 }
 
 void SweepOrphanedTemporaries(const QString& folder, std::chrono::milliseconds age) {
-    static const QRegularExpression temporary(
-        QStringLiteral("^\\.~larkspan-(?:probe-)?(\\d+)-[0-9a-f]{8}(?:\\..*)?$"));
+    // Ours, and the lock the office kept beside one of ours while storing it
+    // (older than the temporary's last write, so not its companion by time).
+    static const QRegularExpression temporary(QStringLiteral(
+        "^(?:\\.~lock\\.)?\\.~larkspan-(?:probe-)?(\\d+)-[0-9a-f]{8}(?:\\.[^#]*)?#?$"));
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-age.count());
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const auto isOld = [&](const QString& path) {
+        const QDateTime written = ModificationTime(path);
+        return IsRegularFile(path) && written.isValid() && written < before;
+    };
     for (const QString& name : ListFolder(prefix)) {
+        const QString path = prefix + name;
+        if (isOfficeStoreFile(name)) {
+            // No store takes longer than the time limit: an old one's office is gone.
+            if (!isLiveOfficeStore(name) && isOld(path)) RemoveFile(path);
+            continue;
+        }
         const QRegularExpressionMatch match = temporary.match(name);
         if (!match.hasMatch() || isLiveProcess(match.captured(1).toLongLong())) continue;
-        const QString path = prefix + name;
-        const QDateTime written = ModificationTime(path);
-        if (IsRegularFile(path) && written.isValid() && written < before)
-            RemoveTemporaryWithCompanions(path, 0, written);
+        if (isOld(path)) RemoveTemporaryWithCompanions(path, 0, ModificationTime(path));
     }
 }
 

@@ -185,5 +185,28 @@ INSTANTIATE_TEST_SUITE_P(
         OrphanCase{"AUsersHiddenFileStays", ".~larkspan-notes-%1.doc", false, 30, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A store under way when the run was killed leaves the office's lock (made
+// before the temporary's last write) and its store file, named after an office
+// that is gone.
+TEST(OrphanedTemporaries, TheOfficesLockAndOldStoreFilesOfAnEndedOfficeGoToo) {
+    QTemporaryDir output;
+    const qint64 ended = endedProcessId();
+    const QString name = QStringLiteral(".~larkspan-%1-0a1b2c3d.doc").arg(ended);
+    const QString file = writeFile(output.filePath(name));
+    const QString lock = writeFile(output.filePath(".~lock." + name + '#'));
+    const QString store = writeFile(output.filePath(QStringLiteral("lu%1k36y.tmp").arg(ended)));
+    const QString young = writeFile(output.filePath(QStringLiteral("lu%1abc.tmp").arg(ended)));
+    for (const auto& [path, minutes] : {std::pair{lock, 40}, {file, 30}, {store, 30}}) {
+        QFile touched(path);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutes),
+                                        QFileDevice::FileModificationTime));
+    }
+
+    SweepOrphanedTemporaries(output.path(), std::chrono::minutes(6));
+
+    EXPECT_EQ(namesIn(output.path()), QFileInfo(young).fileName().toStdString());
+}
+
 }  // namespace
 }  // namespace larkspan
