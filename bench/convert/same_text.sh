@@ -14,7 +14,8 @@ for _ in $(seq "$(nproc)"); do
     burners="$burners $!"
 done
 for run in $(seq "$runs"); do
-    "$convert" --jobs 2 --existing overwrite --out "$work/$run" "$@" >/dev/null
+    mkdir -p "$work/$run"
+    "$convert" --jobs 2 --out "$work/$run" "$@" >/dev/null
 done
 for document in "$@"; do
     name=$(basename "${document%.*}")

@@ -297,6 +297,8 @@ private:
         committing.start();
         try {
             checkContent(record, outcome);
+            // Read back, it passed its format check where the office worked.
+            if (outcome.outputContent) work.output->formatChecked();
             placement_.put(*work.output, record, work.started);
         } catch (const Failure& failure) {
             times_.add(StageTimes::kCheckAndRename, committing);

@@ -121,7 +121,8 @@ bool OutputFile::commit(const QDateTime& notBefore,
     if (written.addSecs(1) < notBefore)
         throw Failure(FailureNumber::kFileNotFound,
                       QStringLiteral("The office did not write %1 during this run").arg(output_));
-    if (!format_.check(temporary_)) throw NotWrittenAsFormat(temporary_, output_, format_);
+    if (!formatChecked_ && !format_.check(temporary_))
+        throw NotWrittenAsFormat(temporary_, output_, format_);
     if (checkContent) checkContent(temporary_);
     if (sourceTime_) CarryModificationTime(temporary_, *sourceTime_);
     checked_ = true;

@@ -41,6 +41,9 @@ public:
     // The output carries its source's modification time as the office loaded
     // it, so that a source saved during the conversion is newer than its output.
     void carryTimeOf(const SourceIdentity& source) { sourceTime_ = source; }
+    // The office that wrote the temporary checked its format already (and read
+    // it back): commit() does not check it again.
+    void formatChecked() { formatChecked_ = true; }
 
     // Checks that the office wrote a file of the format under the temporary name since
     // notBefore and that it passes checkContent (when given), then moves it to the
@@ -57,6 +60,7 @@ public:
     bool isCommitted() const { return committed_; }
 
 private:
+    bool formatChecked_ = false;
     bool placed();
 
     QString output_;
