@@ -37,12 +37,12 @@ int parseJobs(const QString& text) {
     return jobs;
 }
 
-std::chrono::milliseconds parseTimeout(const QString& text) {
+std::chrono::milliseconds parseSeconds(const QString& option, const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600)
         throw UsageError(
-            QStringLiteral("--timeout: \"%1\" is no number of seconds above 0").arg(text));
+            QStringLiteral("--%1: \"%2\" is no number of seconds above 0").arg(option, text));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
@@ -116,6 +116,8 @@ Options ParseOptions(const QStringList& arguments) {
                                   QString(), QStringLiteral("N"));
     const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
                                      QStringLiteral("SECONDS"));
+    const QCommandLineOption quietLimit(QStringLiteral("quiet-limit"), QString(),
+                                        QStringLiteral("SECONDS"));
     const QCommandLineOption memoryLimit(QStringLiteral("memory-limit"), QString(),
                                          QStringLiteral("MIB"));
     const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
@@ -124,8 +126,8 @@ Options ParseOptions(const QStringList& arguments) {
     const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption verify(QStringLiteral("verify"), QString(), QStringLiteral("MODE"));
     const QCommandLineOption onLoss(QStringLiteral("on-loss"), QString(), QStringLiteral("MODE"));
-    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, memoryLimit,
-                       report, to, shard, journal, verify, onLoss});
+    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, quietLimit,
+                       memoryLimit, report, to, shard, journal, verify, onLoss});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
@@ -152,8 +154,12 @@ Options ParseOptions(const QStringList& arguments) {
                                               : ExistingOutputs::kOverwrite;
     options.jobs = parser.isSet(jobs) ? parseJobs(parser.value(jobs))
                                       : std::max(1, QThread::idealThreadCount());
-    options.timeout =
-        parser.isSet(timeout) ? parseTimeout(parser.value(timeout)) : OfficeLimits::kCallTimeLimit;
+    options.timeout = parser.isSet(timeout)
+                          ? parseSeconds(QStringLiteral("timeout"), parser.value(timeout))
+                          : OfficeLimits::kCallTimeLimit;
+    options.quietLimit = parser.isSet(quietLimit)
+                             ? parseSeconds(QStringLiteral("quiet-limit"), parser.value(quietLimit))
+                             : OfficeLimits::kQuietLimit;
     options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
                                                     : OfficeLimits::kMemoryLimitBytes;
     options.reportFile = parser.value(report);
@@ -184,6 +190,10 @@ QString UsageText() {
         "  -j, --jobs N           offices working side by side (default: number of cores)\n"
         "      --timeout SECONDS  time limit per file; past it the office is ended and\n"
         "                         started again (default: %2)\n"
+        "      --quiet-limit SECONDS  how long an office may make no progress on a file;\n"
+        "                         past it the office is ended, the file fails and a fresh\n"
+        "                         office goes on, while one that works may run on to\n"
+        "                         --timeout (default: %4)\n"
         "      --memory-limit MIB memory an office may use; past it the office is ended,\n"
         "                         its file fails and a fresh office goes on (default: %3)\n"
         "      --report FILE      write a JSON report with one record per source\n"
@@ -217,7 +227,8 @@ QString UsageText() {
     return text.arg(
         kDefaultExtensions.join(u','),
         QString::number(std::chrono::duration<double>(OfficeLimits::kCallTimeLimit).count()),
-        QString::number(OfficeLimits::kMemoryLimitBytes >> 20));
+        QString::number(OfficeLimits::kMemoryLimitBytes >> 20),
+        QString::number(std::chrono::duration<double>(OfficeLimits::kQuietLimit).count()));
 }
 
 }  // namespace larkspan::cli

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "HiddenBody.h"
 #include "ZipPackage.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -80,7 +81,8 @@ int tryWriting(const QString& folder, qint64 bytes) {
     return error;
 }
 
-// An empty source, or a package of another kind, as a Failure.
+// An empty source, a package of another kind, or one the office hangs on, as a
+// Failure.
 void checkSourceContent(const QString& source) {
     if (IsRegularFile(source) && FileSize(source) == 0)
         throw Failure(FailureNumber::kAutomationError,
@@ -91,6 +93,12 @@ void checkSourceContent(const QString& source) {
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The document %1 is no Writer text document: it is %2 (%3).")
                           .arg(source, kind, mimeType));
+    if (HasOnlyHiddenSections(source))
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The document %1 has text only in hidden sections: the office "
+                                     "stops responding on such a document, so it is not "
+                                     "converted.")
+                          .arg(source));
 }
 
 }  // namespace

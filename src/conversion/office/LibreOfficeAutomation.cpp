@@ -62,6 +62,12 @@ struct LibreOfficeAutomation::Private {
         RequireSomeTextArrived(CompareContent(*loadedContent, output), source);
     }
 
+    // The name of the document loaded last, for a failure that names it.
+    QString loadedName() const {
+        const QUrl url(loadedUrl);
+        return url.isLocalFile() ? ExtractFileName(PathFromFileUrl(url)) : loadedUrl;
+    }
+
     bool isRunning() const {
         return (engine.isReady() || engine.isBusy()) && engine.isOfficeRunning();
     }
@@ -118,7 +124,7 @@ struct LibreOfficeAutomation::Private {
                     result->emplace(operation(session));
                 }
             },
-            loadsDocument);
+            loadsDocument, loadedName());
         std::optional<OfficeEngine::Outcome> outcome;
         while (!outcome) outcome = engine.waitForNews();
         if (outcome->failure) throw *outcome->failure;
@@ -141,6 +147,10 @@ LibreOfficeAutomation::~LibreOfficeAutomation() {
 
 void LibreOfficeAutomation::setCallTimeLimit(std::chrono::milliseconds limit) {
     d_->engine.setCallTimeLimit(limit);
+}
+
+void LibreOfficeAutomation::setQuietLimit(std::chrono::milliseconds limit) {
+    d_->engine.setQuietLimit(limit);
 }
 
 void LibreOfficeAutomation::setDocumentsPerOffice(int count) {

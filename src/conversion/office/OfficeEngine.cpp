@@ -30,6 +30,19 @@ qint64 residentBytes(qint64 pid) {
     return fields[1].toLongLong() * pageSize;
 }
 
+// The pages of memory a process has touched for the first time: a working
+// office keeps building its document or its output, a hung one loops in place.
+// 0 when it cannot be told.
+qint64 minorFaults(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the program's name, which may hold spaces; the tenth
+    // field of the line is the seventh of these.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 7 ? fields[7].toLongLong() : 0;
+}
+
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
 }
@@ -95,6 +108,8 @@ void OfficeEngine::kill() {
     call_.reset();
     waiting_.reset();
     waitingContent_.reset();
+    waitingDocument_.clear();
+    quietDeadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
     if (state_ != State::kFailed) state_ = State::kIdle;
     deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
 }
@@ -107,11 +122,13 @@ std::function<void()> OfficeEngine::onSession(Work work) const {
     return [session = session_, work = std::move(work)] { work(*session); };
 }
 
-void OfficeEngine::begin(Work work, bool loadsDocument) {
+void OfficeEngine::begin(Work work, bool loadsDocument, const QString& document) {
     Q_ASSERT(state_ == State::kReady);
     if (loadsDocument) ++documents_;
     workOffice_ = process_->processId();
     content_.reset();
+    document_ = document;
+    watchProgress();
     call_ = OfficeCall::start(onSession(std::move(work)));
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -147,9 +164,10 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
         ++documents_;
         waiting_ = OfficeCall::startAfter(call_, onSession(std::move(work)));
         waitingContent_ = std::move(content);
+        waitingDocument_ = ExtractFileName(source);
         return;
     }
-    begin(std::move(work), true);
+    begin(std::move(work), true, ExtractFileName(source));
     content_ = std::move(content);
 }
 
@@ -157,6 +175,7 @@ bool OfficeEngine::takeBackWaiting() {
     if (!waiting_ || !call_ || !call_->dropNext()) return false;
     waiting_.reset();
     waitingContent_.reset();
+    waitingDocument_.clear();
     --documents_;
     return true;
 }
@@ -165,8 +184,33 @@ void OfficeEngine::takeUpWaiting() {
     if (!waiting_) return;
     call_ = std::exchange(waiting_, nullptr);
     content_ = std::exchange(waitingContent_, nullptr);
+    document_ = std::exchange(waitingDocument_, QString());
+    watchProgress();
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
+}
+
+// Loading reports its progress step by step; storing a Word file reports none
+// until it ends, but the office's memory grows while it builds the output.
+std::uint64_t OfficeEngine::progress() const {
+    const std::uint64_t steps = session_ ? session_->progressSteps() : 0;
+    return steps + static_cast<std::uint64_t>(minorFaults(process_->processId()));
+}
+
+void OfficeEngine::watchProgress() {
+    seenProgress_ = progress();
+    quietDeadline_ = QDeadlineTimer(quietLimit_);
+}
+
+bool OfficeEngine::isQuietTooLong() const {
+    if (quietLimit_.count() <= 0) return false;
+    const std::uint64_t now = progress();
+    if (now != seenProgress_) {
+        seenProgress_ = now;
+        quietDeadline_ = QDeadlineTimer(quietLimit_);
+        return false;
+    }
+    return quietDeadline_.hasExpired();
 }
 
 bool OfficeEngine::pastMemoryLimit() const {
@@ -179,7 +223,7 @@ bool OfficeEngine::hasNews() const {
             return (call_ && call_->isDone()) || !process_->isRunning() || deadline_.hasExpired();
         case State::kBusy:
             return (call_ && call_->isDone()) || !process_->isRunning() || deadline_.hasExpired() ||
-                   pastMemoryLimit();
+                   isQuietTooLong() || pastMemoryLimit();
         case State::kEnding:
             return !process_->isRunning() || deadline_.hasExpired();
         case State::kReady:
@@ -277,6 +321,8 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
         return officeLost(officeEnded(error ? describeError(error) : QString()));
     }
+    if (!deadline_.hasExpired() && isQuietTooLong())
+        return officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
         return officeLost(
@@ -314,6 +360,12 @@ Failure OfficeEngine::officeEnded(const QString& seen) const {
 QString OfficeEngine::notAnsweredDescription() const {
     return QStringLiteral("The office did not answer within %1 seconds and was ended.")
         .arg(secondsText(timeLimit_));
+}
+
+QString OfficeEngine::quietDescription() const {
+    return QStringLiteral("The office stopped making progress on %1 for %2 seconds and was ended.")
+        .arg(document_.isEmpty() ? QStringLiteral("a document") : document_,
+             secondsText(quietLimit_));
 }
 
 QDeadlineTimer OfficeEngine::deadline() const {
