@@ -30,19 +30,6 @@ qint64 residentBytes(qint64 pid) {
     return fields[1].toLongLong() * pageSize;
 }
 
-// The pages of memory a process has touched for the first time: a working
-// office keeps building its document or its output, a hung one loops in place.
-// 0 when it cannot be told.
-qint64 minorFaults(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    // The fields after the program's name, which may hold spaces; the tenth
-    // field of the line is the seventh of these.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 7 ? fields[7].toLongLong() : 0;
-}
-
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
 }
@@ -109,7 +96,7 @@ void OfficeEngine::kill() {
     waiting_.reset();
     waitingContent_.reset();
     waitingDocument_.clear();
-    quietDeadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
+    quiet_.stop();
     if (state_ != State::kFailed) state_ = State::kIdle;
     deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
 }
@@ -128,7 +115,7 @@ void OfficeEngine::begin(Work work, bool loadsDocument, const QString& document)
     workOffice_ = process_->processId();
     content_.reset();
     document_ = document;
-    watchProgress();
+    quiet_.start(progress());
     call_ = OfficeCall::start(onSession(std::move(work)));
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -185,32 +172,17 @@ void OfficeEngine::takeUpWaiting() {
     call_ = std::exchange(waiting_, nullptr);
     content_ = std::exchange(waitingContent_, nullptr);
     document_ = std::exchange(waitingDocument_, QString());
-    watchProgress();
+    quiet_.start(progress());
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
 }
 
-// Loading reports its progress step by step; storing a Word file reports none
-// until it ends, but the office's memory grows while it builds the output.
 std::uint64_t OfficeEngine::progress() const {
-    const std::uint64_t steps = session_ ? session_->progressSteps() : 0;
-    return steps + static_cast<std::uint64_t>(minorFaults(process_->processId()));
-}
-
-void OfficeEngine::watchProgress() {
-    seenProgress_ = progress();
-    quietDeadline_ = QDeadlineTimer(quietLimit_);
+    return OfficeProgress(process_->processId(), session_ ? session_->progressSteps() : 0);
 }
 
 bool OfficeEngine::isQuietTooLong() const {
-    if (quietLimit_.count() <= 0) return false;
-    const std::uint64_t now = progress();
-    if (now != seenProgress_) {
-        seenProgress_ = now;
-        quietDeadline_ = QDeadlineTimer(quietLimit_);
-        return false;
-    }
-    return quietDeadline_.hasExpired();
+    return quiet_.isQuietTooLong(progress());
 }
 
 bool OfficeEngine::pastMemoryLimit() const {
@@ -365,7 +337,7 @@ QString OfficeEngine::notAnsweredDescription() const {
 QString OfficeEngine::quietDescription() const {
     return QStringLiteral("The office stopped making progress on %1 for %2 seconds and was ended.")
         .arg(document_.isEmpty() ? QStringLiteral("a document") : document_,
-             secondsText(quietLimit_));
+             secondsText(quiet_.limit()));
 }
 
 QDeadlineTimer OfficeEngine::deadline() const {

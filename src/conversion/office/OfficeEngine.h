@@ -12,6 +12,7 @@
 
 #include "ConversionOffice.h"
 #include "OfficeLimits.h"
+#include "QuietWatch.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -42,7 +43,7 @@ public:
 
     void setCallTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
     std::chrono::milliseconds callTimeLimit() const { return timeLimit_; }
-    void setQuietLimit(std::chrono::milliseconds limit) { quietLimit_ = limit; }
+    void setQuietLimit(std::chrono::milliseconds limit) { quiet_.setLimit(limit); }
     void setDocumentsPerOffice(int count) { documentsPerOffice_ = count; }
     // 0 or less: no limit.
     void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
@@ -122,15 +123,11 @@ private:
     Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
     Outcome officeLost(Failure failure);
     bool pastMemoryLimit() const;
-    // What the office has done so far: the steps it reported and the memory it
-    // touched; any change is progress.
     std::uint64_t progress() const;
     // Whether the work under way has made no progress for the quiet limit.
     bool isQuietTooLong() const;
-    void watchProgress();
 
     std::chrono::milliseconds timeLimit_ = OfficeLimits::kCallTimeLimit;
-    std::chrono::milliseconds quietLimit_ = OfficeLimits::kQuietLimit;
     int documentsPerOffice_ = OfficeLimits::kDocumentsPerOffice;
     qint64 memoryLimit_ = OfficeLimits::kMemoryLimitBytes;
     std::unique_ptr<OfficeProcess> process_;
@@ -155,9 +152,8 @@ private:
     // The documents of the work under way and of the one waiting, for messages.
     QString document_;
     QString waitingDocument_;
-    // The progress last seen of the work under way, and until when it may stay.
-    mutable std::uint64_t seenProgress_ = 0;
-    mutable QDeadlineTimer quietDeadline_{QDeadlineTimer::Forever};
+    // Looked at whenever news is asked for.
+    mutable QuietWatch quiet_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QString startFailure_;
     int documents_ = 0;
