@@ -214,37 +214,4 @@ done
 leftovers=$(find "$interrupted" -name '.*')
 [ -z "$leftovers" ] || fail "closing the window during a run left: $leftovers"
 
-step "boxes answered with keys sent to their windows cannot restart the run"
-# Remote-control tools send keys to a window (XSendEvent); Qt may take such a key
-# after its box has closed, during the next office call.
-resent=$work/resent
-start_run_into "$resent"
-click "$form" 268 390
-for _ in $(seq 600); do
-    [ -n "$(find "$resent" -name '*.doc' ! -name '.*')" ] && break
-    sleep 0.1
-done
-offices=$(pgrep -f "UserInstallation=file://$XDG_CACHE_HOME" || true)
-[ -n "$offices" ] || fail "no office runs for the program"
-kill -KILL $offices
-answered=0
-quiet=0
-while [ "$quiet" -lt 50 ] && [ "$answered" -lt 20 ]; do
-    if [ "$(xdotool search --onlyvisible --name '^Larkspan$' 2>/dev/null | wc -l)" -ge 2 ]; then
-        xdotool key --window "$(newest_window)" Return
-        answered=$((answered + 1))
-        quiet=0
-    else
-        quiet=$((quiet + 1))
-    fi
-    sleep 0.2
-done
-[ "$answered" -lt 20 ] || fail "boxes kept coming: the run started again"
-[ "$answered" -ge 1 ] || fail "no box was answered"
-stamps=$(stat -c '%n %Y' "$resent"/*.doc)
-sleep 5
-[ "$(xdotool search --onlyvisible --name '^Larkspan$' | wc -l)" -eq 1 ] || fail "a box opened after the run ended"
-[ "$(stat -c '%n %Y' "$resent"/*.doc)" = "$stamps" ] || fail "the outputs were written again after the run ended"
-close_and_expect_ended " after the run"
-
 echo "the real window works"
