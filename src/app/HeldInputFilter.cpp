@@ -32,10 +32,6 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-bool isKey(QEvent::Type type) {
-    return type == QEvent::KeyPress || type == QEvent::KeyRelease;
-}
-
 }  // namespace
 
 HeldInputFilter::HeldInputFilter() {
@@ -47,6 +43,10 @@ HeldInputFilter::~HeldInputFilter() {
     SetUserInputHold(nullptr);
 }
 
+void HeldInputFilter::hold() {
+    if (depth_++ == 0) ++wait_;
+}
+
 void HeldInputFilter::release() {
     if (--depth_ > 0 || held_.empty() || handOnPosted_) return;
     handOnPosted_ = true;
@@ -56,34 +56,36 @@ void HeldInputFilter::release() {
 // Input reaches a window first; the window hands it to its widgets.
 bool HeldInputFilter::eventFilter(QObject* watched, QEvent* event) {
     if (depth_ == 0 || !watched->isWindowType() || !isUserInput(event->type())) return false;
-    held_.push_back({qobject_cast<QWindow*>(watched), std::unique_ptr<QEvent>(event->clone())});
+    QWidget* modal = QApplication::activeModalWidget();
+    held_.push_back({qobject_cast<QWindow*>(watched), modal, modal != nullptr, wait_,
+                     std::unique_ptr<QEvent>(event->clone())});
     return true;
 }
 
 bool HeldInputFilter::event(QEvent* event) {
     if (event->type() != kHandOn) return QObject::event(event);
     handOnPosted_ = false;
-    // Handed on inside another wait, it is held on until that one is over.
+    // Inside another wait it has missed its chance: that wait's end drops it.
     if (depth_ == 0) handOn();
     return true;
+}
+
+// Input held in an earlier wait missed its chance; input held before a box
+// opened, or for a box that has closed, was not meant for what is open now.
+bool HeldInputFilter::isStillMeantFor(const Held& item) const {
+    if (item.wait != wait_ || !item.window || !item.window->isVisible()) return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (item.underModal != (modal != nullptr) || (item.underModal && item.modal != modal))
+        return false;
+    return !modal || modal->windowHandle() == item.window;
 }
 
 void HeldInputFilter::handOn() {
     std::vector<Held> held;
     held.swap(held_);
     for (Held& item : held) {
-        QWindow* target = item.window;
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (isKey(item.event->type())) {
-            if (modal)
-                target = modal->windowHandle();
-            else if (QGuiApplication::focusWindow())
-                target = QGuiApplication::focusWindow();
-        } else if (modal && modal->windowHandle() != target) {
-            continue;
-        }
-        if (!target) continue;
-        QCoreApplication::sendEvent(target, item.event.get());
+        if (!isStillMeantFor(item)) continue;
+        QCoreApplication::sendEvent(item.window, item.event.get());
     }
 }
 

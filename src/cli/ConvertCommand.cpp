@@ -123,6 +123,7 @@ void convertBatch(const Options& options, FileRecords& records,
     if (!stop.stopRequested()) {
         OfficePool pool(options.jobs, options.timeout, *options.format);
         pool.setMemoryLimit(options.memoryLimit);
+        pool.setQuietLimit(options.quietLimit);
         pool.setReadBack(options.readBack);
         pool.setFailOnLoss(options.failOnLoss);
         pool.setExisting(options.existing);

@@ -413,6 +413,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
         auto engine = std::make_unique<OfficeEngine>();
         engine->setCallTimeLimit(timeLimit_);
         engine->setMemoryLimit(memoryLimit_);
+        engine->setQuietLimit(quietLimit_);
         batch.addOffice(std::move(engine));
     }
     if (batch.work())

@@ -7,6 +7,7 @@
 #include "FileRecord.h"
 #include "Options.h"
 #include "conversion/OutputFormat.h"
+#include "conversion/office/OfficeLimits.h"
 
 namespace larkspan {
 class ConversionOffice;
@@ -42,6 +43,7 @@ public:
 
     // Resident bytes past which an office is ended and its file fails; 0 for none.
     void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+    void setQuietLimit(std::chrono::milliseconds limit) { quietLimit_ = limit; }
     // Whether each output is read back and compared with its source (by default).
     void setReadBack(bool readBack) { readBack_ = readBack; }
     // Whether an output that lost content fails instead of being put in place.
@@ -62,6 +64,7 @@ private:
     std::chrono::milliseconds timeLimit_;
     const OutputFormat& format_;
     qint64 memoryLimit_;
+    std::chrono::milliseconds quietLimit_ = OfficeLimits::kQuietLimit;
     bool readBack_ = true;
     bool failOnLoss_ = false;
     ExistingOutputs existing_ = ExistingOutputs::kOverwrite;

@@ -42,15 +42,15 @@ qint64 longestTimeout() {
         .count();
 }
 
-std::chrono::milliseconds parseTimeout(const QString& text) {
+std::chrono::milliseconds parseSeconds(const QString& option, const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
         seconds > static_cast<double>(longestTimeout()))
         throw UsageError(
-            QStringLiteral("--timeout: \"%1\" is no number of seconds above 0 and up to %2 "
+            QStringLiteral("--%1: \"%2\" is no number of seconds above 0 and up to %3 "
                            "(24 hours)")
-                .arg(text)
+                .arg(option, text)
                 .arg(longestTimeout()));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
@@ -125,6 +125,8 @@ Options ParseOptions(const QStringList& arguments) {
                                   QString(), QStringLiteral("N"));
     const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
                                      QStringLiteral("SECONDS"));
+    const QCommandLineOption quietLimit(QStringLiteral("quiet-limit"), QString(),
+                                        QStringLiteral("SECONDS"));
     const QCommandLineOption memoryLimit(QStringLiteral("memory-limit"), QString(),
                                          QStringLiteral("MIB"));
     const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
@@ -133,8 +135,8 @@ Options ParseOptions(const QStringList& arguments) {
     const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption verify(QStringLiteral("verify"), QString(), QStringLiteral("MODE"));
     const QCommandLineOption onLoss(QStringLiteral("on-loss"), QString(), QStringLiteral("MODE"));
-    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, memoryLimit,
-                       report, to, shard, journal, verify, onLoss});
+    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, quietLimit,
+                       memoryLimit, report, to, shard, journal, verify, onLoss});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
@@ -161,8 +163,12 @@ Options ParseOptions(const QStringList& arguments) {
                                               : ExistingOutputs::kOverwrite;
     options.jobs = parser.isSet(jobs) ? parseJobs(parser.value(jobs))
                                       : std::max(1, QThread::idealThreadCount());
-    options.timeout =
-        parser.isSet(timeout) ? parseTimeout(parser.value(timeout)) : OfficeLimits::kCallTimeLimit;
+    options.timeout = parser.isSet(timeout)
+                          ? parseSeconds(QStringLiteral("timeout"), parser.value(timeout))
+                          : OfficeLimits::kCallTimeLimit;
+    options.quietLimit = parser.isSet(quietLimit)
+                             ? parseSeconds(QStringLiteral("quiet-limit"), parser.value(quietLimit))
+                             : OfficeLimits::kQuietLimit;
     options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
                                                     : OfficeLimits::kMemoryLimitBytes;
     options.reportFile = parser.value(report);
@@ -194,6 +200,10 @@ QString UsageText() {
         "      --timeout SECONDS  time limit per file, above 0 and up to %4 (24 hours);\n"
         "                         past it the office is ended and started again\n"
         "                         (default: %2)\n"
+        "      --quiet-limit SECONDS  how long an office may make no progress on a file,\n"
+        "                         above 0 and up to %4; past it the office is ended, the\n"
+        "                         file fails and a fresh office goes on, while one that\n"
+        "                         works may run on to --timeout (default: %7)\n"
         "      --memory-limit MIB memory an office may use, from %5 to %6 MiB; past it the\n"
         "                         office is ended, its file fails and a fresh office goes\n"
         "                         on (default: %3)\n"
@@ -230,7 +240,8 @@ QString UsageText() {
         QString::number(std::chrono::duration<double>(OfficeLimits::kCallTimeLimit).count()),
         QString::number(OfficeLimits::kMemoryLimitBytes >> 20), QString::number(longestTimeout()),
         QString::number(OfficeLimits::kSmallestMemoryLimitBytes >> 20),
-        QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20));
+        QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20),
+        QString::number(std::chrono::duration<double>(OfficeLimits::kQuietLimit).count()));
 }
 
 }  // namespace larkspan::cli

@@ -39,6 +39,8 @@ struct Options {
     std::chrono::milliseconds timeout{0};
     // Resident bytes past which an office is ended and its file fails.
     qint64 memoryLimit = 0;
+    // How long an office may report no progress on a file before it is ended.
+    std::chrono::milliseconds quietLimit{0};
     QString reportFile;
     // Every output is read back and compared with its source (--verify).
     bool readBack = true;

@@ -88,6 +88,8 @@ public:
 private:
     QString outputFor(const QString& source);
     bool reachOffice();
+    template <typename Call>
+    void officeCall(bool& ended, Call call);
 
     ConversionRun& owner_;
     const Controls& c_;
@@ -152,15 +154,24 @@ void ConversionRun::Run::convertFile(int i) {
         desktop_ = owner_.office_.createInstance(serviceManager_,
                                                  QStringLiteral("com.sun.star.frame.Desktop"));
     });
+    bool officeEnded = false;
     trap_.step(146, [&] {
         CheckSource(source);
         if (const auto identity = IdentityOf(source)) outputFile->carryTimeOf(*identity);
         PropertyList loadProperties;
         if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
             loadProperties.push_back({QStringLiteral("FilterName"), filter});
-        document_ = owner_.office_.loadComponentFromURL(
-            desktop_, OfficeSourceUrl(source), QStringLiteral("_blank"), 0, loadProperties);
+        officeCall(officeEnded, [&] {
+            document_ = owner_.office_.loadComponentFromURL(
+                desktop_, OfficeSourceUrl(source), QStringLiteral("_blank"), 0, loadProperties);
+        });
     });
+    // An office ended on this file (it hung, crashed or grew too large) took the
+    // file's document with it: its report is the file's only one.
+    if (officeEnded) {
+        ++failed_;
+        return;
+    }
     trap_.step(148, [&] {
         dispatcher_ = owner_.office_.createInstance(
             serviceManager_, QStringLiteral("com.sun.star.frame.DispatchHelper"));
@@ -183,14 +194,20 @@ void ConversionRun::Run::convertFile(int i) {
     trap_.step(160, [&] {
         CheckOutputFolder(output);
         try {
-            owner_.office_.executeDispatch(dispatcher_, frame_, QStringLiteral(".uno:SaveAs"),
-                                           QString(), 0,
-                                           PropertyList(properties_.begin(), properties_.end()));
+            officeCall(officeEnded, [&] {
+                owner_.office_.executeDispatch(
+                    dispatcher_, frame_, QStringLiteral(".uno:SaveAs"), QString(), 0,
+                    PropertyList(properties_.begin(), properties_.end()));
+            });
         } catch (const Failure& failure) {
             throw ExplainedOfficeFailure(failure, source, output, outputFile->temporary());
         }
         saved = true;
     });
+    if (officeEnded) {
+        ++failed_;
+        return;
+    }
     trap_.step(162, [&] { WaitSeconds(kSaveWaitSeconds, owner_.clock_); });
     trap_.step(164, [&] { YieldToEventLoop(); });
     trap_.step(166, [&] { YieldToEventLoop(); });
@@ -212,6 +229,17 @@ void ConversionRun::Run::convertFile(int i) {
         ++failed_;
     else if (!losses.empty())
         lossy_.push_back({ExtractFileName(source), LossesBrief(losses)});
+}
+
+// Runs an office call; a failure that says the office was ended sets `ended`.
+template <typename Call>
+void ConversionRun::Run::officeCall(bool& ended, Call call) {
+    try {
+        call();
+    } catch (const Failure& failure) {
+        ended = failure.number() == FailureNumber::kOfficeUnavailable;
+        throw;
+    }
 }
 
 // Steps 120 to 138: the output path, before any claim on it.

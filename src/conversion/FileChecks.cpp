@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "HiddenBody.h"
 #include "OutputNames.h"
 #include "ZipPackage.h"
 #include "platform/Failure.h"
@@ -81,8 +82,8 @@ int tryWriting(const QString& folder, qint64 bytes) {
     return error;
 }
 
-// A source that is no regular file, an empty one, or a package of another kind,
-// as a Failure.
+// A source that is no regular file, an empty one, a package of another kind, or
+// one the office hangs on, as a Failure.
 void checkSourceContent(const QString& source) {
     // A folder or a pipe put in a source's place: a pipe would hold the office
     // until the time limit.
@@ -106,6 +107,12 @@ void checkSourceContent(const QString& source) {
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The document %1 is no Writer text document: it is %2 (%3).")
                           .arg(source, kind, mimeType));
+    if (HasOnlyHiddenSections(source))
+        throw Failure(FailureNumber::kAutomationError,
+                      QStringLiteral("The document %1 has text only in hidden sections: the office "
+                                     "stops responding on such a document, so it is not "
+                                     "converted.")
+                          .arg(source));
 }
 
 }  // namespace

@@ -56,9 +56,24 @@ TEST_F(HeldInput, ACloseRequestEndsTheProgramDuringTheOfficeCall) {
     EXPECT_EQ(h.office.shutdowns, 1);
 }
 
-// A key pressed during the call for the message box that follows it goes to that
-// box, as Qt would send it, and never to the window the box blocks.
-TEST_F(HeldInput, AKeyGoesToTheMessageBoxThatFollowsTheCall) {
+// Input held in one call has missed its chance when the next call begins before
+// it could be handed on: it is dropped, not handed on after that one.
+TEST_F(HeldInput, AClickThatMissedItsChanceIsDropped) {
+    {
+        const UserInputLeftForLater wait;
+        clickClearList();
+    }
+    {
+        const UserInputLeftForLater next;
+        QCoreApplication::processEvents(next.flags());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ListCount(form->ListView1), 1) << "a stale click ran";
+}
+
+// A key held during the call was meant for the window, not for the message box
+// that opened after it: neither gets it.
+TEST_F(HeldInput, AKeyNeverReachesAMessageBoxThatOpenedAfterIt) {
     form->PushButton8->setFocus();
     {
         const UserInputLeftForLater wait;
@@ -68,12 +83,47 @@ TEST_F(HeldInput, AKeyGoesToTheMessageBoxThatFollowsTheCall) {
                     QMessageBox::Ok, form);
     bool pressed = false;
     QObject::connect(&box, &QMessageBox::buttonClicked, [&] { pressed = true; });
-    // A key that never arrives must fail the test, not hang it.
-    QTimer::singleShot(10000, &box, &QMessageBox::reject);
+    // Queued behind the hand-on: by then the key has gone wherever it went.
+    QTimer::singleShot(0, &box, [&] { box.done(-1); });
     box.exec();
-    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(pressed) << "the key pressed the box's button";
     EXPECT_EQ(ListCount(form->ListView1), 1) << "the key reached the blocked window";
 }
+
+// Keys sent to a message box's window (as remote-control tools send them) that
+// arrive after it closed, during the next office call, press nothing.
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+};
+
+class KeyForAClosedBox : public HeldInput, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyForAClosedBox, CannotPressTheFocusedStartButton) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Larkspan"), QStringLiteral("Failed."),
+                    QMessageBox::Ok, form);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QWindow* boxWindow = box.windowHandle();
+    box.accept();
+    form->activateWindow();
+    form->PushButton2->setFocus();
+    int clicks = 0;
+    QObject::connect(form->PushButton2, &QPushButton::clicked, [&] { ++clicks; });
+    {
+        const UserInputLeftForLater wait;
+        QTest::keyClick(boxWindow, GetParam().key);
+        QTest::keyClick(form->windowHandle(), GetParam().key);
+    }
+    QCoreApplication::processEvents();
+    // The key sent to the window itself shows that Start can be pressed so.
+    EXPECT_EQ(clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyForAClosedBox,
+                         ::testing::Values(KeyCase{"Return", Qt::Key_Return},
+                                           KeyCase{"Space", Qt::Key_Space}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larkspan

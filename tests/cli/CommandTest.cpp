@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--fast", "ROOT"}, "Unknown option 'fast'"},
         UsageCase{"NoJobs", {"--jobs", "0", "ROOT"}, "--jobs: \"0\""},
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
+        UsageCase{"QuietLimitNotANumber",
+                  {"--quiet-limit", "soon", "ROOT"},
+                  "--quiet-limit: \"soon\" is no number of seconds above 0"},
         UsageCase{"MemoryLimitTooSmall",
                   {"--memory-limit", "10", "ROOT"},
                   "--memory-limit: \"10\" is no number of MiB from 256 to 1073741824"},
@@ -124,9 +127,10 @@ TEST(Command, HelpAndVersionAnswerWithStatusZero) {
     const CommandRun help = runConvert({"--help"}, tree.path("cache"));
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: larkspan-convert [options] PATH...\n"));
-    for (const char* option : {"--out DIR", "--ext LIST", "--files-from FILE", "--existing MODE",
-                               "--jobs N", "--timeout SECONDS", "--memory-limit MIB",
-                               "--report FILE", "--to FORMAT", "--shard K/N", "--journal FILE"})
+    for (const char* option :
+         {"--out DIR", "--ext LIST", "--files-from FILE", "--existing MODE", "--jobs N",
+          "--timeout SECONDS", "--quiet-limit SECONDS", "--memory-limit MIB", "--report FILE",
+          "--to FORMAT", "--shard K/N", "--journal FILE"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CommandRun version = runConvert({"--version"}, tree.path("cache"));
     EXPECT_EQ(version.exitCode, 0);
@@ -174,6 +178,7 @@ TEST_P(ManPageDefaults, AreTheDefaultsOfTheHelp) {
 
 INSTANTIATE_TEST_SUITE_P(Options, ManPageDefaults,
                          ::testing::Values(ManPageDefault{"ext"}, ManPageDefault{"timeout"},
+                                           ManPageDefault{"quiet-limit"},
                                            ManPageDefault{"memory-limit"}),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param.option).remove(u'-').toStdString();

@@ -359,6 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "(application/vnd.oasis.opendocument.spreadsheet)."},
         RefusedSource{"ScriptNamedOdt", "run.odt", "#!/bin/sh\necho hello\n",
                       "SOURCE is no OpenDocument file."},
+        RefusedSource{
+            "OnlyHiddenSections", "hidden.odt",
+            test::storedPackage({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                 {"content.xml",
+                                  "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\">"
+                                  "<office:body><office:text><text:section text:name=\"S\" "
+                                  "text:display=\"none\"><text:p>secret</text:p></text:section>"
+                                  "</office:text></office:body></office:document-content>"}}),
+            "The document SOURCE has text only in hidden sections: the office stops "
+            "responding on such a document, so it is not converted."},
         RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists",
                       RefusedSource::Then::kRemoved},
         // A pipe would hold the office until the time limit.
@@ -393,6 +403,7 @@ struct StepFailure {
     std::vector<int> steps;
     // The office had written the output completely before the failing step.
     bool saved = false;
+    int number = FailureNumber::kAutomationError;
 };
 
 void PrintTo(const StepFailure& c, std::ostream* os) {
@@ -413,8 +424,9 @@ TEST_P(FailingOfficeStep, IsReportedAndTheRunGoesOn) {
     addSource("c.odt");
     test::writeFile(out + "b.doc", "precious");
     form->Text1->setText(out);
-    h.office.failOn(failure.operation, "office says no",
-                    [](const QString& argument) { return argument.contains("b.odt"); });
+    h.office.failOn(
+        failure.operation, "office says no",
+        [](const QString& argument) { return argument.contains("b.odt"); }, failure.number);
     start();
 
     EXPECT_EQ(reportedSteps(), failure.steps);
@@ -443,6 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFailure{"Controller", "getCurrentController", {150, 152, 160}},
                       StepFailure{"Frame", "getFrame", {152, 160}},
                       StepFailure{"Save", "executeDispatch", {160}},
+                      // The office was ended on the file (it hung): the file's one report.
+                      StepFailure{"LoadEndsTheOffice",
+                                  "loadComponentFromURL",
+                                  {146},
+                                  false,
+                                  FailureNumber::kOfficeUnavailable},
                       StepFailure{"CloseAfterASave", "close", {168}, true},
                       // The output read back holds none of the source's text.
                       StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),

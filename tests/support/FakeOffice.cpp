@@ -43,8 +43,8 @@ QString propertyText(const PropertyList& list) {
 }  // namespace
 
 void FakeOffice::failOn(const QString& operation, const QString& description,
-                        std::function<bool(const QString&)> when) {
-    failures_.insert({operation, Rule{description, std::move(when)}});
+                        std::function<bool(const QString&)> when, int number) {
+    failures_.insert({operation, Rule{description, std::move(when), number}});
 }
 
 void FakeOffice::maybeFail(const QString& operation, const QString& argument,
@@ -52,7 +52,7 @@ void FakeOffice::maybeFail(const QString& operation, const QString& argument,
     const auto [first, last] = failures_.equal_range(operation);
     for (auto it = first; it != last; ++it)
         if (!it->second.when || it->second.when(argument))
-            throw Failure(FailureNumber::kAutomationError,
+            throw Failure(it->second.number,
                           QString(it->second.description).replace(QStringLiteral("{target}"), target));
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "conversion/OfficeAutomation.h"
+#include "platform/Failure.h"
 
 namespace larkspan::test {
 
@@ -35,9 +36,11 @@ public:
     // Fails the named operation ("createObject", "createInstance:<service>",
     // "loadComponentFromURL", "getCurrentController", "getFrame", "executeDispatch",
     // "close", "quit", "getStruct", "outputContentCheck") when the predicate, given the operation's
-    // main text argument, answers true; always when no predicate is given.
+    // main text argument, answers true; always when no predicate is given. The
+    // failure carries `number`.
     void failOn(const QString& operation, const QString& description,
-                std::function<bool(const QString&)> when = {});
+                std::function<bool(const QString&)> when = {},
+                int number = FailureNumber::kAutomationError);
     void clearFailures() { failures_.clear(); }
 
     // Every operation called, as "operation(arguments)".
@@ -57,6 +60,7 @@ private:
     struct Rule {
         QString description;
         std::function<bool(const QString&)> when;
+        int number;
     };
     std::multimap<QString, Rule> failures_;
 };

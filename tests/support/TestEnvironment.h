@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 #include "FakeDialogs.h"
 #include "FakeOffice.h"
@@ -83,35 +85,52 @@ inline QByteArray MinimalWord97Bytes() {
            QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
 }
 
-// The smallest whole OpenDocument package: one entry, the stored mimetype,
-// which is all that tells a package's type.
-inline QByteArray mimeTypePackage(const QByteArray& mimeType) {
+inline quint32 crc32Of(const QByteArray& data) {
     quint32 crc = 0xffffffff;
-    for (const char c : mimeType) {
+    for (const char c : data) {
         crc ^= static_cast<unsigned char>(c);
         for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
     }
-    crc = ~crc;
-    QByteArray bytes;
-    const auto append = [&](quint32 value, int size) {
-        for (int shift = 0; shift < size * 8; shift += 8)
-            bytes.append(char((value >> shift) & 0xff));
+    return ~crc;
+}
+
+// A zip package of stored entries, in the order given.
+inline QByteArray storedPackage(const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
+    QByteArray bytes, directory;
+    const auto append = [](QByteArray& to, quint32 value, int size) {
+        for (int shift = 0; shift < size * 8; shift += 8) to.append(char((value >> shift) & 0xff));
     };
-    const auto size = static_cast<quint32>(mimeType.size());
-    const QByteArray name = "mimetype";
-    // Local header and data, then the directory's one entry and its end record.
-    append(0x04034b50, 4), append(10, 2), append(0, 2), append(0, 2), append(0, 4);
-    append(crc, 4), append(size, 4), append(size, 4), append(8, 2), append(0, 2);
-    bytes += name + mimeType;
-    const auto directory = static_cast<quint32>(bytes.size());
-    append(0x02014b50, 4), append(20, 2), append(10, 2), append(0, 2), append(0, 2), append(0, 4);
-    append(crc, 4), append(size, 4), append(size, 4), append(8, 2), append(0, 2), append(0, 2);
-    append(0, 2), append(0, 2), append(0, 4), append(0, 4);
-    bytes += name;
-    const auto directorySize = static_cast<quint32>(bytes.size()) - directory;
-    append(0x06054b50, 4), append(0, 2), append(0, 2), append(1, 2), append(1, 2);
-    append(directorySize, 4), append(directory, 4), append(0, 2);
+    for (const auto& [name, data] : entries) {
+        const quint32 crc = crc32Of(data);
+        const auto size = static_cast<quint32>(data.size());
+        const auto nameSize = static_cast<quint32>(name.size());
+        const auto offset = static_cast<quint32>(bytes.size());
+        append(bytes, 0x04034b50, 4), append(bytes, 10, 2), append(bytes, 0, 2);
+        append(bytes, 0, 2), append(bytes, 0, 4), append(bytes, crc, 4), append(bytes, size, 4);
+        append(bytes, size, 4), append(bytes, nameSize, 2), append(bytes, 0, 2);
+        bytes += name + data;
+        append(directory, 0x02014b50, 4), append(directory, 20, 2), append(directory, 10, 2);
+        append(directory, 0, 2), append(directory, 0, 2), append(directory, 0, 4);
+        append(directory, crc, 4), append(directory, size, 4), append(directory, size, 4);
+        append(directory, nameSize, 2), append(directory, 0, 2), append(directory, 0, 2);
+        append(directory, 0, 2), append(directory, 0, 2), append(directory, 0, 4);
+        append(directory, offset, 4);
+        directory += name;
+    }
+    const auto directoryStart = static_cast<quint32>(bytes.size());
+    bytes += directory;
+    const auto count = static_cast<quint32>(entries.size());
+    append(bytes, 0x06054b50, 4), append(bytes, 0, 2), append(bytes, 0, 2);
+    append(bytes, count, 2), append(bytes, count, 2);
+    append(bytes, static_cast<quint32>(directory.size()), 4), append(bytes, directoryStart, 4);
+    append(bytes, 0, 2);
     return bytes;
+}
+
+// The smallest whole OpenDocument package: one entry, the stored mimetype,
+// which is all that tells a package's type.
+inline QByteArray mimeTypePackage(const QByteArray& mimeType) {
+    return storedPackage({{"mimetype", mimeType}});
 }
 
 }  // namespace larkspan::test

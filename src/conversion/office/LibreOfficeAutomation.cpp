@@ -40,6 +40,8 @@ Failure objectNotSet() {
 // replaced there when it ended or is worn out.
 struct LibreOfficeAutomation::Private {
     OfficeEngine engine;
+    // The document loaded last: only to name it when the office is ended on it.
+    QString loadedUrl;
 
     // The source is read from its file as the office loads it, before anything
     // changed it, and in the state its output is read back in: with no view.
@@ -64,6 +66,12 @@ struct LibreOfficeAutomation::Private {
         if (verdict->refuses())
             throw Failure(FailureNumber::kAutomationError, verdict->text(source, temporary));
         return verdict->losses;
+    }
+
+    // The name of the document loaded last, for a failure that names it.
+    QString loadedName() const {
+        const QUrl url(loadedUrl);
+        return url.isLocalFile() ? ExtractFileName(PathFromFileUrl(url)) : loadedUrl;
     }
 
     bool isRunning() const {
@@ -122,7 +130,7 @@ struct LibreOfficeAutomation::Private {
                     result->emplace(operation(session));
                 }
             },
-            loadsDocument);
+            loadsDocument, loadedName());
         std::optional<OfficeEngine::Outcome> outcome;
         while (!outcome) outcome = engine.waitForNews();
         if (outcome->failure) throw *outcome->failure;
@@ -145,6 +153,10 @@ LibreOfficeAutomation::~LibreOfficeAutomation() {
 
 void LibreOfficeAutomation::setCallTimeLimit(std::chrono::milliseconds limit) {
     d_->engine.setCallTimeLimit(limit);
+}
+
+void LibreOfficeAutomation::setQuietLimit(std::chrono::milliseconds limit) {
+    d_->engine.setQuietLimit(limit);
 }
 
 void LibreOfficeAutomation::setDocumentsPerOffice(int count) {
@@ -188,6 +200,8 @@ OfficeRef LibreOfficeAutomation::createInstance(const OfficeRef& serviceManager,
 OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, const QString& url,
                                                       const QString& targetFrame, int searchFlags,
                                                       const PropertyList& loadProperties) {
+    d_->checkObject(desktop);
+    d_->loadedUrl = url;
     return d_->call(
         {desktop},
         [=](UnoSession& s) {

@@ -23,6 +23,7 @@ public:
     LibreOfficeAutomation& operator=(const LibreOfficeAutomation&) = delete;
 
     void setCallTimeLimit(std::chrono::milliseconds limit);
+    void setQuietLimit(std::chrono::milliseconds limit);
     void setDocumentsPerOffice(int count);
     // Resident bytes past which the office is ended; 0 for none.
     void setMemoryLimit(qint64 bytes);

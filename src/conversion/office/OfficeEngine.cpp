@@ -95,6 +95,8 @@ void OfficeEngine::kill() {
     call_.reset();
     waiting_.reset();
     waitingContent_.reset();
+    waitingDocument_.clear();
+    quiet_.stop();
     if (state_ != State::kFailed) state_ = State::kIdle;
     deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
 }
@@ -107,11 +109,13 @@ std::function<void()> OfficeEngine::onSession(Work work) const {
     return [session = session_, work = std::move(work)] { work(*session); };
 }
 
-void OfficeEngine::begin(Work work, bool loadsDocument) {
+void OfficeEngine::begin(Work work, bool loadsDocument, const QString& document) {
     Q_ASSERT(state_ == State::kReady);
     if (loadsDocument) ++documents_;
     workOffice_ = process_->processId();
     content_.reset();
+    document_ = document;
+    quiet_.start(progress());
     call_ = OfficeCall::start(onSession(std::move(work)));
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -151,9 +155,10 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
         ++documents_;
         waiting_ = OfficeCall::startAfter(call_, onSession(std::move(work)));
         waitingContent_ = std::move(content);
+        waitingDocument_ = ExtractFileName(source);
         return;
     }
-    begin(std::move(work), true);
+    begin(std::move(work), true, ExtractFileName(source));
     content_ = std::move(content);
 }
 
@@ -161,6 +166,7 @@ bool OfficeEngine::takeBackWaiting() {
     if (!waiting_ || !call_ || !call_->dropNext()) return false;
     waiting_.reset();
     waitingContent_.reset();
+    waitingDocument_.clear();
     --documents_;
     return true;
 }
@@ -169,8 +175,18 @@ void OfficeEngine::takeUpWaiting() {
     if (!waiting_) return;
     call_ = std::exchange(waiting_, nullptr);
     content_ = std::exchange(waitingContent_, nullptr);
+    document_ = std::exchange(waitingDocument_, QString());
+    quiet_.start(progress());
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
+}
+
+std::uint64_t OfficeEngine::progress() const {
+    return OfficeProgress(process_->processId(), session_ ? session_->progressSteps() : 0);
+}
+
+bool OfficeEngine::isQuietTooLong() const {
+    return quiet_.isQuietTooLong(progress());
 }
 
 bool OfficeEngine::pastMemoryLimit() const {
@@ -183,7 +199,7 @@ bool OfficeEngine::hasNews() const {
             return (call_ && call_->isDone()) || !process_->isRunning() || deadline_.hasExpired();
         case State::kBusy:
             return (call_ && call_->isDone()) || !process_->isRunning() || deadline_.hasExpired() ||
-                   pastMemoryLimit();
+                   isQuietTooLong() || pastMemoryLimit();
         case State::kEnding:
             return !process_->isRunning() || deadline_.hasExpired();
         case State::kReady:
@@ -282,6 +298,8 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
         return officeLost(officeEnded(error ? describeError(error) : QString()));
     }
+    if (!deadline_.hasExpired() && isQuietTooLong())
+        return officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
         return officeLost(
@@ -319,6 +337,12 @@ Failure OfficeEngine::officeEnded(const QString& seen) const {
 QString OfficeEngine::notAnsweredDescription() const {
     return QStringLiteral("The office did not answer within %1 seconds and was ended.")
         .arg(secondsText(timeLimit_));
+}
+
+QString OfficeEngine::quietDescription() const {
+    return QStringLiteral("The office stopped making progress on %1 for %2 seconds and was ended.")
+        .arg(document_.isEmpty() ? QStringLiteral("a document") : document_,
+             secondsText(quiet_.limit()));
 }
 
 QDeadlineTimer OfficeEngine::deadline() const {

@@ -5,12 +5,14 @@
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "ConversionOffice.h"
 #include "OfficeLimits.h"
+#include "QuietWatch.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -41,6 +43,7 @@ public:
 
     void setCallTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
     std::chrono::milliseconds callTimeLimit() const { return timeLimit_; }
+    void setQuietLimit(std::chrono::milliseconds limit) { quiet_.setLimit(limit); }
     void setDocumentsPerOffice(int count) { documentsPerOffice_ = count; }
     // 0 or less: no limit.
     void setMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
@@ -61,8 +64,9 @@ public:
     bool isWornOut() const override { return documents_ >= documentsPerOffice_; }
 
     // Runs work on the office on a thread of its own. Needs isReady(). A work
-    // that loads a document counts towards the office's share.
-    void begin(Work work, bool loadsDocument);
+    // that loads a document counts towards the office's share; `document` is
+    // the name of the document it works on, for a failure that names it.
+    void begin(Work work, bool loadsDocument, const QString& document = {});
     void setContentCheck(const ContentCheck& check) override { contentCheck_ = check; }
     // A conversion under way, none waiting, and the office's share not yet served.
     bool canTakeAnother() const override;
@@ -100,6 +104,8 @@ public:
 
     // The failure text of the time limit, the same for a start and a call.
     QString notAnsweredDescription() const;
+    // The failure text of a call that made no progress for the quiet limit.
+    QString quietDescription() const;
     // The failure of work whose office ended; `seen` is what the work saw, if anything.
     Failure officeEnded(const QString& seen = {}) const;
 
@@ -117,6 +123,9 @@ private:
     Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
     Outcome officeLost(Failure failure);
     bool pastMemoryLimit() const;
+    std::uint64_t progress() const;
+    // Whether the work under way has made no progress for the quiet limit.
+    bool isQuietTooLong() const;
 
     std::chrono::milliseconds timeLimit_ = OfficeLimits::kCallTimeLimit;
     int documentsPerOffice_ = OfficeLimits::kDocumentsPerOffice;
@@ -141,6 +150,11 @@ private:
     // The conversion given to start as soon as the one under way ends.
     std::shared_ptr<OfficeCall> waiting_;
     std::shared_ptr<Content> waitingContent_;
+    // The documents of the work under way and of the one waiting, for messages.
+    QString document_;
+    QString waitingDocument_;
+    // Looked at whenever news is asked for.
+    mutable QuietWatch quiet_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QString startFailure_;
     int documents_ = 0;

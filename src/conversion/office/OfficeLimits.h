@@ -10,6 +10,11 @@ namespace larkspan {
 struct OfficeLimits {
     // Past this, a start or a call is abandoned and the office ended.
     static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::seconds(180);
+    // An office that shows no progress on a call for this long (no step of its
+    // loading reported, no new memory touched) is ended like one past the time
+    // limit: a hang costs seconds, while a long document that works goes on to
+    // the time limit.
+    static constexpr std::chrono::milliseconds kQuietLimit = std::chrono::seconds(30);
     // A long-lived office slows down and grows: it is replaced after this many documents.
     static constexpr int kDocumentsPerOffice = 200;
     // Past this resident size the office is ended like a hung one: a hostile

@@ -39,6 +39,7 @@ auto loadSafely(const QString& url, std::vector<css::beans::PropertyValue> argum
                 QuietInteractionHandler& handler, Load load) {
     makeSafe(arguments);
     arguments.push_back(handler.argument());
+    arguments.push_back(handler.progressArgument());
     handler.take();
     decltype(load(toSequence(arguments))) loaded;
     try {
@@ -130,6 +131,7 @@ void storeDocumentCopy(const Reference<css::lang::XComponent>& document, const Q
         property("FilterName", Any(toOUString(outputFilter))),
         property("Overwrite", Any(true)),
         handler.argument(),
+        handler.progressArgument(),
     };
     const Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
     handler.take();

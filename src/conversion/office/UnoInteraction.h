@@ -11,7 +11,9 @@
 #include <cppuhelper/exc_hlp.hxx>
 #include <cppuhelper/implbase1.hxx>
 #include <mutex>
+#include <rtl/ref.hxx>
 
+#include "UnoProgress.h"
 #include "UnoSession.h"
 #include "UnoValues.h"
 #include "platform/Failure.h"
@@ -50,12 +52,18 @@ public:
 
     // The argument that makes a call ask this handler.
     css::beans::PropertyValue argument();
+    // The argument that makes a load or a store report its progress; every call
+    // that carries the handler carries it too.
+    css::beans::PropertyValue progressArgument() { return progress_->argument(); }
+    // The steps reported so far by every call of this handler.
+    std::uint64_t progressSteps() const { return progress_->steps(); }
 
 private:
     void remember(const Any& question);
 
     std::mutex mutex_;
     Refusal refusal_;
+    const rtl::Reference<ProgressIndicator> progress_ = new ProgressIndicator;
 };
 
 // Runs one office operation and turns whatever the office threw into a Failure;

@@ -319,6 +319,7 @@ void UnoSession::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& f
         const Reference<css::frame::XDispatchProvider> provider(objectOf(frame), UNO_QUERY_THROW);
         std::vector<css::beans::PropertyValue> values = toPropertyValues(arguments);
         values.push_back(d_->handler->argument());
+        values.push_back(d_->handler->progressArgument());
         d_->handler->take();
         const Any result =
             helper->executeDispatch(provider, toOUString(command), toOUString(targetFrame),
@@ -415,6 +416,10 @@ ContentSummary UnoSession::summarize(const OfficeRef& document) {
         return d_->summarize(Reference<css::lang::XComponent>(objectOf(document), UNO_QUERY_THROW),
                              true);
     });
+}
+
+std::uint64_t UnoSession::progressSteps() const {
+    return d_->handler->progressSteps();
 }
 
 bool UnoSession::hasOpenDocuments() {

@@ -67,6 +67,9 @@ public:
     // The content summary of a document this session loaded.
     ContentSummary summarize(const OfficeRef& document);
     bool hasOpenDocuments();
+    // The steps of progress the office has reported for this session's loads
+    // and stores; read from any thread while one runs.
+    std::uint64_t progressSteps() const;
     // Asks the office to end; false when it refused. A connection that drops
     // meanwhile is the expected answer.
     bool terminate();

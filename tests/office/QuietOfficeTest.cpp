@@ -1,0 +1,225 @@
+// An office that stops making progress is ended within the quiet limit, one
+// that works is not; documents whose text lies only in hidden sections, which
+// the office hangs on, are refused before it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "OfficeTestSupport.h"
+#include "conversion/office/LibreOfficeAutomation.h"
+#include "conversion/office/OfficeEngine.h"
+#include "platform/Failure.h"
+
+namespace larkspan {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray kTextType = "application/vnd.oasis.opendocument.text";
+const QString kWriter = QStringLiteral("writer8");
+const QString kWord = QStringLiteral("MS Word 97");
+
+QByteArray hiddenSection(const QByteArray& inner) {
+    return "<text:section text:name=\"S\" text:display=\"none\">" + inner + "</text:section>";
+}
+
+QString sourcePath(const QString& name) {
+    return officetest::workFolder() + u'/' + name;
+}
+
+QString write(const QString& name, const QByteArray& text) {
+    const QString path = sourcePath(name);
+    officetest::writePackage(path, kTextType, "<office:text>" + text + "</office:text>");
+    return path;
+}
+
+// A document of about 1,600 pages of one-word paragraphs: the office reports
+// loading it step by step for seconds, and its output grows in memory for
+// seconds more, never standing still for long.
+QString longDocument() {
+    static const QString path = [] {
+        QByteArray paragraphs;
+        for (int i = 0; i < 80000; ++i)
+            paragraphs += "<text:p>w" + QByteArray::number(i) + "</text:p>";
+        return write(QStringLiteral("long.odt"), paragraphs);
+    }();
+    return path;
+}
+
+bool ready(OfficeEngine& office) {
+    if (office.isIdle()) office.start();
+    while (office.isStarting()) office.waitForNews();
+    return office.isReady();
+}
+
+OfficeOutcome convert(OfficeEngine& office, const QString& source, const QString& target) {
+    office.beginConversion(source, target, kWriter, kWord);
+    std::optional<OfficeOutcome> outcome;
+    while (!outcome) outcome = office.waitForNews();
+    return *outcome;
+}
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+// A store that hangs burns a core without end; it is ended once it has shown
+// no progress for the quiet limit, long before the time limit, and the next
+// file converts on a fresh office.
+TEST(QuietLimitTest, AHungStoreIsEndedWithinTheQuietLimit) {
+    OfficeEngine office;
+    office.setQuietLimit(3s);
+    ASSERT_TRUE(ready(office)) << text(office.startFailure());
+    const qint64 hung = office.officeProcessId();
+    const QString source =
+        write(QStringLiteral("hidden.odt"), hiddenSection("<text:p>secret</text:p>"));
+    QElapsedTimer clock;
+    clock.start();
+
+    const OfficeOutcome outcome = convert(office, source, sourcePath(QStringLiteral("hidden.doc")));
+
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    std::printf("[ figures  ] a hung store was ended after %.1f s (quiet limit 3 s)\n", seconds);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(text(outcome.failure->description()),
+              "The office stopped making progress on hidden.odt for 3 seconds and was ended.");
+    EXPECT_TRUE(outcome.officeEnded);
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(hung)));
+    ASSERT_TRUE(ready(office)) << text(office.startFailure());
+    const QString next = sourcePath(QStringLiteral("after the hang.doc"));
+    const OfficeOutcome after =
+        convert(office, write(QStringLiteral("plain.odt"), "<text:p>plain</text:p>"), next);
+    EXPECT_FALSE(after.failure) << text(after.failure->description());
+    EXPECT_TRUE(officetest::isWord97File(next));
+}
+
+// A long document keeps showing progress while it loads and while its output
+// grows: it runs on past the quiet limit to its end.
+TEST(QuietLimitTest, ALongDocumentThatWorksIsNotCutOff) {
+    OfficeEngine office;
+    office.setQuietLimit(3s);
+    ASSERT_TRUE(ready(office)) << text(office.startFailure());
+    const QString target = sourcePath(QStringLiteral("long.doc"));
+    QElapsedTimer clock;
+    clock.start();
+
+    const OfficeOutcome outcome = convert(office, longDocument(), target);
+
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    std::printf(
+        "[ figures  ] a document of about 1,600 pages converted in %.1f s (quiet limit "
+        "3 s)\n",
+        seconds);
+    ASSERT_FALSE(outcome.failure) << text(outcome.failure->description());
+    EXPECT_TRUE(officetest::isWord97File(target));
+    // Shorter than the quiet limit, it would show nothing.
+    EXPECT_GT(seconds, 3.0);
+}
+
+// The window's route waits for each call under the same quiet limit.
+TEST(QuietLimitTest, TheWindowRouteEndsAHungOfficeWithinTheQuietLimitToo) {
+    LibreOfficeAutomation office;
+    office.setQuietLimit(3s);
+    const QString source =
+        write(QStringLiteral("hidden in the window.odt"), hiddenSection("<text:p>secret</text:p>"));
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<Failure> failure;
+    try {
+        officetest::convertLikeTheWindow(office, source, kWriter,
+                                         sourcePath(QStringLiteral("hidden in the window.doc")));
+    } catch (const Failure& caught) {
+        failure = caught;
+    }
+    std::printf("[ figures  ] the window's route ended a hung office after %.1f s\n",
+                static_cast<double>(clock.elapsed()) / 1000.0);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), FailureNumber::kOfficeUnavailable);
+    EXPECT_EQ(text(failure->description()),
+              "The office stopped making progress on hidden in the window.odt for 3 seconds and "
+              "was ended.");
+    EXPECT_FALSE(office.isOfficeRunning());
+    const QString next = sourcePath(QStringLiteral("after the window's hang.doc"));
+    officetest::convertLikeTheWindow(
+        office, write(QStringLiteral("plain.odt"), "<text:p>plain</text:p>"), kWriter, next);
+    EXPECT_TRUE(officetest::isWord97File(next));
+}
+
+struct HiddenCase {
+    const char* name;
+    QByteArray text;
+    // Converted, with this visible text; refused when empty.
+    const char* shown;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HiddenSectionsTest : public ::testing::TestWithParam<HiddenCase> {};
+
+// Through the command, each document ends within seconds with one office: the
+// ones the office would hang on are refused naming the cause; text outside a
+// hidden section converts.
+TEST_P(HiddenSectionsTest, EndWithinSecondsAndConvertWhenTextLiesOutside) {
+    const HiddenCase c = GetParam();
+    const QString folder = sourcePath(QStringLiteral("hidden %1").arg(c.name));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/out")));
+    const QString source = folder + QStringLiteral("/source.odt");
+    officetest::writePackage(source, kTextType, "<office:text>" + c.text + "</office:text>");
+    QProcess command;
+    command.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    command.start(QStringLiteral(LARKSPAN_CONVERT),
+                  {QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--out"),
+                   folder + QStringLiteral("/out"), source});
+    ASSERT_TRUE(command.waitForFinished(60000));
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    const QString printed = QString::fromUtf8(command.readAll());
+    std::printf("[ figures  ] %s: %.1f s\n", c.name, seconds);
+    EXPECT_LT(seconds, 30.0);
+    const QString output = folder + QStringLiteral("/out/source.doc");
+    if (*c.shown == '\0') {
+        EXPECT_EQ(command.exitCode(), 1) << text(printed);
+        EXPECT_TRUE(printed.contains(QStringLiteral(
+            "has text only in hidden sections: the office stops responding on such a document")))
+            << text(printed);
+        EXPECT_FALSE(QFileInfo::exists(output));
+        return;
+    }
+    EXPECT_EQ(command.exitCode(), 0) << text(printed);
+    ASSERT_TRUE(officetest::isWord97File(output));
+    EXPECT_TRUE(officetest::catdocText(output).contains(QLatin1String(c.shown)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, HiddenSectionsTest,
+    ::testing::Values(
+        HiddenCase{"only_a_hidden_section", hiddenSection("<text:p>secret</text:p>"), ""},
+        HiddenCase{"two_hidden_sections",
+                   hiddenSection("<text:p>one</text:p>") + hiddenSection("<text:p>two</text:p>"),
+                   ""},
+        HiddenCase{"a_table_inside",
+                   hiddenSection("<table:table table:name=\"T\"><table:table-column/>"
+                                 "<table:table-row><table:table-cell><text:p>cell</text:p>"
+                                 "</table:table-cell></table:table-row></table:table>"),
+                   ""},
+        HiddenCase{"nested_in_a_visible_section",
+                   "<text:section text:name=\"V\">" + hiddenSection("<text:p>secret</text:p>") +
+                       "</text:section>",
+                   ""},
+        HiddenCase{"followed_by_text",
+                   hiddenSection("<text:p>secret</text:p>") + "<text:p>shown words</text:p>",
+                   "shown words"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace larkspan
