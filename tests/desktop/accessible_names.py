@@ -3,6 +3,8 @@
 # checks that the named controls are there with their names.
 # Usage: accessible_names.py ROLE=NAME...   (e.g. "push button=Choose the output folder")
 # For a progress bar it also prints the value and the caption it reads.
+# accessible_names.py --messages prints instead what it reads in the program's
+# message boxes: the text of every label inside a dialog or alert.
 import sys
 import time
 
@@ -28,7 +30,22 @@ def walk(node, depth=0):
             yield from walk(child, depth + 1)
 
 
+def message_texts(node, inside_box=False, depth=0):
+    if depth > 30:
+        return
+    role = node.getRoleName()
+    inside_box = inside_box or role in ("dialog", "alert")
+    if inside_box and role == "label" and node.name:
+        yield node.name
+    for child in node:
+        if child is not None:
+            yield from message_texts(child, inside_box, depth + 1)
+
+
 def main():
+    if sys.argv[1:] == ["--messages"]:
+        print("\n".join(message_texts(larkspan())))
+        return
     wanted = [arg.split("=", 1) for arg in sys.argv[1:]]
     found = set()
     for node in walk(larkspan()):

@@ -248,7 +248,7 @@ rm -f "$XDG_CONFIG_HOME/Halvorik/Larkspan.conf"
 start_run_into "$work/lossy-out" "$lossy/$(basename "$program")"
 click "$form" 268 390
 wait_for_windows 2
-message=$(/usr/bin/python3 "$(dirname "$0")/message_text.py")
+message=$(/usr/bin/python3 "$(dirname "$0")/accessible_names.py" --messages)
 echo "$message" | grep -qF "1 of 2 files lost content in the Word format: wide.odt (1 table of 100 columns)." ||
     fail "the final message does not name the lossy file: $message"
 press "$(newest_window)" Return
