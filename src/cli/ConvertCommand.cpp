@@ -125,6 +125,7 @@ void convertBatch(const Options& options, FileRecords& records,
         pool.setMemoryLimit(options.memoryLimit);
         pool.setReadBack(options.readBack);
         pool.setFailOnLoss(options.failOnLoss);
+        pool.setReshape(options.reshape);
         pool.setExisting(options.existing);
         pool.run(records,
                  {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});

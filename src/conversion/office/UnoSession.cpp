@@ -35,6 +35,7 @@
 #include "UnoContent.h"
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
+#include "UnoReshape.h"
 #include "UnoValues.h"
 #include "platform/Paths.h"
 
@@ -390,8 +391,8 @@ static auto withHiddenDocument(UnoSession::Private& d, const QString& url, const
 std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl,
                                                         const QString& inputFilter,
                                                         const QString& targetUrl,
-                                                        const QString& outputFilter,
-                                                        bool summarize) {
+                                                        const QString& outputFilter, bool summarize,
+                                                        ReshapeCounts* reshaped) {
     return guarded([&] {
         return withHiddenDocument(
             *d_, sourceUrl, inputFilter,
@@ -399,6 +400,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
+                if (reshaped) *reshaped = reshapeForWord97(document);
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
             });

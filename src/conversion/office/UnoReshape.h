@@ -1,0 +1,20 @@
+#pragma once
+
+// Reshaping a loaded document, in memory, into an equivalent that a Word 97 file
+// holds. Only for the office adapter's sources.
+
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include "ReshapeCounts.h"
+#include "UnoTypes.h"
+
+namespace larkspan::uno {
+
+// Splits tables wider than a Word 97 file allows into tables side by side in
+// reading order, and gives each list that starts again a list style of its own.
+// Changes only the loaded copy; a document that is no text document, or has no
+// view to copy tables through, is left as it is. Throws the office's exception
+// when the office fails.
+ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document);
+
+}  // namespace larkspan::uno
