@@ -448,5 +448,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealDocumentTest, ::testing::ValuesIn(kRealDo
 INSTANTIATE_TEST_SUITE_P(Fixtures, StoredAsLoadedTest, ::testing::ValuesIn(reshapedDocuments()),
                          caseName);
 
+// The same reshaping when the office has no collector to run it in and each
+// question goes over the pipe.
+TEST(ContentCheck, ReshapesOverThePipeAsInTheOffice) {
+    Tree tree;
+    const QString source = writeDocument(tree, "in/doc.odt",
+                                         numbered("one two") + "<text:p>between</text:p>" +
+                                             numbered("again more", "1") + wideTable(100));
+    tree.write("out/.keep");
+
+    const CommandRun run = runConvert(
+        {"--jobs", "1", "--out", tree.path("out"), "--report", tree.path("report.json"), source},
+        tree.path("cache"), {}, {"env", "LARKSPAN_OFFICE_COMPONENT=/nonexistent/collector.so"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(texts(record["lost"]), QStringList());
+    EXPECT_EQ(texts(record["reshaped"]),
+              (QStringList{"1 table of 100 columns split into 2 tables",
+                           "1 list that starts again kept its numbers"}));
+}
+
 }  // namespace
 }  // namespace larkspan

@@ -28,9 +28,6 @@ struct OfficeLimits {
     static constexpr auto kDropGrace = std::chrono::seconds(1);
     // How often the office's memory is looked at while it works.
     static constexpr auto kMemoryCheckInterval = std::chrono::milliseconds(100);
-    // The widest table a Word 97 file holds: the export glues later cells into
-    // the last one.
-    static constexpr int kWordTableColumns = 63;
 };
 
 }  // namespace larkspan

@@ -7,6 +7,10 @@
 
 namespace larkspan {
 
+// The widest table a Word 97 file holds: the export glues later cells into the
+// last one.
+inline constexpr int kWordTableColumns = 63;
+
 // What was changed in a loaded document so that the chosen format holds it.
 struct ReshapeCounts {
     // A table wider than the format allows, and the tables it became.

@@ -9,6 +9,8 @@
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
@@ -22,15 +24,13 @@
 #include <rtl/character.hxx>
 #include <vector>
 
-#include "OfficeLimits.h"
-
 namespace larkspan::uno {
 namespace {
 
 using css::beans::XPropertySet;
 using css::text::XTextTable;
 
-constexpr sal_Int32 kColumns = OfficeLimits::kWordTableColumns;
+constexpr sal_Int32 kColumns = kWordTableColumns;
 
 std::vector<Reference<XInterface>> bodyElements(const Reference<css::text::XText>& body) {
     std::vector<Reference<XInterface>> elements;
@@ -137,8 +137,15 @@ void splitWideTables(const Reference<css::text::XText>& body,
     if (!splitter.usable()) return;
     for (const Reference<XTextTable>& table : wide) {
         const int columns = regularColumns(table);
-        const int pieces = splitter.split(table);
-        if (pieces > 1) counts.splitTables.push_back({columns, pieces});
+        try {
+            const int pieces = splitter.split(table);
+            if (pieces > 1) counts.splitTables.push_back({columns, pieces});
+        } catch (const css::lang::DisposedException&) {
+            throw;
+        } catch (const css::uno::Exception&) {
+            // A table the view would not copy stays whole: the check names it,
+            // and a copy pasted before the failure only repeats cells.
+        }
     }
 }
 
@@ -242,6 +249,26 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }
 
 }  // namespace
+
+Any reshapedToAny(const ReshapeCounts& counts) {
+    std::vector<sal_Int32> values{counts.restartedLists};
+    for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
+        values.push_back(table.columns);
+        values.push_back(table.pieces);
+    }
+    return Any(Sequence<sal_Int32>(values.data(), static_cast<sal_Int32>(values.size())));
+}
+
+ReshapeCounts reshapedFromAny(const Any& value) {
+    Sequence<sal_Int32> values;
+    if (!(value >>= values) || values.getLength() % 2 != 1)
+        throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
+    ReshapeCounts counts;
+    counts.restartedLists = values[0];
+    for (sal_Int32 i = 1; i + 1 < values.getLength(); i += 2)
+        counts.splitTables.push_back({values[i], values[i + 1]});
+    return counts;
+}
 
 ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document) {
     ReshapeCounts counts;

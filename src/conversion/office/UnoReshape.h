@@ -1,7 +1,9 @@
 #pragma once
 
 // Reshaping a loaded document, in memory, into an equivalent that a Word 97 file
-// holds. Only for the office adapter's sources.
+// holds. Only for the office adapter's sources, and for the component the
+// office runs it in (each of its many questions is a round trip otherwise): UNO
+// alone, no Qt.
 
 #include <com/sun/star/lang/XComponent.hpp>
 
@@ -16,5 +18,13 @@ namespace larkspan::uno {
 // view to copy tables through, is left as it is. Throws the office's exception
 // when the office fails.
 ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document);
+
+// As it crosses the pipe. reshapedFromAny throws css::lang::IllegalArgumentException
+// for anything else.
+Any reshapedToAny(const ReshapeCounts& counts);
+ReshapeCounts reshapedFromAny(const Any& value);
+
+// The collector's job argument that asks it to reshape its Document instead.
+inline constexpr char kReshapeForWord97[] = "ReshapeForWord97";
 
 }  // namespace larkspan::uno

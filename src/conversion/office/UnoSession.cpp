@@ -181,6 +181,15 @@ struct UnoSession::Private {
             collector->execute(Sequence<css::beans::NamedValue>(arguments, 3))));
     }
 
+    ReshapeCounts reshape(const Reference<css::lang::XComponent>& document) {
+        if (!contentCollector().is()) return reshapeForWord97(document);
+        const css::beans::NamedValue arguments[] = {
+            {OUString::createFromAscii(kCollectDocument), Any(document)},
+            {OUString::createFromAscii(kReshapeForWord97), Any(true)},
+        };
+        return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 2)));
+    }
+
     // The output is loaded, summarised and closed in the office in one call when
     // the collector is there.
     ContentSummary readBack(const QString& url, const QString& filter, bool isOutput) {
@@ -400,7 +409,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
-                if (reshaped) *reshaped = reshapeForWord97(document);
+                if (reshaped) *reshaped = d_->reshape(document);
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
             });
