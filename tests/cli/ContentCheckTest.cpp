@@ -424,6 +424,17 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      "r0c98\tr0c99",
                      {QStringLiteral("1 table of 100 columns split into 2 tables")},
                      {QStringLiteral("1 table of 100 columns kept 63")}},
+    // Pasted before a paragraph with text, the second table would touch the first,
+    // and the Word file would make them one table of two rows again.
+    RealDocumentCase{
+        "a_table_of_100_columns_before_text",
+        "<text:p>Before</text:p>" + wideTable(100) + "<text:p>After the table</text:p>",
+        {},
+        {},
+        104,
+        "After the table",
+        {QStringLiteral("1 table of 100 columns split into 2 tables")},
+        {QStringLiteral("1 table of 100 columns kept 63")}},
     RealDocumentCase{"a_table_of_130_columns_in_2_rows",
                      wideTable(130, 2),
                      {},

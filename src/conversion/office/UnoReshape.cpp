@@ -16,6 +16,8 @@
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
@@ -102,7 +104,13 @@ private:
         const Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
         selection_->select(Any(cells->getCellRangeByPosition(kColumns, 0, columns - 1, rows - 1)));
         const Reference<css::datatransfer::XTransferable> copy = transfer_->getTransferable();
-        cursor_->getViewCursor()->gotoRange(next->getStart(), false);
+        // An empty paragraph keeps the pasted table apart from this one: a Word
+        // file makes tables with nothing between them one table again.
+        const Reference<css::text::XText> text = next->getText();
+        const Reference<css::text::XTextCursor> at =
+            text->createTextCursorByRange(next->getStart());
+        text->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        cursor_->getViewCursor()->gotoRange(at->getStart(), false);
         transfer_->insertTransferable(copy);
         table->getColumns()->removeByIndex(kColumns, columns - kColumns);
     }
