@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "conversion/office/OfficeLimits.h"
+#include "conversion/office/ReshapeCounts.h"
 
 namespace larkspan::cli {
 namespace {
@@ -219,9 +220,9 @@ QString UsageText() {
         "                         fails the file\n"
         "      --reshape MODE     auto (default): before a .doc is stored, what a Word 97\n"
         "                         file cannot hold is reshaped in the loaded copy (never\n"
-        "                         in the source): a table wider than 63 columns is split\n"
-        "                         into tables side by side, a list that starts again gets\n"
-        "                         a list style of its own; each is named in the report.\n"
+        "                         in the source): a table wider than %7 columns is split\n"
+        "                         into tables one after the other, a list that starts again\n"
+        "                         gets a list style of its own; each is named in the report.\n"
         "                         none: store the document as loaded\n"
         "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
         "                         hash of each path as named: N runs with the same\n"
@@ -244,7 +245,8 @@ QString UsageText() {
         QString::number(std::chrono::duration<double>(OfficeLimits::kCallTimeLimit).count()),
         QString::number(OfficeLimits::kMemoryLimitBytes >> 20), QString::number(longestTimeout()),
         QString::number(OfficeLimits::kSmallestMemoryLimitBytes >> 20),
-        QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20));
+        QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20),
+        QString::number(kWordTableColumns));
 }
 
 }  // namespace larkspan::cli

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                        tableOf(100, 63),
                        {QStringLiteral("1 table of 100 columns kept 63")},
                        QStringLiteral("1 table of 100 columns")},
-        ComparisonCase{"a_table_split_into_tables_side_by_side_is_no_loss",
+        ComparisonCase{"a_table_split_into_tables_one_after_the_other_is_no_loss",
                        tableOf(100, 100),
                        tablesOf(100, {63, 37}),
                        {},

@@ -191,8 +191,8 @@ bool arrivedSplit(const ContentSummary& output, const ContentSummary::TableShape
 }
 
 // A table the format could not hold as wide as it was: the widest table of the
-// output is narrower, and no tables side by side hold its cells. Its cells'
-// words arrived glued or not at all; the table names them.
+// output is narrower, and no tables one after the other hold its cells. Its
+// cells' words arrived glued or not at all; the table names them.
 std::vector<int> narrowedTables(const ContentSummary& source, const ContentSummary& output,
                                 std::vector<ContentLoss>& losses) {
     std::vector<int> narrowed;
