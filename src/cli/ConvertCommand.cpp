@@ -126,6 +126,7 @@ void convertBatch(const Options& options, FileRecords& records,
         pool.setQuietLimit(options.quietLimit);
         pool.setReadBack(options.readBack);
         pool.setFailOnLoss(options.failOnLoss);
+        pool.setReshape(options.reshape);
         pool.setExisting(options.existing);
         pool.run(records,
                  {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});

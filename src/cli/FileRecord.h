@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "conversion/office/ContentSummary.h"
@@ -27,6 +28,8 @@ struct FileRecord {
     QString note;
     // What the output lacks of the source, when it was read back.
     std::vector<ContentLoss> losses;
+    // What was reshaped in the loaded copy before it was stored.
+    QStringList reshaped;
     // The source's and the output's counts ("source", "output"); empty when not checked.
     QJsonObject content;
 };

@@ -35,6 +35,7 @@ QJsonObject RecordObject(const FileRecord& record) {
         {QStringLiteral("error"), textOrNull(record.error)},
         {QStringLiteral("note"), textOrNull(record.note)},
         {QStringLiteral("lost"), lost},
+        {QStringLiteral("reshaped"), QJsonArray::fromStringList(record.reshaped)},
         {QStringLiteral("content"),
          record.content.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(record.content)},
     };

@@ -65,12 +65,13 @@ double secondsSince(const QElapsedTimer& clock) {
 class Batch {
 public:
     Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
-          StageTimes& times, bool readBack, bool failOnLoss, ExistingOutputs existing)
+          StageTimes& times, bool readBack, bool failOnLoss, bool reshape, ExistingOutputs existing)
         : records_(records),
           hooks_(hooks),
           format_(format),
           times_(times),
-          check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss}},
+          check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss},
+                 reshape && format.name == QLatin1String("doc")},
           placement_(records, existing) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
@@ -324,6 +325,7 @@ private:
 
     // Names what the output lost; throws Failure when it must not be put in place.
     void checkContent(FileRecord& record, const OfficeOutcome& outcome) const {
+        record.reshaped = ReshapedTexts(outcome.reshaped);
         if (!outcome.sourceContent) return;
         record.content = QJsonObject{
             {QStringLiteral("source"), outcome.sourceContent->toJson()},
@@ -392,7 +394,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     StageTimes times;
     QElapsedTimer wall;
     wall.start();
-    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, existing_);
+    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, reshape_, existing_);
     QElapsedTimer checks;
     checks.start();
     batch.checkQueue();

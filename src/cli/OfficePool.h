@@ -48,6 +48,8 @@ public:
     void setReadBack(bool readBack) { readBack_ = readBack; }
     // Whether an output that lost content fails instead of being put in place.
     void setFailOnLoss(bool failOnLoss) { failOnLoss_ = failOnLoss; }
+    // Whether a loaded copy is reshaped for a Word 97 file before it is stored.
+    void setReshape(bool reshape) { reshape_ = reshape; }
     // What becomes of an output that appeared during the batch where none was
     // planned over: skipped, failed, or put under the next free name.
     void setExisting(ExistingOutputs existing) { existing_ = existing; }
@@ -67,6 +69,7 @@ private:
     std::chrono::milliseconds quietLimit_ = OfficeLimits::kQuietLimit;
     bool readBack_ = true;
     bool failOnLoss_ = false;
+    bool reshape_ = true;
     ExistingOutputs existing_ = ExistingOutputs::kOverwrite;
     OfficeFactory factory_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "conversion/office/OfficeLimits.h"
+#include "conversion/office/ReshapeCounts.h"
 
 namespace larkspan::cli {
 namespace {
@@ -83,6 +84,12 @@ bool parseVerify(const QString& text) {
     throw UsageError(QStringLiteral("--verify: \"%1\" is none of content, none").arg(text));
 }
 
+bool parseReshape(const QString& text) {
+    if (text == QLatin1String("auto")) return true;
+    if (text == QLatin1String("none")) return false;
+    throw UsageError(QStringLiteral("--reshape: \"%1\" is none of auto, none").arg(text));
+}
+
 bool parseOnLoss(const QString& text) {
     if (text == QLatin1String("fail")) return true;
     if (text == QLatin1String("keep")) return false;
@@ -135,8 +142,9 @@ Options ParseOptions(const QStringList& arguments) {
     const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption verify(QStringLiteral("verify"), QString(), QStringLiteral("MODE"));
     const QCommandLineOption onLoss(QStringLiteral("on-loss"), QString(), QStringLiteral("MODE"));
+    const QCommandLineOption reshape(QStringLiteral("reshape"), QString(), QStringLiteral("MODE"));
     parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, quietLimit,
-                       memoryLimit, report, to, shard, journal, verify, onLoss});
+                       memoryLimit, report, to, shard, journal, verify, onLoss, reshape});
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
@@ -174,6 +182,7 @@ Options ParseOptions(const QStringList& arguments) {
     options.reportFile = parser.value(report);
     if (parser.isSet(verify)) options.readBack = parseVerify(parser.value(verify));
     if (parser.isSet(onLoss)) options.failOnLoss = parseOnLoss(parser.value(onLoss));
+    if (parser.isSet(reshape)) options.reshape = parseReshape(parser.value(reshape));
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
     return options;
@@ -219,6 +228,12 @@ QString UsageText() {
         "      --on-loss MODE     for an output that lost content: keep (default) puts it\n"
         "                         in place and counts it; fail puts nothing in place and\n"
         "                         fails the file\n"
+        "      --reshape MODE     auto (default): before a .doc is stored, what a Word 97\n"
+        "                         file cannot hold is reshaped in the loaded copy (never\n"
+        "                         in the source): a table wider than %8 columns is split\n"
+        "                         into tables one after the other, a list that starts again\n"
+        "                         gets a list style of its own; each is named in the report.\n"
+        "                         none: store the document as loaded\n"
         "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
         "                         hash of each path as named: N runs with the same\n"
         "                         arguments convert the batch once between them\n"
@@ -241,7 +256,8 @@ QString UsageText() {
         QString::number(OfficeLimits::kMemoryLimitBytes >> 20), QString::number(longestTimeout()),
         QString::number(OfficeLimits::kSmallestMemoryLimitBytes >> 20),
         QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20),
-        QString::number(std::chrono::duration<double>(OfficeLimits::kQuietLimit).count()));
+        QString::number(std::chrono::duration<double>(OfficeLimits::kQuietLimit).count()),
+        QString::number(kWordTableColumns));
 }
 
 }  // namespace larkspan::cli

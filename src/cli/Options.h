@@ -46,6 +46,9 @@ struct Options {
     bool readBack = true;
     // An output that lost content fails (--on-loss fail) instead of being kept.
     bool failOnLoss = false;
+    // A Word 97 file's copy is reshaped so that it holds what the format would
+    // lose (--reshape).
+    bool reshape = true;
     bool help = false;
     bool version = false;
 };

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownFormat",
                   {"--to", "wpd", "ROOT"},
                   "--to: \"wpd\" is none of doc, docx, rtf, odt, pdf"},
+        UsageCase{"UnknownReshapeMode",
+                  {"--reshape", "all", "ROOT"},
+                  "--reshape: \"all\" is none of auto, none"},
         UsageCase{"ShardPastTheCount", {"--shard", "2/2", "ROOT"}, "--shard: \"2/2\""},
         UsageCase{"ShardWithoutCount", {"--shard", "1", "ROOT"}, "--shard: \"1\""},
         UsageCase{"ExistingModeMisspelt", {"--existing", "newest", "ROOT"}, "newer"},
@@ -239,6 +242,8 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"error", QJsonValue::Null},
                                                 {"note", tree.path("out/b.doc") + " exists"},
                                                 {"lost", QJsonArray()},
+                           {"reshaped", QJsonArray()},
+                                                {"reshaped", QJsonArray()},
                                                 {"content", QJsonValue::Null}}));
     EXPECT_EQ(files[2].toObject(), (QJsonObject{{"source", tree.path("in/gone.odt")},
                                                 {"output", QJsonValue::Null},
@@ -247,6 +252,8 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"error", "No such file or folder."},
                                                 {"note", QJsonValue::Null},
                                                 {"lost", QJsonArray()},
+                           {"reshaped", QJsonArray()},
+                                                {"reshaped", QJsonArray()},
                                                 {"content", QJsonValue::Null}}));
 }
 
@@ -300,6 +307,7 @@ TEST(Command, ASourceIsNeverOverwritten) {
                                          .arg(letter)},
                            {"note", QJsonValue::Null},
                            {"lost", QJsonArray()},
+                           {"reshaped", QJsonArray()},
                            {"content", QJsonValue::Null}}));
     EXPECT_EQ(files[1].toObject()["source"], star);
     EXPECT_EQ(files[1].toObject()["status"], "skipped");

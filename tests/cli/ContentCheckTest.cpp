@@ -252,14 +252,26 @@ struct RealDocumentCase {
     int words;
     // Read from the Word file by catdoc, not by the office that wrote it.
     const char* independentlyRead;
+    // What the copy was reshaped for the Word file.
+    QStringList reshaped = {};
+    // What a copy stored as loaded (--reshape none) loses; only for rows that
+    // are reshaped.
+    QStringList lostAsLoaded = {};
 };
 
 class RealDocumentTest : public ::testing::TestWithParam<RealDocumentCase> {};
+
+QStringList texts(const QJsonValue& array) {
+    QStringList list;
+    for (const QJsonValue& text : array.toArray()) list << text.toString();
+    return list;
+}
 
 TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
     const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header);
+    const QByteArray sourceBytes = tree.read("in/doc.odt");
     tree.write("out/.keep");
 
     const CommandRun run = convert(tree, source);
@@ -267,12 +279,30 @@ TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     const QJsonObject record = onlyRecord(tree);
     EXPECT_EQ(record["status"].toString(), "converted");
-    QStringList lost;
-    for (const QJsonValue& loss : record["lost"].toArray()) lost << loss.toString();
-    EXPECT_EQ(lost, c.lost);
+    EXPECT_EQ(texts(record["lost"]), c.lost);
+    EXPECT_EQ(texts(record["reshaped"]), c.reshaped);
+    // Reshaping changes the loaded copy, never the file.
+    EXPECT_EQ(tree.read("in/doc.odt"), sourceBytes);
     EXPECT_EQ(record["content"]["source"]["words"].toInt(), c.words);
     EXPECT_TRUE(officetest::catdocText(tree.path("out/doc.doc")).contains(c.independentlyRead))
         << officetest::catdocText(tree.path("out/doc.doc")).toStdString();
+}
+
+// A copy stored as loaded loses what the reshaping keeps.
+class StoredAsLoadedTest : public RealDocumentTest {};
+
+TEST_P(StoredAsLoadedTest, LosesWhatReshapingKeeps) {
+    const RealDocumentCase& c = GetParam();
+    Tree tree;
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header);
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source, {"--reshape", "none"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(texts(record["lost"]), c.lostAsLoaded);
+    EXPECT_EQ(texts(record["reshaped"]), QStringList());
 }
 
 QByteArray heading(const QByteArray& bookmark, const QByteArray& text) {
@@ -280,85 +310,175 @@ QByteArray heading(const QByteArray& bookmark, const QByteArray& text) {
            R"("/>)" + text + R"(<text:bookmark-end text:name=")" + bookmark + R"("/></text:h>)";
 }
 
-QByteArray wideTable(int columns) {
-    QByteArray row;
-    for (int i = 0; i < columns; ++i)
-        row += "<table:table-cell><text:p>c" + QByteArray::number(i) + "</text:p></table:table-cell>";
-    return R"(<table:table table:name="Wide"><table:table-column table:number-columns-repeated=")" +
-           QByteArray::number(columns) + R"("/><table:table-row>)" + row +
-           "</table:table-row></table:table>";
+// Cells named by row and column: "r1c70".
+QByteArray wideTable(int columns, int rows = 1) {
+    QByteArray table =
+        R"(<table:table table:name="Wide"><table:table-column table:number-columns-repeated=")" +
+        QByteArray::number(columns) + R"("/>)";
+    for (int r = 0; r < rows; ++r) {
+        table += "<table:table-row>";
+        for (int i = 0; i < columns; ++i)
+            table += "<table:table-cell><text:p>r" + QByteArray::number(r) + "c" +
+                     QByteArray::number(i) + "</text:p></table:table-cell>";
+        table += "</table:table-row>";
+    }
+    return table + "</table:table>";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, RealDocumentTest,
-    ::testing::Values(
-        RealDocumentCase{"cross_references_to_a_heading",
-                         heading("h1", "Setup") +
-                             R"(<text:p>See <text:bookmark-ref text:reference-format="number" )"
-                             R"(text:ref-name="h1">2.4.6</text:bookmark-ref>) and )"
-                             R"(<text:bookmark-ref text:reference-format="text" text:ref-name="h1">)"
-                             R"(Setup</text:bookmark-ref> on page <text:bookmark-ref )"
-                             R"(text:reference-format="page" text:ref-name="h1">7</text:bookmark-ref>.</text:p>)",
-                         {},
-                         {},
-                         5,
-                         "on page"},
-        RealDocumentCase{"chapter_word_count_and_time_fields",
-                         heading("h1", "Introduction") +
-                             R"(<text:p>Chapter <text:chapter text:display="name" )"
-                             R"(text:outline-level="1">Old name</text:chapter>, )"
-                             R"(<text:word-count>99</text:word-count> words at )"
-                             R"(<text:time>10:11:12</text:time>.</text:p>)",
-                         {},
-                         {},
-                         4,
-                         "words at"},
-        RealDocumentCase{"file_name_and_page_fields_in_the_header",
-                         "<text:p>A company letter</text:p>",
-                         R"(<text:p>File <text:file-name text:display="name">letter</text:file-name>)"
-                         R"(, page <text:page-number text:select-page="current">1</text:page-number>)"
-                         R"( of <text:page-count>1</text:page-count></text:p>)",
-                         {},
-                         6,
-                         "company letter"},
-        RealDocumentCase{"punctuation_and_hebrew_points",
-                         "<text:p>Version 4.3) and [23]. fine.</text:p>"
-                         "<text:p>\xd7\xa9\xd6\xb8\xd7\x81\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d "
-                         "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d</text:p>",
-                         {},
-                         {},
-                         8,
-                         "[23]"},
-        RealDocumentCase{"a_table_that_opens_the_document",
-                         R"(<table:table table:name="Lead"><table:table-column )"
-                         R"(table:number-columns-repeated="2"/><table:table-row><table:table-cell>)"
-                         R"(<text:p>Worksheet name</text:p></table:table-cell><table:table-cell>)"
-                         R"(<text:p>Total hours</text:p></table:table-cell></table:table-row>)"
-                         R"(</table:table><text:p>Notes</text:p>)",
-                         {},
-                         {},
-                         5,
-                         "Worksheet name"},
-        // Real losses: a list that starts again continues its numbers in the Word
-        // file, and Word 97 holds at most 63 columns.
-        RealDocumentCase{"a_list_that_starts_again",
-                         R"(<text:list text:style-name="Numbers"><text:list-item><text:p>one</text:p>)"
-                         R"(</text:list-item><text:list-item><text:p>two</text:p></text:list-item>)"
-                         R"(</text:list><text:p>between</text:p><text:list text:style-name="Numbers">)"
-                         R"(<text:list-item text:start-value="1"><text:p>again</text:p></text:list-item>)"
-                         R"(<text:list-item><text:p>more</text:p></text:list-item></text:list>)",
-                         {},
-                         {QStringLiteral("1 of 4 list numbers (first: 2.) in the body")},
-                         5,
-                         "again"},
-        RealDocumentCase{"a_table_of_100_columns",
-                         wideTable(100),
-                         {},
-                         {QStringLiteral("1 table of 100 columns kept 63")},
-                         100,
-                         // catdoc reads only the last cell of such a row.
-                         "c99"}),
-    [](const auto& info) { return std::string(info.param.name); });
+QByteArray numbered(const QByteArray& items, const QByteArray& startValue = {}) {
+    QByteArray list = R"(<text:list text:style-name="Numbers">)";
+    bool first = true;
+    for (const QByteArray& item : items.split(' ')) {
+        list += first && !startValue.isEmpty()
+                    ? R"(<text:list-item text:start-value=")" + startValue + R"(">)"
+                    : QByteArray("<text:list-item>");
+        list += "<text:p>" + item + "</text:p></text:list-item>";
+        first = false;
+    }
+    return list + "</text:list>";
+}
+
+const std::vector<RealDocumentCase> kRealDocuments{
+    RealDocumentCase{
+        "cross_references_to_a_heading",
+        heading("h1", "Setup") +
+            R"(<text:p>See <text:bookmark-ref text:reference-format="number" )"
+            R"(text:ref-name="h1">2.4.6</text:bookmark-ref>) and )"
+            R"(<text:bookmark-ref text:reference-format="text" text:ref-name="h1">)"
+            R"(Setup</text:bookmark-ref> on page <text:bookmark-ref )"
+            R"(text:reference-format="page" text:ref-name="h1">7</text:bookmark-ref>.</text:p>)",
+        {},
+        {},
+        5,
+        "on page"},
+    RealDocumentCase{"chapter_word_count_and_time_fields",
+                     heading("h1", "Introduction") +
+                         R"(<text:p>Chapter <text:chapter text:display="name" )"
+                         R"(text:outline-level="1">Old name</text:chapter>, )"
+                         R"(<text:word-count>99</text:word-count> words at )"
+                         R"(<text:time>10:11:12</text:time>.</text:p>)",
+                     {},
+                     {},
+                     4,
+                     "words at"},
+    RealDocumentCase{"file_name_and_page_fields_in_the_header",
+                     "<text:p>A company letter</text:p>",
+                     R"(<text:p>File <text:file-name text:display="name">letter</text:file-name>)"
+                     R"(, page <text:page-number text:select-page="current">1</text:page-number>)"
+                     R"( of <text:page-count>1</text:page-count></text:p>)",
+                     {},
+                     6,
+                     "company letter"},
+    RealDocumentCase{"punctuation_and_hebrew_points",
+                     "<text:p>Version 4.3) and [23]. fine.</text:p>"
+                     "<text:p>\xd7\xa9\xd6\xb8\xd7\x81\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d "
+                     "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d</text:p>",
+                     {},
+                     {},
+                     8,
+                     "[23]"},
+    RealDocumentCase{"a_table_that_opens_the_document",
+                     R"(<table:table table:name="Lead"><table:table-column )"
+                     R"(table:number-columns-repeated="2"/><table:table-row><table:table-cell>)"
+                     R"(<text:p>Worksheet name</text:p></table:table-cell><table:table-cell>)"
+                     R"(<text:p>Total hours</text:p></table:table-cell></table:table-row>)"
+                     R"(</table:table><text:p>Notes</text:p>)",
+                     {},
+                     {},
+                     5,
+                     "Worksheet name"},
+    // Real losses of a plain export, kept by reshaping: a list that starts
+    // again continues its numbers in the Word file, and Word 97 holds at most
+    // 63 columns.
+    RealDocumentCase{"a_list_that_starts_again",
+                     numbered("one two") + "<text:p>between</text:p>" + numbered("again more", "1"),
+                     {},
+                     {},
+                     5,
+                     "again",
+                     {QStringLiteral("1 list that starts again kept its numbers")},
+                     {QStringLiteral("1 of 4 list numbers (first: 2.) in the body")}},
+    // Numbers that go on from another start arrive as they are: nothing to reshape.
+    RealDocumentCase{"a_list_that_starts_again_at_5",
+                     numbered("one two") + "<text:p>between</text:p>" + numbered("again more", "5"),
+                     {},
+                     {},
+                     5,
+                     "again"},
+    RealDocumentCase{"a_second_list_of_the_same_style",
+                     numbered("one two") + "<text:p>between</text:p>" + numbered("again more") +
+                         "<text:p>and</text:p>" + numbered("third list"),
+                     {},
+                     {},
+                     8,
+                     "third",
+                     {QStringLiteral("2 lists that start again kept their numbers")},
+                     {QStringLiteral("4 of 6 list numbers (first: 1. 2. 1. 2.) in the body")}},
+    RealDocumentCase{"a_table_of_100_columns",
+                     wideTable(100),
+                     {},
+                     {},
+                     100,
+                     // catdoc reads only the end of a long row: here the
+                     // second table's.
+                     "r0c98\tr0c99",
+                     {QStringLiteral("1 table of 100 columns split into 2 tables")},
+                     {QStringLiteral("1 table of 100 columns kept 63")}},
+    // Pasted before a paragraph with text, the second table would touch the first,
+    // and the Word file would make them one table of two rows again.
+    RealDocumentCase{
+        "a_table_of_100_columns_before_text",
+        "<text:p>Before</text:p>" + wideTable(100) + "<text:p>After the table</text:p>",
+        {},
+        {},
+        104,
+        "After the table",
+        {QStringLiteral("1 table of 100 columns split into 2 tables")},
+        {QStringLiteral("1 table of 100 columns kept 63")}},
+    RealDocumentCase{"a_table_of_130_columns_in_2_rows",
+                     wideTable(130, 2),
+                     {},
+                     {},
+                     260,
+                     "r1c128\tr1c129",
+                     {QStringLiteral("1 table of 130 columns split into 3 tables")},
+                     {QStringLiteral("1 table of 130 columns kept 63")}}};
+
+std::vector<RealDocumentCase> reshapedDocuments() {
+    std::vector<RealDocumentCase> reshaped;
+    for (const RealDocumentCase& c : kRealDocuments)
+        if (!c.reshaped.isEmpty()) reshaped.push_back(c);
+    return reshaped;
+}
+
+std::string caseName(const ::testing::TestParamInfo<RealDocumentCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealDocumentTest, ::testing::ValuesIn(kRealDocuments), caseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, StoredAsLoadedTest, ::testing::ValuesIn(reshapedDocuments()),
+                         caseName);
+
+// The same reshaping when the office has no collector to run it in and each
+// question goes over the pipe.
+TEST(ContentCheck, ReshapesOverThePipeAsInTheOffice) {
+    Tree tree;
+    const QString source = writeDocument(tree, "in/doc.odt",
+                                         numbered("one two") + "<text:p>between</text:p>" +
+                                             numbered("again more", "1") + wideTable(100));
+    tree.write("out/.keep");
+
+    const CommandRun run = runConvert(
+        {"--jobs", "1", "--out", tree.path("out"), "--report", tree.path("report.json"), source},
+        tree.path("cache"), {}, {"env", "LARKSPAN_OFFICE_COMPONENT=/nonexistent/collector.so"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(texts(record["lost"]), QStringList());
+    EXPECT_EQ(texts(record["reshaped"]),
+              (QStringList{"1 table of 100 columns split into 2 tables",
+                           "1 list that starts again kept its numbers"}));
+}
 
 }  // namespace
 }  // namespace larkspan

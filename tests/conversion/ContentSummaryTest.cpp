@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "conversion/office/ContentSummary.h"
 
@@ -32,6 +33,16 @@ auto withLabels(QStringList labels) {
 
 // Cells a0 to a<columns - 1> in one row of a table; the last ones glued into
 // one cell as a narrower format keeps them.
+// A one-row table of `columns` cells held by tables of these widths.
+ContentSummary tablesOf(int columns, const std::vector<int>& widths) {
+    ContentSummary s;
+    s.places << QStringLiteral("table\t0\tPrices");
+    s.tables = static_cast<int>(widths.size());
+    for (const int width : widths) s.tableShapes.push_back({1, width});
+    for (int i = 0; i < columns; ++i) s.addText(QStringLiteral("a%1").arg(i));
+    return s;
+}
+
 ContentSummary tableOf(int columns, int kept) {
     ContentSummary s;
     s.places << QStringLiteral("table\t0\tPrices");
@@ -217,6 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
         ComparisonCase{"a_table_wider_than_the_format_is_named_not_its_words",
                        tableOf(100, 100),
                        tableOf(100, 63),
+                       {QStringLiteral("1 table of 100 columns kept 63")},
+                       QStringLiteral("1 table of 100 columns")},
+        ComparisonCase{"a_table_split_into_tables_one_after_the_other_is_no_loss",
+                       tableOf(100, 100),
+                       tablesOf(100, {63, 37}),
+                       {},
+                       {}},
+        ComparisonCase{"a_split_table_short_of_columns_is_a_loss",
+                       tableOf(100, 100),
+                       tablesOf(100, {63, 30}),
                        {QStringLiteral("1 table of 100 columns kept 63")},
                        QStringLiteral("1 table of 100 columns")},
         ComparisonCase{"each_kind_with_fewer_is_named",

@@ -1,5 +1,6 @@
-// The component the office loads to take a document's content in its own
-// process: one call from Larkspan instead of a round trip for every question.
+// The component the office loads to take a document's content, or reshape it,
+// in its own process: one call from Larkspan instead of a round trip for every
+// question.
 // UNO alone: nothing of Larkspan's Qt code goes into the office.
 
 #include <com/sun/star/beans/NamedValue.hpp>
@@ -15,6 +16,7 @@
 
 #include "UnoContent.h"
 #include "UnoModel.h"
+#include "UnoReshape.h"
 
 namespace larkspan::uno {
 namespace {
@@ -29,13 +31,16 @@ public:
         Reference<css::lang::XComponent> document;
         bool countPages = false;
         bool everyPageStyle = false;
+        bool reshape = false;
         css::uno::Sequence<css::beans::PropertyValue> loading;
         for (const css::beans::NamedValue& argument : arguments) {
             if (argument.Name.equalsAscii(kCollectDocument)) argument.Value >>= document;
             if (argument.Name.equalsAscii(kCollectPages)) argument.Value >>= countPages;
             if (argument.Name.equalsAscii(kCollectEveryPageStyle)) argument.Value >>= everyPageStyle;
             if (argument.Name.equalsAscii(kCollectLoading)) argument.Value >>= loading;
+            if (argument.Name.equalsAscii(kReshapeForWord97)) argument.Value >>= reshape;
         }
+        if (document.is() && reshape) return reshapedToAny(reshapeForWord97(document));
         if (document.is()) return collectContent(document, countPages).toAny();
         if (!loading.hasElements())
             throw css::lang::IllegalArgumentException("no document to collect", *this, 0);

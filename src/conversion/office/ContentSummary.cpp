@@ -176,9 +176,23 @@ ContentLoss itemsLoss(const ContentSummary& source, const QStringList& items,
                 .arg(QLatin1String(plural), named.join(u' '), placesOf(source, places))};
 }
 
+// Whether the output holds the table split into tables one after the other, of
+// as many rows and of columns that add up to its width: every cell arrived.
+bool arrivedSplit(const ContentSummary& output, const ContentSummary::TableShape& table) {
+    const auto& shapes = output.tableShapes;
+    for (std::size_t first = 0; first < shapes.size(); ++first) {
+        int columns = 0;
+        for (std::size_t i = first;
+             i < shapes.size() && shapes[i].rows == table.rows && columns < table.columns; ++i)
+            columns += shapes[i].columns;
+        if (columns == table.columns && shapes[first].columns < table.columns) return true;
+    }
+    return false;
+}
+
 // A table the format could not hold as wide as it was: the widest table of the
-// output is narrower. Its cells' words arrived glued or not at all; the table
-// names them.
+// output is narrower, and no tables one after the other hold its cells. Its
+// cells' words arrived glued or not at all; the table names them.
 std::vector<int> narrowedTables(const ContentSummary& source, const ContentSummary& output,
                                 std::vector<ContentLoss>& losses) {
     std::vector<int> narrowed;
@@ -187,7 +201,7 @@ std::vector<int> narrowedTables(const ContentSummary& source, const ContentSumma
     for (const auto& shape : output.tableShapes) widest = std::max(widest, shape.columns);
     for (std::size_t i = 0; i < source.tableShapes.size(); ++i) {
         const int columns = source.tableShapes[i].columns;
-        if (columns <= widest) continue;
+        if (columns <= widest || arrivedSplit(output, source.tableShapes[i])) continue;
         narrowed.push_back(static_cast<int>(i));
         losses.push_back({QStringLiteral("1 table of %1 columns").arg(columns),
                           QStringLiteral("1 table of %1 columns kept %2").arg(columns).arg(widest)});

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ContentSummary.h"
+#include "ReshapeCounts.h"
 #include "conversion/ContentVerdict.h"
 #include "platform/Failure.h"
 
@@ -28,6 +29,8 @@ struct OfficeOutcome {
     QString readBackFailure;
     // What the check made of them, judged where the office worked.
     std::optional<ContentVerdict> contentVerdict;
+    // What was reshaped in the loaded copy before it was stored.
+    ReshapeCounts reshaped;
 };
 
 // What an office checks of each output it writes: the source's content summary
@@ -38,6 +41,9 @@ struct ContentCheck {
     bool (*outputCheck)(const QString& path) = nullptr;
     QString importFilter;
     ContentPolicy policy;
+    // The loaded copy is reshaped for a Word 97 file before it is stored; the
+    // check still compares with the source as it was loaded.
+    bool reshape = false;
 };
 
 // One office as a pool of the command line drives it: started, given a document

@@ -130,10 +130,11 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     auto content = std::make_shared<Content>();
     Work work =
-        [target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
-         inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
-            content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
-                                                    check.enabled);
+        [target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
+         outputFilter, check = contentCheck_, content](UnoSession& session) {
+            content->source =
+                session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
+                                      check.enabled, check.reshape ? &content->reshaped : nullptr);
             if (!check.enabled || !content->source) return;
             // Only an output that passes its format check is worth reading.
             if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
@@ -268,6 +269,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
                 outcome.outputContent = std::move(content->output);
                 outcome.readBackFailure = content->readBackFailure;
                 outcome.contentVerdict = std::move(content->verdict);
+                outcome.reshaped = std::move(content->reshaped);
             }
             takeUpWaiting();
             return outcome;

@@ -141,6 +141,7 @@ private:
         std::optional<ContentSummary> output;
         QString readBackFailure;
         std::optional<ContentVerdict> verdict;
+        ReshapeCounts reshaped;
     };
 
     State state_ = State::kIdle;

@@ -59,4 +59,18 @@ Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, co
                    ExplainOfficeFailure(source, output, temporary, failure.description()));
 }
 
+QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
+    QStringList texts;
+    for (const ReshapeCounts::SplitTable& table : reshaped.splitTables)
+        texts << QStringLiteral("1 table of %1 columns split into %2 tables")
+                     .arg(table.columns)
+                     .arg(table.pieces);
+    if (reshaped.restartedLists == 1)
+        texts << QStringLiteral("1 list that starts again kept its numbers");
+    else if (reshaped.restartedLists > 1)
+        texts << QStringLiteral("%1 lists that start again kept their numbers")
+                     .arg(reshaped.restartedLists);
+    return texts;
+}
+
 }  // namespace larkspan

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include "ReshapeCounts.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -17,6 +19,10 @@ QString ExplainOfficeFailure(const QString& source, const QString& output, const
 // The office's message without the locations in its own source code that its
 // builds add ("... at ./sfx2/source/doc/sfxbasemodel.cxx:3207"); there can be
 // several, and text can follow them.
+// What was reshaped, one sentence a kind: "1 table of 100 columns split into 2
+// tables", "1 list that starts again kept its numbers".
+QStringList ReshapedTexts(const ReshapeCounts& reshaped);
+
 QString WithoutSourceLocations(const QString& message);
 
 // The office's failure on a file as ExplainOfficeFailure tells it, with its number.

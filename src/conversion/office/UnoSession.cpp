@@ -35,6 +35,7 @@
 #include "UnoContent.h"
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
+#include "UnoReshape.h"
 #include "UnoValues.h"
 #include "platform/Paths.h"
 
@@ -178,6 +179,15 @@ struct UnoSession::Private {
         };
         return toSummary(CollectedContent::fromAny(
             collector->execute(Sequence<css::beans::NamedValue>(arguments, 3))));
+    }
+
+    ReshapeCounts reshape(const Reference<css::lang::XComponent>& document) {
+        if (!contentCollector().is()) return reshapeForWord97(document);
+        const css::beans::NamedValue arguments[] = {
+            {OUString::createFromAscii(kCollectDocument), Any(document)},
+            {OUString::createFromAscii(kReshapeForWord97), Any(true)},
+        };
+        return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 2)));
     }
 
     // The output is loaded, summarised and closed in the office in one call when
@@ -391,8 +401,8 @@ static auto withHiddenDocument(UnoSession::Private& d, const QString& url, const
 std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl,
                                                         const QString& inputFilter,
                                                         const QString& targetUrl,
-                                                        const QString& outputFilter,
-                                                        bool summarize) {
+                                                        const QString& outputFilter, bool summarize,
+                                                        ReshapeCounts* reshaped) {
     return guarded([&] {
         return withHiddenDocument(
             *d_, sourceUrl, inputFilter,
@@ -400,6 +410,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
+                if (reshaped) *reshaped = d_->reshape(document);
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
             });

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ContentSummary.h"
+#include "ReshapeCounts.h"
 #include "conversion/OfficeAutomation.h"
 #include "platform/Failure.h"
 
@@ -54,12 +55,14 @@ public:
     // The command line tool's route: loads the document read-only without a view,
     // with the input filter when one is given (detection otherwise), stores a copy
     // at targetUrl with the output filter and closes it. With `summarize`, returns
-    // the source's content summary, taken while it is open.
+    // the source's content summary, taken while it is open. With `reshaped`, the
+    // loaded copy is reshaped after the summary for a Word 97 file, and what was
+    // reshaped is put there.
     std::optional<ContentSummary> convertHidden(const QString& sourceUrl,
                                                 const QString& inputFilter,
                                                 const QString& targetUrl,
-                                                const QString& outputFilter,
-                                                bool summarize = false);
+                                                const QString& outputFilter, bool summarize = false,
+                                                ReshapeCounts* reshaped = nullptr);
     // Loads url like a source (hidden, read-only, safely) with the filter and no
     // view, and returns its content summary: of an output (every page style's
     // headers counted), or of a source.

@@ -1,0 +1,29 @@
+#pragma once
+
+// No Qt and no UNO: what the office reshaped, for the office adapter and the
+// reports.
+
+#include <vector>
+
+namespace larkspan {
+
+// The widest table a Word 97 file holds: the export glues later cells into the
+// last one.
+inline constexpr int kWordTableColumns = 63;
+
+// What was changed in a loaded document so that the chosen format holds it.
+struct ReshapeCounts {
+    // A table wider than the format allows, and the tables it became.
+    struct SplitTable {
+        int columns = 0;
+        int pieces = 0;
+    };
+    std::vector<SplitTable> splitTables;
+    // Lists that start again, given a list style of their own so that the
+    // format does not count on from an earlier list.
+    int restartedLists = 0;
+
+    bool empty() const { return splitTables.empty() && restartedLists == 0; }
+};
+
+}  // namespace larkspan

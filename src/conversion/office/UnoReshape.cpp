@@ -1,0 +1,292 @@
+#include "UnoReshape.h"
+
+#include <algorithm>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+#include <map>
+#include <rtl/character.hxx>
+#include <vector>
+
+namespace larkspan::uno {
+namespace {
+
+using css::beans::XPropertySet;
+using css::text::XTextTable;
+
+constexpr sal_Int32 kColumns = kWordTableColumns;
+
+std::vector<Reference<XInterface>> bodyElements(const Reference<css::text::XText>& body) {
+    std::vector<Reference<XInterface>> elements;
+    const Reference<css::container::XEnumeration> each =
+        Reference<css::container::XEnumerationAccess>(body, UNO_QUERY_THROW)->createEnumeration();
+    while (each->hasMoreElements()) {
+        Reference<XInterface> element;
+        each->nextElement() >>= element;
+        elements.push_back(element);
+    }
+    return elements;
+}
+
+// The element that follows `table` in the body, if any.
+Reference<XInterface> after(const Reference<css::text::XText>& body,
+                            const Reference<XTextTable>& table) {
+    const std::vector<Reference<XInterface>> elements = bodyElements(body);
+    for (std::size_t i = 0; i + 1 < elements.size(); ++i)
+        if (elements[i] == table) return elements[i + 1];
+    return {};
+}
+
+// The columns of a table every row of which has the same cells, none split;
+// 0 for any other.
+sal_Int32 regularColumns(const Reference<XTextTable>& table) {
+    const sal_Int32 rows = table->getRows()->getCount();
+    const sal_Int32 columns = table->getColumns()->getCount();
+    const Sequence<OUString> cells = table->getCellNames();
+    if (cells.getLength() != rows * columns) return 0;
+    for (const OUString& cell : cells)
+        if (cell.indexOf('.') >= 0) return 0;
+    return columns;
+}
+
+// Copies through the document's view, which carries every cell's paragraphs,
+// formatting and objects; the office's clipboard is not touched.
+class TableSplitter {
+public:
+    TableSplitter(const Reference<css::text::XText>& body,
+                  const Reference<css::frame::XController>& controller)
+        : body_(body),
+          selection_(controller, UNO_QUERY),
+          transfer_(controller, UNO_QUERY),
+          cursor_(controller, UNO_QUERY) {}
+
+    bool usable() const { return selection_.is() && transfer_.is() && cursor_.is(); }
+
+    // The tables the table became; 1 when it could not be split.
+    int split(Reference<XTextTable> table) {
+        int pieces = 1;
+        for (sal_Int32 columns = regularColumns(table); columns > kColumns;
+             columns = regularColumns(table)) {
+            const Reference<css::text::XTextRange> next(after(body_, table), UNO_QUERY);
+            if (!next.is()) break;
+            moveColumnsFrom(table, columns, next);
+            const Reference<XTextTable> piece = tableAfter(table);
+            if (!piece.is()) break;
+            table = piece;
+            ++pieces;
+        }
+        return pieces;
+    }
+
+private:
+    // Columns from the widest a Word file holds on become a table before `next`.
+    void moveColumnsFrom(const Reference<XTextTable>& table, sal_Int32 columns,
+                         const Reference<css::text::XTextRange>& next) {
+        const sal_Int32 rows = table->getRows()->getCount();
+        const Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
+        selection_->select(Any(cells->getCellRangeByPosition(kColumns, 0, columns - 1, rows - 1)));
+        const Reference<css::datatransfer::XTransferable> copy = transfer_->getTransferable();
+        // An empty paragraph keeps the pasted table apart from this one: a Word
+        // file makes tables with nothing between them one table again.
+        const Reference<css::text::XText> text = next->getText();
+        const Reference<css::text::XTextCursor> at =
+            text->createTextCursorByRange(next->getStart());
+        text->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        cursor_->getViewCursor()->gotoRange(at->getStart(), false);
+        transfer_->insertTransferable(copy);
+        table->getColumns()->removeByIndex(kColumns, columns - kColumns);
+    }
+
+    // The first table after `table`: the one just pasted (the paragraph it was
+    // pasted into may stand before or after it).
+    Reference<XTextTable> tableAfter(const Reference<XTextTable>& table) const {
+        bool passed = false;
+        for (const Reference<XInterface>& element : bodyElements(body_)) {
+            const Reference<XTextTable> other(element, UNO_QUERY);
+            if (passed && other.is()) return other;
+            passed = passed || element == table;
+        }
+        return {};
+    }
+
+    Reference<css::text::XText> body_;
+    Reference<css::view::XSelectionSupplier> selection_;
+    Reference<css::datatransfer::XTransferableSupplier> transfer_;
+    Reference<css::text::XTextViewCursorSupplier> cursor_;
+};
+
+void splitWideTables(const Reference<css::text::XText>& body,
+                     const Reference<css::frame::XController>& controller, ReshapeCounts& counts) {
+    std::vector<Reference<XTextTable>> wide;
+    for (const Reference<XInterface>& element : bodyElements(body)) {
+        const Reference<XTextTable> table(element, UNO_QUERY);
+        if (table.is() && regularColumns(table) > kColumns) wide.push_back(table);
+    }
+    if (wide.empty() || !controller.is()) return;
+    TableSplitter splitter(body, controller);
+    if (!splitter.usable()) return;
+    for (const Reference<XTextTable>& table : wide) {
+        const int columns = regularColumns(table);
+        try {
+            const int pieces = splitter.split(table);
+            if (pieces > 1) counts.splitTables.push_back({columns, pieces});
+        } catch (const css::lang::DisposedException&) {
+            throw;
+        } catch (const css::uno::Exception&) {
+            // A table the view would not copy stays whole: the check names it,
+            // and a copy pasted before the failure only repeats cells.
+        }
+    }
+}
+
+template <typename T>
+T valueOf(const Reference<XPropertySet>& properties, const char* name) {
+    T value{};
+    properties->getPropertyValue(OUString::createFromAscii(name)) >>= value;
+    return value;
+}
+
+bool showsNumber(const OUString& label) {
+    for (sal_Int32 i = 0; i < label.getLength(); ++i)
+        if (rtl::isAsciiAlphanumeric(label[i])) return true;
+    return false;
+}
+
+// A Word file numbers all lists of one list style as one list, and keeps a
+// restart only on the paragraph that has it: the next item counts on from the
+// earlier list. A list style of its own, starting where the list starts, keeps
+// every number.
+class ListRestarter {
+public:
+    explicit ListRestarter(const Reference<css::lang::XComponent>& document)
+        : factory_(document, UNO_QUERY_THROW),
+          styles_(Reference<css::style::XStyleFamiliesSupplier>(document, UNO_QUERY_THROW)
+                      ->getStyleFamilies()
+                      ->getByName("NumberingStyles"),
+                  UNO_QUERY_THROW) {}
+
+    // Gives the paragraph the list style its list now has.
+    void visit(const Reference<XPropertySet>& paragraph) {
+        const OUString style = valueOf<OUString>(paragraph, "NumberingStyleName");
+        if (style.isEmpty() || !valueOf<bool>(paragraph, "NumberingIsNumber")) return;
+        const OUString list = valueOf<OUString>(paragraph, "ListId");
+        std::vector<OUString>& lists = listsOf_[style];
+        const bool newList = std::find(lists.begin(), lists.end(), list) == lists.end();
+        if (newList) lists.push_back(list);
+        const bool startsAgain = (newList && lists.size() > 1) ||
+                                 (!newList && valueOf<bool>(paragraph, "ParaIsNumberingRestart"));
+        if (startsAgain && startsAtItsStyleStart(paragraph) &&
+            showsNumber(valueOf<OUString>(paragraph, "ListLabelString"))) {
+            ownStyle_[list] = styleFor(style, paragraph);
+            paragraph->setPropertyValue("NumberingStyleName", Any(ownStyle_[list]));
+            paragraph->setPropertyValue("ParaIsNumberingRestart", Any(false));
+            ++restarted_;
+            return;
+        }
+        const auto own = ownStyle_.find(list);
+        if (own != ownStyle_.end())
+            paragraph->setPropertyValue("NumberingStyleName", Any(own->second));
+    }
+
+    int restarted() const { return restarted_; }
+
+private:
+    // A restart at another number than the list style's own start arrives as it
+    // is: the export keeps the numbers that follow it.
+    static bool startsAtItsStyleStart(const Reference<XPropertySet>& paragraph) {
+        const sal_Int16 start = valueOf<sal_Int16>(paragraph, "NumberingStartValue");
+        if (start < 0) return true;
+        const Reference<css::container::XIndexAccess> rules(
+            paragraph->getPropertyValue("NumberingRules"), UNO_QUERY_THROW);
+        const sal_Int16 level = valueOf<sal_Int16>(paragraph, "NumberingLevel");
+        if (level < 0 || level >= rules->getCount()) return false;
+        Sequence<css::beans::PropertyValue> values;
+        rules->getByIndex(level) >>= values;
+        for (const css::beans::PropertyValue& value : values)
+            if (value.Name == "StartWith") return value.Value == Any(start);
+        return start == 1;
+    }
+
+    // A list style with the paragraph's numbering.
+    OUString styleFor(const OUString& style, const Reference<XPropertySet>& paragraph) {
+        const Any rules = paragraph->getPropertyValue("NumberingRules");
+        OUString name;
+        for (int n = 2; name.isEmpty() || styles_->hasByName(name); ++n)
+            name = style + " " + OUString::number(n);
+        const Reference<XPropertySet> copy(
+            factory_->createInstance("com.sun.star.style.NumberingStyle"), UNO_QUERY_THROW);
+        styles_->insertByName(name, Any(copy));
+        copy->setPropertyValue("NumberingRules", rules);
+        return name;
+    }
+
+    Reference<css::lang::XMultiServiceFactory> factory_;
+    Reference<css::container::XNameContainer> styles_;
+    std::map<OUString, std::vector<OUString>> listsOf_;
+    std::map<OUString, OUString> ownStyle_;
+    int restarted_ = 0;
+};
+
+int restartListsApart(const Reference<css::lang::XComponent>& document,
+                      const Reference<css::text::XText>& body) {
+    ListRestarter restarter(document);
+    for (const Reference<XInterface>& element : bodyElements(body)) {
+        const Reference<XPropertySet> paragraph(element, UNO_QUERY);
+        if (paragraph.is() && !Reference<XTextTable>(element, UNO_QUERY).is())
+            restarter.visit(paragraph);
+    }
+    return restarter.restarted();
+}
+
+}  // namespace
+
+Any reshapedToAny(const ReshapeCounts& counts) {
+    std::vector<sal_Int32> values{counts.restartedLists};
+    for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
+        values.push_back(table.columns);
+        values.push_back(table.pieces);
+    }
+    return Any(Sequence<sal_Int32>(values.data(), static_cast<sal_Int32>(values.size())));
+}
+
+ReshapeCounts reshapedFromAny(const Any& value) {
+    Sequence<sal_Int32> values;
+    if (!(value >>= values) || values.getLength() % 2 != 1)
+        throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
+    ReshapeCounts counts;
+    counts.restartedLists = values[0];
+    for (sal_Int32 i = 1; i + 1 < values.getLength(); i += 2)
+        counts.splitTables.push_back({values[i], values[i + 1]});
+    return counts;
+}
+
+ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document) {
+    ReshapeCounts counts;
+    const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
+    if (!text.is()) return counts;
+    const Reference<css::text::XText> body = text->getText();
+    const Reference<css::frame::XModel> model(document, UNO_QUERY);
+    splitWideTables(body, model.is() ? model->getCurrentController() : nullptr, counts);
+    counts.restartedLists = restartListsApart(document, body);
+    return counts;
+}
+
+}  // namespace larkspan::uno
