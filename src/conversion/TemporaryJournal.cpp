@@ -68,9 +68,14 @@ bool isOfficeStoreFile(const QString& name) {
 bool isLiveOfficeStore(const QString& name) {
     const QString digits = name.mid(2).section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0);
     for (qsizetype length = 2; length <= digits.size(); ++length) {
-        const auto command =
-            ReadFileBytes(QStringLiteral("/proc/%1/comm").arg(digits.left(length)), 64);
-        if (command && command->startsWith("soffice")) return true;
+        // "PID (soffice.bin) S ...": a killed office stays a zombie until its
+        // parent (often gone too) is reaped, and writes nothing any more.
+        const auto status =
+            ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(digits.left(length)), 512);
+        if (!status || !status->contains("(soffice")) continue;
+        const qsizetype end = status->lastIndexOf(')');
+        const char state = end >= 0 && end + 2 < status->size() ? status->at(end + 2) : 'X';
+        if (state != 'Z' && state != 'X') return true;
     }
     return false;
 }
