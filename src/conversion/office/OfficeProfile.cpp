@@ -19,6 +19,7 @@
 #include "ProfileSettings.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -88,7 +89,12 @@ QString lockPathOf(const QString& profileFolder) {
 // A killed office's socket file would stay in the system's temporary folder
 // for good: one more on every office killed at its time limit or by Ctrl-C.
 void removeSingleInstancePipe(const QString& profileFolder) {
-    const QByteArray path = QFile::encodeName(SingleInstancePipePath(profileFolder));
+    QByteArray path;
+    try {
+        path = NativePath(SingleInstancePipePath(profileFolder));
+    } catch (const Failure&) {
+        return;  // no file can carry such a name
+    }
     struct stat status {};
     if (::lstat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode))
         ::unlink(path.constData());

@@ -1,17 +1,19 @@
 #include "QuietWatch.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
+
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
 
 // The minor page faults of a process; 0 when they cannot be told.
 qint64 minorFaults(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
+    if (pid <= 0) return 0;
+    const auto read = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid), 4096);
+    if (!read) return 0;
+    const QByteArray& line = *read;
     // The fields after the program's name, which may hold spaces; the tenth
     // field of the line is the eighth of these.
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
