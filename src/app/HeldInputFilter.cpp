@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 namespace larkspan {
 namespace {
@@ -32,6 +34,10 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+bool pressesButtons(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
 }  // namespace
 
 HeldInputFilter::HeldInputFilter() {
@@ -55,11 +61,29 @@ void HeldInputFilter::release() {
 
 // Input reaches a window first; the window hands it to its widgets.
 bool HeldInputFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event == handingOn_) return false;
+    if (watched->isWindowType() && isRepeatOfAHeldKey(event)) return true;
     if (depth_ == 0 || !watched->isWindowType() || !isUserInput(event->type())) return false;
     QWidget* modal = QApplication::activeModalWidget();
     held_.push_back({qobject_cast<QWindow*>(watched), modal, modal != nullptr, wait_,
                      std::unique_ptr<QEvent>(event->clone())});
     return true;
+}
+
+// The window system repeats a held key as a release and a press of the same
+// time; Qt marks the pair as a repeat only when both have arrived together, so
+// the time tells the rest. A time of 0 is an event sent with no time at all.
+bool HeldInputFilter::isRepeatOfAHeldKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!pressesButtons(key->key())) return false;
+    if (event->type() == QEvent::KeyRelease) {
+        releasedKey_ = key->key();
+        releasedAt_ = key->timestamp();
+        return false;
+    }
+    return key->isAutoRepeat() ||
+           (key->timestamp() != 0 && key->key() == releasedKey_ && key->timestamp() == releasedAt_);
 }
 
 bool HeldInputFilter::event(QEvent* event) {
@@ -85,7 +109,10 @@ void HeldInputFilter::handOn() {
     held.swap(held_);
     for (Held& item : held) {
         if (!isStillMeantFor(item)) continue;
+        // A click may open a box whose loop runs inside this send.
+        const QEvent* outer = std::exchange(handingOn_, item.event.get());
         QCoreApplication::sendEvent(item.window, item.event.get());
+        handingOn_ = outer;
     }
 }
 

@@ -20,6 +20,9 @@ namespace larkspan {
 // while the same message box (or none) is open as when it was held: input meant
 // for a box that has closed, or held before a box opened, is dropped, and so is
 // input that missed its chance (another wait began first).
+// A key that presses buttons (Return, Enter, Space) and stays held down repeats;
+// its repeats are never a new press, at any time: a key left held by a box that
+// closed on its press would otherwise press Start over and over.
 class HeldInputFilter final : public QObject, public UserInputHold {
 public:
     // Installs itself as the program's hold; one at a time.
@@ -46,12 +49,18 @@ private:
 
     void handOn();
     bool isStillMeantFor(const Held& item) const;
+    bool isRepeatOfAHeldKey(const QEvent* event);
 
     int depth_ = 0;
     // The number of the latest wait.
     quint64 wait_ = 0;
     bool handOnPosted_ = false;
+    // The held event being handed on: it was looked at when it was held.
+    const QEvent* handingOn_ = nullptr;
     std::vector<Held> held_;
+    // The last release of a key that presses buttons, with the window system's time.
+    int releasedKey_ = 0;
+    quint64 releasedAt_ = 0;
 };
 
 }  // namespace larkspan

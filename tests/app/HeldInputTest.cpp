@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +28,19 @@ struct HeldInput : ::testing::Test {
     void clickClearList() {
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
                           form->PushButton8->geometry().center());
+    }
+
+    // A key as the window system hands it over: to the window, with the time of
+    // the press in milliseconds; a tap is released 80 ms later.
+    static void sendKey(QWindow* window, QEvent::Type type, Qt::Key key, quint64 at,
+                        bool markedRepeat = false) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), markedRepeat);
+        event.setTimestamp(at);
+        QCoreApplication::sendEvent(window, &event);
+    }
+    static void tapKey(QWindow* window, Qt::Key key, quint64 at) {
+        sendKey(window, QEvent::KeyPress, key, at);
+        sendKey(window, QEvent::KeyRelease, key, at + 80);
     }
 
     test::Form1Harness h;
@@ -112,12 +126,36 @@ TEST_P(KeyForAClosedBox, CannotPressTheFocusedStartButton) {
     QObject::connect(form->PushButton2, &QPushButton::clicked, [&] { ++clicks; });
     {
         const UserInputLeftForLater wait;
-        QTest::keyClick(boxWindow, GetParam().key);
-        QTest::keyClick(form->windowHandle(), GetParam().key);
+        tapKey(boxWindow, GetParam().key, 1000);
+        tapKey(form->windowHandle(), GetParam().key, 2000);
     }
     QCoreApplication::processEvents();
     // The key sent to the window itself shows that Start can be pressed so.
     EXPECT_EQ(clicks, 1);
+}
+
+// A box that closes on a key's press leaves the key held if its release went to
+// the closed box (as a remote-control tool can leave it): the window system then
+// repeats it to whatever has the focus, as release-press pairs of one time, some
+// marked as repeats by Qt and some not. None presses Start; a new tap does.
+TEST_P(KeyForAClosedBox, HeldDownRepeatsDoNotPressTheFocusedStartButton) {
+    form->activateWindow();
+    form->PushButton2->setFocus();
+    int clicks = 0;
+    QObject::connect(form->PushButton2, &QPushButton::clicked, [&] { ++clicks; });
+    QWindow* window = form->windowHandle();
+    const Qt::Key key = GetParam().key;
+    for (quint64 at = 1660; at < 1900; at += 40) {
+        const bool marked = at % 80 == 0;
+        sendKey(window, QEvent::KeyRelease, key, at, marked);
+        sendKey(window, QEvent::KeyPress, key, at, marked);
+    }
+    sendKey(window, QEvent::KeyRelease, key, 1910);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0) << "a repeat of the held key pressed Start";
+    tapKey(window, key, 3000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1) << "a new tap after the key was let go did not press Start";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyForAClosedBox,

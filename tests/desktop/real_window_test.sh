@@ -214,6 +214,48 @@ done
 leftovers=$(find "$interrupted" -name '.*')
 [ -z "$leftovers" ] || fail "closing the window during a run left: $leftovers"
 
+step "boxes answered with keys sent to their windows cannot restart the run"
+# A remote-control tool sends Return to a box's window. When the box closes on
+# the press, the release goes to a window that is gone, the key stays held on
+# the X server, and the server repeats it to whatever has the focus next: every
+# box the user should read, and Start. Each box here is read, then answered.
+resent=$work/resent
+start_run_into "$resent"
+click "$form" 268 390
+for _ in $(seq 600); do
+    [ -n "$(find "$resent" -name '*.doc' ! -name '.*')" ] && break
+    sleep 0.1
+done
+offices=$(pgrep -f "UserInstallation=file://$XDG_CACHE_HOME" || true)
+[ -n "$offices" ] || fail "no office runs for the program"
+kill -KILL $offices
+boxes='^(Larkspan|Application Error)$'
+answered=0
+quiet=0
+final=""
+while [ "$answered" -lt 20 ] && [ "$quiet" -lt 100 ]; do
+    if [ "$(xdotool search --onlyvisible --name "$boxes" 2>/dev/null | wc -l)" -ge 2 ]; then
+        box=$(xdotool search --onlyvisible --name "$boxes" | tail -n 1)
+        message=$(/usr/bin/python3 "$(dirname "$0")/accessible_names.py" --messages || true)
+        case "$message" in *Done.*) final=$message ;; esac
+        # The box may close between the search and the key.
+        xdotool key --window "$box" Return 2>/dev/null || true
+        answered=$((answered + 1))
+        quiet=0
+    else
+        quiet=$((quiet + 1))
+    fi
+    sleep 0.2
+done
+xdotool keyup Return
+[ "$answered" -lt 20 ] || fail "boxes kept coming: the run started again"
+[ -n "$final" ] || fail "the final message was never read: a held key answered it ($answered boxes read)"
+stamps=$(stat -c '%n %Y' "$resent"/*.doc)
+sleep 5
+[ "$(xdotool search --onlyvisible --name "$boxes" | wc -l)" -eq 1 ] || fail "a box opened after the run ended"
+[ "$(stat -c '%n %Y' "$resent"/*.doc)" = "$stamps" ] || fail "the outputs were written again after the run ended"
+close_and_expect_ended " after boxes answered with keys sent to them"
+
 step "a document that loses content in the Word format is named in the final message"
 # The program as installed beside sample files of the test's own: one converts
 # whole, one holds a table wider than Word 97's 63 columns.
