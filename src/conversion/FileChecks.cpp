@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "HiddenBody.h"
 #include "OutputNames.h"
 #include "ZipPackage.h"
 #include "platform/Failure.h"
@@ -107,12 +106,6 @@ void checkSourceContent(const QString& source) {
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The document %1 is no Writer text document: it is %2 (%3).")
                           .arg(source, kind, mimeType));
-    if (HasOnlyHiddenSections(source))
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The document %1 has text only in hidden sections: the office "
-                                     "stops responding on such a document, so it is not "
-                                     "converted.")
-                          .arg(source));
 }
 
 }  // namespace

@@ -16,9 +16,8 @@ void CheckOutputIsNotSource(const QString& source, const QString& output);
 QString SourceProblem(const QString& source);
 // Refuses a source that is gone, and one the office would turn into a wrong
 // output or wait on: no regular file (a folder, a pipe), an empty file (the
-// office opens it as a new, empty document), a package that says it is no
-// Writer text document or template, and one whose text lies only in hidden
-// sections (the office hangs on it). Throws Failure; a source it cannot tell
+// office opens it as a new, empty document), and a package that says it is no
+// Writer text document or template. Throws Failure; a source it cannot tell
 // about passes.
 void CheckSource(const QString& source);
 // What a package's mimetype names, for a message: "a spreadsheet"; empty for a

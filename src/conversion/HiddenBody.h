@@ -2,18 +2,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace larkspan {
 
 // The office stops responding on a text document none of whose paragraphs or
 // tables lies outside sections that may be hidden (display "none", or shown on
 // a condition): storing it, or even reading its text, never returns, whatever
-// is done to the loaded copy. Such a document is refused before the office.
+// is done to the loaded copy. The same package with one empty paragraph after
+// those sections loads and stores with its hidden text as it stands, so the
+// office is given that copy instead; the source file is never written.
 
 // Whether the body of a package's content.xml is such a body: at least one
 // section that may be hidden, and no paragraph, heading or table outside one.
 bool IsOnlyHiddenSections(const QByteArray& contentXml);
-// The same for a package file; false for a file that is no readable package.
-bool HasOnlyHiddenSections(const QString& path);
+// Such a content.xml with an empty paragraph after the body's last section;
+// nullopt for any other, or for one that is not UTF-8 as OpenDocument asks.
+std::optional<QByteArray> WithParagraphAfterHiddenSections(const QByteArray& contentXml);
+// The whole package with that content.xml, kept in memory; nullopt when the
+// file is no readable package or its body needs no such paragraph.
+std::optional<QByteArray> PackageWithParagraphAfterHiddenSections(const QString& path);
 
 }  // namespace larkspan

@@ -24,7 +24,7 @@ const std::array<OutputFormat, 5>& formats() {
         {QStringLiteral("odt"), QStringLiteral("writer8"), QStringLiteral("odt"),
          QStringLiteral("OpenDocument text"), IsOpenDocumentText, QStringLiteral("writer8")},
         {QStringLiteral("pdf"), QStringLiteral("writer_pdf_Export"), QStringLiteral("pdf"),
-         QStringLiteral("PDF"), IsPdfDocument},
+         QStringLiteral("PDF"), IsPdfDocument, QString()},
     }};
     return table;
 }

@@ -87,6 +87,59 @@ bool ZipPackage::isFirstEntryStored() const {
            (status.valid & ZIP_STAT_COMP_METHOD) && status.comp_method == ZIP_CM_STORE;
 }
 
+namespace {
+
+// The bytes libzip wrote into a buffer source.
+std::optional<QByteArray> bytesOf(zip_source_t* source) {
+    if (zip_source_open(source) != 0) return std::nullopt;
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    zip_int64_t got = 0;
+    while ((got = zip_source_read(source, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<qsizetype>(got));
+    zip_source_close(source);
+    if (got < 0) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<QByteArray> ZipPackage::withEntryReplaced(const QByteArray& name,
+                                                        const QByteArray& bytes) const {
+    if (!archive_ || zip_name_locate(archive_->zip, name.constData(), ZIP_FL_ENC_RAW) < 0)
+        return std::nullopt;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* written = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!written) return std::nullopt;
+    // Kept past the copy's close, which would free it, to read what was written.
+    zip_source_keep(written);
+    zip_t* copy = zip_open_from_source(written, ZIP_TRUNCATE, nullptr);
+    bool complete = copy != nullptr;
+    const zip_int64_t entries = complete ? zip_get_num_entries(archive_->zip, 0) : 0;
+    for (zip_int64_t index = 0; complete && index < entries; ++index) {
+        const auto at = static_cast<zip_uint64_t>(index);
+        const char* entryName = zip_get_name(archive_->zip, at, ZIP_FL_ENC_RAW);
+        zip_source_t* entry =
+            !entryName ? nullptr
+            : name == entryName
+                ? zip_source_buffer(copy, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0)
+                // As stored: the unpacked mimetype stays unpacked and first.
+                : zip_source_zip(copy, archive_->zip, at, ZIP_FL_COMPRESSED, 0, -1);
+        complete = entry && zip_file_add(copy, entryName, entry, ZIP_FL_ENC_RAW) >= 0;
+        if (entry && !complete) zip_source_free(entry);
+    }
+    if (!complete || zip_close(copy) != 0) {
+        if (copy) zip_discard(copy);
+        zip_source_free(written);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> package = bytesOf(written);
+    zip_source_free(written);
+    return package;
+}
+
 QString PackageMimeType(const QString& path) {
     const ZipPackage package(path);
     // OpenDocument keeps the type first and unpacked, so that the first bytes tell it.

@@ -29,6 +29,10 @@ public:
     // The name of the entry stored first, and whether it is stored unpacked.
     std::optional<QByteArray> firstEntryName() const;
     bool isFirstEntryStored() const;
+    // The package with one entry's bytes replaced, the others copied as they are
+    // stored and in their order; nullopt when the entry is missing.
+    std::optional<QByteArray> withEntryReplaced(const QByteArray& name,
+                                                const QByteArray& bytes) const;
 
 private:
     struct Archive;

@@ -359,16 +359,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "(application/vnd.oasis.opendocument.spreadsheet)."},
         RefusedSource{"ScriptNamedOdt", "run.odt", "#!/bin/sh\necho hello\n",
                       "SOURCE is no OpenDocument file."},
-        RefusedSource{
-            "OnlyHiddenSections", "hidden.odt",
-            test::storedPackage({{"mimetype", "application/vnd.oasis.opendocument.text"},
-                                 {"content.xml",
-                                  "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\">"
-                                  "<office:body><office:text><text:section text:name=\"S\" "
-                                  "text:display=\"none\"><text:p>secret</text:p></text:section>"
-                                  "</office:text></office:body></office:document-content>"}}),
-            "The document SOURCE has text only in hidden sections: the office stops "
-            "responding on such a document, so it is not converted."},
         RefusedSource{"RemovedAfterListing", "gone.odt", "x", "SOURCE no longer exists",
                       RefusedSource::Then::kRemoved},
         // A pipe would hold the office until the time limit.

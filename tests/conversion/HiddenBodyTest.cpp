@@ -82,6 +82,69 @@ TEST(HiddenBodySxwTest, TellsAStarOfficeBodyToo) {
     EXPECT_TRUE(IsOnlyHiddenSections(sxw));
 }
 
+// The paragraph the office needs goes after the outermost sections, in the
+// text namespace whatever prefix the document gives it; the body then has its
+// footing, and every section is still there as it was.
+struct FootingCase {
+    const char* name;
+    QByteArray content;
+    // What the body ends with once the paragraph is in.
+    const char* ending;
+};
+
+void PrintTo(const FootingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HiddenBodyFootingTest : public ::testing::TestWithParam<FootingCase> {};
+
+TEST_P(HiddenBodyFootingTest, GetsAParagraphAfterItsSections) {
+    const std::optional<QByteArray> patched = WithParagraphAfterHiddenSections(GetParam().content);
+    ASSERT_TRUE(patched);
+    EXPECT_TRUE(patched->endsWith(GetParam().ending)) << patched->toStdString();
+    EXPECT_FALSE(IsOnlyHiddenSections(*patched));
+    QByteArray without = *patched;
+    without.replace("<p xmlns=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"/>", "");
+    without.replace("<p xmlns=\"http://openoffice.org/2000/text\"/>", "");
+    EXPECT_EQ(without, GetParam().content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, HiddenBodyFootingTest,
+    ::testing::Values(
+        FootingCase{"OneHiddenSection", contentXml(HIDDEN("<text:p>secret</text:p>")),
+                    "</text:section><p xmlns=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"/>"
+                    "</office:text></office:body></office:document-content>"},
+        FootingCase{"NestedInAVisibleSection",
+                    contentXml("<text:section text:name=\"V\">" HIDDEN(
+                        "<text:p>secret</text:p>") "</text:section>"),
+                    "</text:section></text:section><p xmlns=\"urn:oasis:names:tc:opendocument:"
+                    "xmlns:text:1.0\"/></office:text></office:body></office:document-content>"},
+        FootingCase{"OtherPrefixesAndNonAsciiText",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><o:document-content "
+                    "xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                    "xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><o:body><o:text>"
+                    "<t:section t:name=\"S\" t:display=\"none\"><t:p>gr\xc3\xbc\xc3\x9f "
+                    "\xe6\x97\xa5\xf0\x9f\x98\x80</t:p></t:section></o:text >  </o:body>"
+                    "</o:document-content>",
+                    "</t:section><p xmlns=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"/>"
+                    "</o:text >  </o:body></o:document-content>"},
+        FootingCase{"StarOfficeBody",
+                    "<office:document-content xmlns:office=\"http://openoffice.org/2000/office\" "
+                    "xmlns:text=\"http://openoffice.org/2000/text\"><office:body>" HIDDEN(
+                        "<text:p>secret</text:p>") "</office:body></office:document-content>",
+                    "</text:section><p xmlns=\"http://openoffice.org/2000/text\"/></office:body>"
+                    "</office:document-content>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HiddenBodyFootingTest, ABodyWithFootingOrNotUtf8IsLeftAsItIs) {
+    EXPECT_FALSE(WithParagraphAfterHiddenSections(
+        contentXml(HIDDEN("<text:p>secret</text:p>") "<text:p>shown</text:p>")));
+    QByteArray latin1 = contentXml(HIDDEN("<text:p>caf\xe9</text:p>"));
+    latin1.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+    EXPECT_FALSE(WithParagraphAfterHiddenSections(latin1));
+}
+
 // What cannot be read whole is left to the office, as the other checks leave it.
 TEST(HiddenBodyBrokenTest, AContentThatIsNoWholeXmlIsNotRefusedForIt) {
     EXPECT_FALSE(IsOnlyHiddenSections(contentXml(HIDDEN("<text:p>secret</text:p>")).chopped(40)));

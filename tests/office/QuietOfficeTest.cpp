@@ -1,10 +1,11 @@
 // An office that stops making progress is ended within the quiet limit, one
 // that works is not; documents whose text lies only in hidden sections, which
-// the office hangs on, are refused before it.
+// the office hangs on as they stand, convert.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <chrono>
@@ -155,7 +156,7 @@ TEST(QuietLimitTest, TheWindowRouteEndsAHungOfficeWithinTheQuietLimitToo) {
 struct HiddenCase {
     const char* name;
     QByteArray text;
-    // Converted, with this visible text; refused when empty.
+    // What catdoc reads in the Word file.
     const char* shown;
 };
 
@@ -163,17 +164,22 @@ void PrintTo(const HiddenCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class HiddenSectionsTest : public ::testing::TestWithParam<HiddenCase> {};
 
-// Through the command, each document ends within seconds with one office: the
-// ones the office would hang on are refused naming the cause; text outside a
-// hidden section converts.
-TEST_P(HiddenSectionsTest, EndWithinSecondsAndConvertWhenTextLiesOutside) {
+// Through the command, each document converts within seconds with one office,
+// its hidden text kept, and the source file as it was.
+TEST_P(HiddenSectionsTest, ConvertWithinSecondsWithTheirHiddenText) {
     const HiddenCase c = GetParam();
     const QString folder = sourcePath(QStringLiteral("hidden %1").arg(c.name));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/out")));
     const QString source = folder + QStringLiteral("/source.odt");
     officetest::writePackage(source, kTextType, "<office:text>" + c.text + "</office:text>");
+    const QByteArray sourceBytes = bytesOf(source);
     QProcess command;
     command.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
@@ -187,39 +193,47 @@ TEST_P(HiddenSectionsTest, EndWithinSecondsAndConvertWhenTextLiesOutside) {
     std::printf("[ figures  ] %s: %.1f s\n", c.name, seconds);
     EXPECT_LT(seconds, 30.0);
     const QString output = folder + QStringLiteral("/out/source.doc");
-    if (*c.shown == '\0') {
-        EXPECT_EQ(command.exitCode(), 1) << text(printed);
-        EXPECT_TRUE(printed.contains(QStringLiteral(
-            "has text only in hidden sections: the office stops responding on such a document")))
-            << text(printed);
-        EXPECT_FALSE(QFileInfo::exists(output));
-        return;
-    }
     EXPECT_EQ(command.exitCode(), 0) << text(printed);
     ASSERT_TRUE(officetest::isWord97File(output));
-    EXPECT_TRUE(officetest::catdocText(output).contains(QLatin1String(c.shown)));
+    EXPECT_TRUE(officetest::catdocText(output).contains(QLatin1String(c.shown)))
+        << text(officetest::catdocText(output));
+    EXPECT_EQ(bytesOf(source), sourceBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, HiddenSectionsTest,
     ::testing::Values(
-        HiddenCase{"only_a_hidden_section", hiddenSection("<text:p>secret</text:p>"), ""},
+        HiddenCase{"only_a_hidden_section", hiddenSection("<text:p>secret</text:p>"), "secret"},
         HiddenCase{"two_hidden_sections",
                    hiddenSection("<text:p>one</text:p>") + hiddenSection("<text:p>two</text:p>"),
-                   ""},
+                   "two"},
+        HiddenCase{"shown_on_a_condition",
+                   "<text:section text:name=\"C\" text:display=\"condition\" "
+                   "text:condition=\"ooow:1==1\"><text:p>maybe</text:p></text:section>",
+                   "maybe"},
         HiddenCase{"a_table_inside",
                    hiddenSection("<table:table table:name=\"T\"><table:table-column/>"
                                  "<table:table-row><table:table-cell><text:p>cell</text:p>"
                                  "</table:table-cell></table:table-row></table:table>"),
-                   ""},
+                   "cell"},
         HiddenCase{"nested_in_a_visible_section",
                    "<text:section text:name=\"V\">" + hiddenSection("<text:p>secret</text:p>") +
                        "</text:section>",
-                   ""},
+                   "secret"},
         HiddenCase{"followed_by_text",
                    hiddenSection("<text:p>secret</text:p>") + "<text:p>shown words</text:p>",
                    "shown words"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window's route loads through the same door: it converts too.
+TEST(HiddenSectionsWindowTest, TheWindowsRouteConvertsOnlyHiddenSections) {
+    const QString source = write(QStringLiteral("window hidden.odt"),
+                                 hiddenSection("<text:p>secret</text:p>"));
+    const QString output = sourcePath(QStringLiteral("window hidden.doc"));
+    officetest::convertLikeTheWindow(officetest::sharedOffice(), source, kWriter, output);
+    ASSERT_TRUE(officetest::isWord97File(output));
+    EXPECT_TRUE(officetest::catdocText(output).contains(QLatin1String("secret")));
+}
 
 }  // namespace
 }  // namespace larkspan

@@ -6,6 +6,12 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <QUrl>
+#include <optional>
+
+#include "UnoByteStream.h"
+#include "conversion/HiddenBody.h"
+#include "platform/Paths.h"
 
 namespace larkspan::uno {
 namespace {
@@ -31,6 +37,26 @@ void makeSafe(std::vector<css::beans::PropertyValue>& arguments) {
     arguments.insert(arguments.end(), safe.begin(), safe.end());
 }
 
+// The office hangs on a body of nothing but hidden sections; it is given the
+// same package with an empty paragraph after them, from memory. An input
+// stream beside a file's URL is not read, so the document is loaded from the
+// stream with the source's URL as its base (its relative links still resolve).
+// Gives what to load from: url, or the stream that stands for it.
+QString readFromWhatTheOfficeCanTake(const QString& url,
+                                     std::vector<css::beans::PropertyValue>& arguments) {
+    if (!url.startsWith(QLatin1String("file:"))) return url;
+    std::optional<QByteArray> package =
+        PackageWithParagraphAfterHiddenSections(PathFromFileUrl(QUrl(url)));
+    if (!package) return url;
+    const Reference<css::io::XInputStream> stream(new ByteInputStream(std::move(*package)));
+    arguments.push_back(property("InputStream", Any(stream)));
+    arguments.push_back(property("DocumentBaseURL", Any(toOUString(url))));
+    const QString from = QStringLiteral("private:stream");
+    for (css::beans::PropertyValue& argument : arguments)
+        if (argument.Name == "URL") argument.Value <<= toOUString(from);
+    return from;
+}
+
 // Runs `load` with the caller's arguments, the safe ones and the handler; a
 // refused question becomes the failure, the office's own exception goes on
 // when it asked nothing. Gives what load gave and what the handler refused.
@@ -38,12 +64,13 @@ template <typename Load>
 auto loadSafely(const QString& url, std::vector<css::beans::PropertyValue> arguments,
                 QuietInteractionHandler& handler, Load load) {
     makeSafe(arguments);
+    const OUString from = toOUString(readFromWhatTheOfficeCanTake(url, arguments));
     arguments.push_back(handler.argument());
     arguments.push_back(handler.progressArgument());
     handler.take();
-    decltype(load(toSequence(arguments))) loaded;
+    decltype(load(from, toSequence(arguments))) loaded;
     try {
-        loaded = load(toSequence(arguments));
+        loaded = load(from, toSequence(arguments));
     } catch (const css::uno::Exception& error) {
         const Refusal refusal = handler.take();
         if (refusal.password) throw passwordFailure(url);
@@ -96,10 +123,11 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
                                               std::vector<css::beans::PropertyValue> arguments,
                                               QuietInteractionHandler& handler) {
     const Reference<css::lang::XComponent> document = loadedDocument(
-        url, loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
-            return loader->loadComponentFromURL(toOUString(url), targetFrame, searchFlags,
-                                                sequence);
-        }));
+        url, loadSafely(url, std::move(arguments), handler,
+                        [&](const OUString& from, const auto& sequence) {
+                            return loader->loadComponentFromURL(from, targetFrame, searchFlags,
+                                                                sequence);
+                        }));
     keepFieldResults(document);
     return document;
 }
@@ -110,9 +138,11 @@ Reference<css::lang::XComponent> loadWithoutView(
     QuietInteractionHandler& handler) {
     arguments.push_back(property("URL", Any(toOUString(url))));
     return loadedDocument(
-        url, loadSafely(url, std::move(arguments), handler, [&](const auto& sequence) {
-            return loadModel(context, OUString::createFromAscii(documentService), sequence);
-        }));
+        url, loadSafely(url, std::move(arguments), handler,
+                        [&](const OUString&, const auto& sequence) {
+                            return loadModel(context, OUString::createFromAscii(documentService),
+                                             sequence);
+                        }));
 }
 
 Any loadWithoutViewElsewhere(
@@ -120,7 +150,9 @@ Any loadWithoutViewElsewhere(
     QuietInteractionHandler& handler,
     const std::function<Any(const Sequence<css::beans::PropertyValue>&)>& loadAndUse) {
     arguments.push_back(property("URL", Any(toOUString(url))));
-    const auto [result, refusal] = loadSafely(url, std::move(arguments), handler, loadAndUse);
+    const auto [result, refusal] = loadSafely(
+        url, std::move(arguments), handler,
+        [&](const OUString&, const auto& sequence) { return loadAndUse(sequence); });
     if (refusal.password) throw passwordFailure(url);
     return result;
 }
