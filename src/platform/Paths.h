@@ -68,14 +68,15 @@ std::optional<FileStatus> StatusOf(const QString& path, int* error = nullptr);
 // True when both paths name one existing file, under whatever names.
 bool SameFile(const QString& a, const QString& b);
 
-// The existence predicates, one question each:
-// the path names anything, a dangling link included (the link is not followed);
+// The existence predicates, one question each. True when the path names
+// anything, a dangling link included (the link is not followed);
 bool PathExists(const QString& path);
-// the path names something whose status can be read (a file, a folder, a pipe);
+// something whose status can be read (a file, a folder, a pipe);
 bool IsFilePresent(const QString& path);
-// the path names a regular file;
+// a regular file;
 bool IsRegularFile(const QString& path);
-// the path names a folder (see below, with the attributes).
+// a folder (its attributes say so; a link to one included).
+bool IsFolder(const QString& path);
 
 // At most `limit` bytes from the file's start; nullopt, and the system's reason in
 // `error` when given, when it cannot be opened or read.
@@ -167,10 +168,6 @@ QString ExtractFileName(const QString& path);
 QString ExtractFolder(const QString& path);
 // Every "//" replaced by "/" in one left-to-right pass over non-overlapping pairs.
 QString NormalizeBackslashes(const QString& path);
-// True for an existing folder (a link to one included); false on any failure.
-bool IsFolder(const QString& path);
-// True when the path's last-modified time can be read.
-bool IsFilePresent(const QString& path);
 
 // Attribute bits of the desktop the program's rules were written for.
 namespace Attribute {
@@ -185,7 +182,7 @@ inline constexpr int kAlias = 1024;
 // The attributes of a path: read-only when its owner may not write it (the file's
 // own mode, as file servers show it, whoever asks), hidden for a dot-name,
 // system for a dot-folder, directory, archive for every regular file, alias for a
-// symbolic link. Throws Failure (76 path not found, 70 permission denied).
+// symbolic link. Throws Failure (70, 76 or 75, as FailureFromErrno gives them).
 int FileAttributes(const QString& path);
 
 // The user's desktop folder with one trailing "/". Throws Failure when it cannot
