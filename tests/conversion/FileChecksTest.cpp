@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    FailureNumber::kPathNotFound, "cannot write into FOLDER: it is not a folder"},
         FolderCase{"NotWritableForTheUser", [](const QString& root) { return root + "/a.doc"; },
-                   FailureNumber::kPermissionDenied,
-                   "cannot write into FOLDER: permission denied", true}),
+                   FailureNumber::kPermissionDenied, "cannot write into FOLDER: permission denied",
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
