@@ -7,8 +7,8 @@
 #include "HeldInputFilter.h"
 #include "conversion/TemporaryJournal.h"
 #include "conversion/office/LibreOfficeAutomation.h"
+#include "conversion/office/OfficeSourceUrl.h"
 #include "platform/Clock.h"
-#include "platform/Paths.h"
 #include "platform/QtDialogs.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "BatchPlan.h"
 
-#include <sys/stat.h>
-
 #include "conversion/FileChecks.h"
 #include "conversion/OutputNames.h"
 #include "platform/Failure.h"
@@ -22,29 +20,14 @@ bool failsAsOwnSource(FileRecord& record) {
     }
 }
 
-// A path's status, byte for byte; false when it names nothing.
-bool statusOf(const QString& path, struct stat& status) {
-    try {
-        return ::stat(NativePath(path).constData(), &status) == 0;
-    } catch (const Failure&) {
-        return false;
-    }
-}
-
-bool isNewer(const struct stat& a, const struct stat& b) {
-    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
-                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
-}
-
 // What an output that exists already means for its record.
 void settleExisting(FileRecord& record, ExistingOutputs existing) {
-    struct stat output {};
-    struct stat source {};
-    if (!statusOf(record.output, output)) return;
+    const auto output = StatusOf(record.output);
+    if (!output) return;
     // A symbolic link or another path may lead to the source itself.
     if (failsAsOwnSource(record)) return;
-    const bool sourceKnown = statusOf(record.source, source);
-    if (S_ISDIR(output.st_mode)) {
+    const auto source = StatusOf(record.source);
+    if (output->kind == FileKind::kFolder) {
         record.status = FileStatus::kFailed;
         record.error =
             QStringLiteral("A folder is in the way of the output %1.").arg(record.output);
@@ -61,7 +44,7 @@ void settleExisting(FileRecord& record, ExistingOutputs existing) {
         case ExistingOutputs::kNewer:
             // An output carries its source's time as loaded: equal times mean
             // that version was converted.
-            if (sourceKnown && !isNewer(source, output)) {
+            if (source && !source->isNewerThan(*output)) {
                 record.status = FileStatus::kSkipped;
                 record.note = QStringLiteral("%1 is newer than its source").arg(record.output);
             } else {

@@ -3,8 +3,10 @@
 #include <QJsonObject>
 #include <QString>
 #include <cstdio>
+#include <memory>
 
 #include "FileRecord.h"
+#include "platform/Paths.h"
 
 namespace larkspan::cli {
 
@@ -18,14 +20,13 @@ namespace larkspan::cli {
 class ResultJournal {
 public:
     ResultJournal() = default;
-    ~ResultJournal();
     ResultJournal(const ResultJournal&) = delete;
     ResultJournal& operator=(const ResultJournal&) = delete;
 
     // Opens the file for appending, creating it. Throws Failure when it cannot.
     // A later failure to write is told once on err.
     void open(const QString& path, const QString& shard, std::FILE* err);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_ && file_->isOpen(); }
 
     void fileEnded(const FileRecord& record);
     void finish(const FileRecords& records, bool interrupted, double seconds);
@@ -33,7 +34,7 @@ public:
 private:
     void writeLine(const QJsonObject& object);
 
-    int fd_ = -1;
+    std::unique_ptr<WritableFile> file_;
     QString path_;
     QString shard_;
     std::FILE* err_ = stderr;

@@ -43,7 +43,7 @@ int SourceCollector::add(const QString& path) {
                 // A folder that went or closed during the scan gives nothing, as in the window.
             }
         }
-    } else if (FileExistsOnDisk(absolute)) {
+    } else if (IsRegularFile(absolute)) {
         take(absolute);
         ++found;
     } else if (PathExists(absolute)) {

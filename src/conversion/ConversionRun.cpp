@@ -13,6 +13,7 @@
 #include "OutputNames.h"
 #include "PropertyValues.h"
 #include "filelist/FileList.h"
+#include "office/OfficeSourceUrl.h"
 #include "office/OfficeTexts.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

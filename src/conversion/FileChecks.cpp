@@ -1,10 +1,5 @@
 #include "FileChecks.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -55,29 +50,17 @@ int tryWriting(const QString& folder, qint64 bytes) {
         folder + QStringLiteral("/.~larkspan-probe-%1-%2")
                      .arg(QCoreApplication::applicationPid())
                      .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-    QByteArray native;
-    try {
-        native = NativePath(name);
-    } catch (const Failure&) {
-        return 0;  // the folder's name says nothing the check could use
-    }
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
     int error = 0;
-    static const QByteArray block(64 * 1024, '\0');
-    for (qint64 left = bytes; left > 0 && error == 0;) {
-        const ssize_t written = ::write(fd, block.constData(),
-                                        static_cast<size_t>(std::min<qint64>(left, block.size())));
-        if (written < 0) {
-            if (errno != EINTR) error = errno;
-        } else {
-            left -= written;
-        }
+    {
+        WritableFile probe(name, WritableFile::Opening::kNew, 0600);
+        if (!probe.isOpen()) return probe.openError();
+        static const QByteArray block(64 * 1024, '\0');
+        for (qint64 left = bytes; left > 0 && error == 0; left -= block.size())
+            error = probe.write(QByteArrayView(block).first(std::min<qint64>(left, block.size())));
+        // Space is taken for sure only once the data reaches the device.
+        if (error == 0) error = probe.sync();
     }
-    // Space is taken for sure only once the data reaches the device.
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    ::close(fd);
-    ::unlink(native.constData());
+    RemoveFile(name);
     return error;
 }
 
@@ -111,13 +94,7 @@ void checkSourceContent(const QString& source) {
 }  // namespace
 
 void CheckOutputIsNotSource(const QString& source, const QString& output) {
-    struct stat sourceStatus {};
-    struct stat outputStatus {};
-    const bool same = ::stat(NativePath(source).constData(), &sourceStatus) == 0 &&
-                      ::stat(NativePath(output).constData(), &outputStatus) == 0 &&
-                      sourceStatus.st_dev == outputStatus.st_dev &&
-                      sourceStatus.st_ino == outputStatus.st_ino;
-    if (same || CleanAbsolutePath(source) == CleanAbsolutePath(output))
+    if (SameFile(source, output) || CleanAbsolutePath(source) == CleanAbsolutePath(output))
         throw Failure(FailureNumber::kAutomationError,
                       QStringLiteral("The output %1 is the source itself: the source is left "
                                      "as it is.")
@@ -172,38 +149,29 @@ QString ForeignPackageKind(const QString& mimeType) {
     return QStringLiteral("a package of type %1").arg(mimeType);
 }
 
-QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
+FolderProblem OutputFolderError(const QString& output, qint64 probeBytes) {
     const QString folder = folderOf(output);
-    QByteArray native;
     try {
-        native = NativePath(folder);
+        NativePath(folder);
     } catch (const Failure&) {
         return {};  // left to the office, which names the file
     }
-    struct stat info {};
-    if (::stat(native.constData(), &info) != 0) return folderErrorText(folder, errno);
-    if (!S_ISDIR(info.st_mode)) return folderErrorText(folder, ENOTDIR);
-    // access() answers EROFS for a read-only mount before it looks at modes.
-    if (::access(native.constData(), W_OK | X_OK) != 0) return folderErrorText(folder, errno);
-    struct statvfs device {};
-    if (::statvfs(native.constData(), &device) == 0) {
-        if (device.f_flag & ST_RDONLY) return folderErrorText(folder, EROFS);
-        // The blocks kept for the administrator are free to root alone.
-        const auto freeBlocks = ::geteuid() == 0 ? device.f_bfree : device.f_bavail;
-        if (freeBlocks == 0) return folderErrorText(folder, ENOSPC);
-    }
+    const auto problem = [&](int error) {
+        return FolderProblem{error, folderErrorText(folder, error)};
+    };
+    if (const int error = FolderWriteError(folder); error != 0) return problem(error);
     if (probeBytes > 0)
-        if (const int error = tryWriting(folder, probeBytes); error != 0)
-            return folderErrorText(folder, error);
+        if (const int error = tryWriting(folder, probeBytes); error != 0) return problem(error);
     return {};
 }
 
+QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
+    return OutputFolderError(output, probeBytes).text;
+}
+
 void CheckOutputFolder(const QString& output) {
-    if (const QString problem = OutputFolderProblem(output); !problem.isEmpty())
-        throw Failure(problem.contains(QLatin1String("permission denied"))
-                          ? FailureNumber::kPermissionDenied
-                          : FailureNumber::kPathNotFound,
-                      problem);
+    if (const FolderProblem problem = OutputFolderError(output); problem.error != 0)
+        throw FailureFromErrno(problem.error, problem.text);
 }
 
 QString ProblemBeforeOffice(const QString& source, const QString& output) {

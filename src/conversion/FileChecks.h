@@ -24,11 +24,18 @@ void CheckSource(const QString& source);
 // Writer text document or template.
 QString ForeignPackageKind(const QString& mimeType);
 
-// "cannot write into FOLDER: permission denied", "FOLDER is on a read-only file
-// system", "no space left on the device holding FOLDER", for the output's folder;
-// "" when it sees nothing wrong. With probeBytes above 0 the folder is tried with
-// a file of that size, which tells also what the folder's modes and free-space
-// figures do not.
+// What stops an output's folder from taking the output: the errno, and the user's
+// words ("cannot write into FOLDER: permission denied", "FOLDER is on a read-only
+// file system", "no space left on the device holding FOLDER"). Error 0 and no text
+// when it sees nothing wrong.
+struct FolderProblem {
+    int error = 0;
+    QString text;
+};
+// With probeBytes above 0 the folder is tried with a file of that size, which
+// tells also what the folder's modes and free-space figures do not.
+FolderProblem OutputFolderError(const QString& output, qint64 probeBytes = 0);
+// Its text alone.
 QString OutputFolderProblem(const QString& output, qint64 probeBytes = 0);
 // The same as a Failure, for the window's steps.
 void CheckOutputFolder(const QString& output);

@@ -1,14 +1,9 @@
 #include "OutputFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "FileChecks.h"
@@ -38,50 +33,36 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
 Failure NotWrittenAsFormat(const QString& temporary, const QString& output,
                            const OutputFormat& format) {
     constexpr qint64 kProbeBytes = 64 * 1024;
-    const QString problem = OutputFolderProblem(output, std::max(kProbeBytes, FileSize(temporary)));
-    if (problem.contains(QLatin1String("no space left")))
-        return Failure(FailureNumber::kPathNotFound,
-                       QStringLiteral("%1 could not be written whole: %2").arg(output, problem));
+    const FolderProblem problem =
+        OutputFolderError(output, std::max(kProbeBytes, FileSize(temporary)));
+    if (problem.error == ENOSPC || problem.error == EDQUOT)
+        return FailureFromErrno(
+            problem.error,
+            QStringLiteral("%1 could not be written whole: %2").arg(output, problem.text));
     return Failure(FailureNumber::kAutomationError,
                    QStringLiteral("The office wrote %1, but not as a %2 document")
                        .arg(output, format.description));
 }
 
 Failure CannotWrite(const QString& output, int error) {
-    return Failure(
-        error == EACCES ? FailureNumber::kPermissionDenied : FailureNumber::kPathNotFound,
-        QStringLiteral("%1 cannot be written: %2")
-            .arg(output, QString::fromLocal8Bit(std::strerror(error))));
+    return FailureFromErrno(error, QStringLiteral("%1 cannot be written: %2")
+                                       .arg(output, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void CarryModificationTime(const QString& path, const SourceIdentity& source) {
-    const struct timespec times[2] = {
-        {0, UTIME_OMIT},
-        {static_cast<time_t>(source.seconds), static_cast<long>(source.nanoseconds)}};
-    if (::utimensat(AT_FDCWD, NativePath(path).constData(), times, 0) != 0)
-        throw CannotWrite(path, errno);
+    if (const int error = SetModificationTime(path, source.seconds, source.nanoseconds); error != 0)
+        throw CannotWrite(path, error);
 }
 
 void MoveReplacing(const QString& from, const QString& to) {
-    if (std::rename(NativePath(from).constData(), NativePath(to).constData()) != 0)
-        throw CannotWrite(to, errno);
+    if (const int error = RenameFile(from, to); error != 0) throw CannotWrite(to, error);
 }
 
-// Never replaces a file at `to`: false when one is there. A file system without
-// a no-replace rename gets a hard link and an unlink, which fail alike.
+// Never replaces a file at `to`: false when one is there.
 bool MoveIfAbsent(const QString& from, const QString& to) {
-    const QByteArray source = NativePath(from);
-    const QByteArray target = NativePath(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) throw CannotWrite(to, errno);
-    if (::link(source.constData(), target.constData()) != 0) {
-        if (errno == EEXIST) return false;
-        throw CannotWrite(to, errno);
-    }
-    ::unlink(source.constData());
+    const int error = RenameFile(from, to, Replacing::kNever);
+    if (error == EEXIST) return false;
+    if (error != 0) throw CannotWrite(to, error);
     return true;
 }
 

@@ -37,10 +37,6 @@ ZipPackage::ZipPackage(const QString& path) {
 
 ZipPackage::~ZipPackage() = default;
 
-bool ZipPackage::contains(const QByteArray& name) const {
-    return archive_ && zip_name_locate(archive_->zip, name.constData(), ZIP_FL_ENC_RAW) >= 0;
-}
-
 std::optional<QByteArray> ZipPackage::read(const QByteArray& name, qint64 limit) const {
     if (!archive_ || name.contains('\0')) return std::nullopt;
     const zip_int64_t index = zip_name_locate(archive_->zip, name.constData(), ZIP_FL_ENC_RAW);

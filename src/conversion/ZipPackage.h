@@ -22,7 +22,6 @@ public:
     ZipPackage& operator=(const ZipPackage&) = delete;
 
     bool isValid() const { return archive_ != nullptr; }
-    bool contains(const QByteArray& name) const;
     // The entry's bytes; nullopt when it is missing, larger than `limit`, or does
     // not read back whole with its CRC.
     std::optional<QByteArray> read(const QByteArray& name, qint64 limit = kEntryLimit) const;

@@ -1,15 +1,10 @@
 #include "FolderScan.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QCollator>
 #include <QDir>
 #include <QLocale>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -35,62 +30,21 @@ constexpr qsizetype kNameGrowth = 50;
 constexpr qsizetype kFirstNamePlaces = 100;
 
 Failure fileSystemFailure(int error, const QString& path) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return Failure(FailureNumber::kPermissionDenied,
-                           QStringLiteral("Permission denied: ") + path);
-        case ENOENT:
-        case ENOTDIR:
-            return Failure(FailureNumber::kPathNotFound, QStringLiteral("Path not found: ") + path);
-        default:
-            return Failure(FailureNumber::kPathFileAccessError,
-                           QStringLiteral("Path/File access error: ") + path +
-                               QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) +
-                               u')');
-    }
+    const int number = FailureFromErrno(error, path).number();
+    if (number == FailureNumber::kPermissionDenied)
+        return Failure(number, QStringLiteral("Permission denied: ") + path);
+    if (number == FailureNumber::kPathNotFound)
+        return Failure(number, QStringLiteral("Path not found: ") + path);
+    return Failure(number, QStringLiteral("Path/File access error: %1 (%2)")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-DirHandle openFolder(const QString& folder) {
-    DirHandle dir(::opendir(NativePath(folder).constData()));
-    if (!dir) throw fileSystemFailure(errno, folder);
-    return dir;
-}
-
-enum class EntryKind { kFolder, kFile, kOther };
 
 // Every entry name but "." and "..", with what it is (a link counts as what it
 // leads to; a dangling one as other).
-template <typename Each>
-void readEntries(const QString& folder, Each each) {
-    DirHandle dir = openFolder(folder);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0) throw fileSystemFailure(errno, folder);
-            return;
-        }
-        const char* raw = entry->d_name;
-        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
-        EntryKind kind = entry->d_type == DT_DIR   ? EntryKind::kFolder
-                         : entry->d_type == DT_REG ? EntryKind::kFile
-                                                   : EntryKind::kOther;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            // Looked at from the open folder: no walk along the whole path again.
-            struct stat info {};
-            if (::fstatat(::dirfd(dir.get()), raw, &info, 0) == 0)
-                kind = S_ISDIR(info.st_mode)   ? EntryKind::kFolder
-                       : S_ISREG(info.st_mode) ? EntryKind::kFile
-                                               : EntryKind::kOther;
-        }
-        each(PathFromNative(raw), kind);
-    }
+void readEntries(const QString& folder,
+                 const std::function<void(const QString& name, FileKind kind)>& each) {
+    if (const int error = ForEachEntry(folder, each); error != 0)
+        throw fileSystemFailure(error, folder);
 }
 
 // Directory listings come in no useful order here; the users expect a file
@@ -211,15 +165,16 @@ private:
 }  // namespace
 
 bool RealFolders::add(const QString& folder) {
-    struct stat info {};
-    if (::stat(NativePath(folder).constData(), &info) != 0) throw fileSystemFailure(errno, folder);
-    return folders_.emplace(info.st_dev, info.st_ino).second;
+    int error = 0;
+    const auto status = StatusOf(folder, &error);
+    if (!status) throw fileSystemFailure(error, folder);
+    return folders_.emplace(status->device, status->inode).second;
 }
 
 void ListSubFolders(const QString& folder, const std::function<void(const QString& name)>& each) {
     QStringList names;
-    readEntries(folder, [&](const QString& name, EntryKind kind) {
-        if (kind == EntryKind::kFolder) names << name;
+    readEntries(folder, [&](const QString& name, FileKind kind) {
+        if (kind == FileKind::kFolder) names << name;
     });
     sortNames(names.begin(), names.end());
     for (const QString& name : names) each(name);
@@ -238,9 +193,9 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
     QStringList names;
     names.reserve(kFirstNamePlaces + 1);
     names << QString();
-    readEntries(prefix, [&](const QString& name, EntryKind kind) {
+    readEntries(prefix, [&](const QString& name, FileKind kind) {
         // A file is what FileExistsOnDisk answers true for: an existing regular file.
-        if (kind != EntryKind::kFile || !matcher.matches(name)) return;
+        if (kind != FileKind::kFile || !matcher.matches(name)) return;
         if (names.size() == names.capacity()) names.reserve(names.size() + kNameGrowth);
         names << name;
     });
@@ -258,16 +213,6 @@ bool NameHasBadChars(const QString& name) {
         if (code < 32 || (code >= 127 && code <= 159) || code == u'?') return true;
     }
     return false;
-}
-
-bool FileExistsOnDisk(const QString& path) {
-    if (path.isEmpty()) return false;
-    struct stat info {};
-    try {
-        return ::stat(NativePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-    } catch (const Failure&) {
-        return false;
-    }
 }
 
 }  // namespace larkspan

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/Paths.h"
+
 namespace larkspan {
 
 class Dialogs;
@@ -51,7 +53,9 @@ bool NameMatchesPattern(const QString& name, const QString& pattern);
 bool NameHasBadChars(const QString& name);
 
 // True for an existing regular file (a link to one included), false for a folder
-// and whenever the path cannot be looked at.
-bool FileExistsOnDisk(const QString& path);
+// and whenever the path cannot be looked at: the list's name for IsRegularFile.
+inline bool FileExistsOnDisk(const QString& path) {
+    return IsRegularFile(path);
+}
 
 }  // namespace larkspan

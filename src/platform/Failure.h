@@ -53,4 +53,9 @@ private:
     std::string what_;
 };
 
+// The failure an errno of the file system stands for: 70 when access was refused,
+// 76 when the path or a folder on its way is missing, 75 for any other error.
+// `what` is the description, in the caller's words.
+Failure FailureFromErrno(int error, const QString& what);
+
 }  // namespace larkspan

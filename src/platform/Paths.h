@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QUrl;
@@ -23,17 +24,6 @@ QByteArray NativePath(const QString& path);
 // The office's URL of a path: "file://" and the native bytes, percent-encoded byte
 // for byte. A relative path is taken against the current folder. Throws as NativePath.
 QString FileUrl(const QString& path);
-// The URL the office loads a source from. LibreOffice 7.4 turns the URL of a
-// read-only load into a text path and loses bytes that are not UTF-8 (measured: the
-// load fails), so such a source is given through a link with a UTF-8 name in a
-// private folder of this process, made once per path. Throws Failure when no link
-// can be made.
-QString OfficeSourceUrl(const QString& path);
-// The folder of those links; "" while none was made.
-QString SourceLinksFolder();
-// Removes the links and their folder; for a program that ends without running its
-// static destructors (the window ends at once).
-void RemoveSourceLinks() noexcept;
 // The path of a local file URL, byte for byte; "" for any other URL.
 QString PathFromFileUrl(const QUrl& url);
 // The current folder, decoded as above.
@@ -43,27 +33,115 @@ QString CurrentFolder();
 QString AbsoluteFilePath(const QString& path);
 // As AbsoluteFilePath, with "." and ".." resolved by name and no "/" at the end.
 QString CleanAbsolutePath(const QString& path);
-// True when the path names anything, a dangling link included.
-bool PathExists(const QString& path);
 // Removes a file; false when it could not be removed. Never throws.
 bool RemoveFile(const QString& path) noexcept;
 
 // Byte-exact stand-ins for Qt's file classes, which would look at another file for
 // a name that is not UTF-8. None throws: a name no file can carry answers as a
-// missing file does. Links are followed.
+// missing file does. Links are followed unless said otherwise.
+
+enum class FileKind { kFile, kFolder, kOther };
+
+// What the system knows of a file: what it is, its size, its modification time
+// to the nanosecond, and its identity (device and inode), which no other file
+// shares while it exists.
+struct FileStatus {
+    FileKind kind = FileKind::kOther;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    // The mode's permission bits (07777).
+    int permissions = 0;
+
+    bool isSameFile(const FileStatus& other) const {
+        return device == other.device && inode == other.inode;
+    }
+    bool isNewerThan(const FileStatus& other) const {
+        return seconds != other.seconds ? seconds > other.seconds : nanoseconds > other.nanoseconds;
+    }
+};
+// The status of what the path names; nullopt, and the errno in `error` when
+// given, when it cannot be read.
+std::optional<FileStatus> StatusOf(const QString& path, int* error = nullptr);
+// True when both paths name one existing file, under whatever names.
+bool SameFile(const QString& a, const QString& b);
+
+// The existence predicates, one question each. True when the path names
+// anything, a dangling link included (the link is not followed);
+bool PathExists(const QString& path);
+// something whose status can be read (a file, a folder, a pipe);
+bool IsFilePresent(const QString& path);
+// a regular file;
+bool IsRegularFile(const QString& path);
+// a folder (its attributes say so; a link to one included).
+bool IsFolder(const QString& path);
 
 // At most `limit` bytes from the file's start; nullopt, and the system's reason in
 // `error` when given, when it cannot be opened or read.
 std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 limit,
                                         QString* error = nullptr);
-bool IsRegularFile(const QString& path);
 // The size in bytes; -1 when it cannot be read.
 qint64 FileSize(const QString& path);
 // The last modification time; invalid when it cannot be read.
 QDateTime ModificationTime(const QString& path);
+// Sets the modification time to the nanosecond: 0, or the errno.
+int SetModificationTime(const QString& path, qint64 seconds, qint64 nanoseconds);
 // The names a folder holds, hidden ones included, without "." and ".."; empty
 // when it cannot be listed.
 QStringList ListFolder(const QString& folder);
+// Calls each with every name the folder holds but "." and "..", and what the name
+// is (a link as what it leads to, a dangling one as other): 0, or the errno of the
+// listing, which may end it part way.
+int ForEachEntry(const QString& folder,
+                 const std::function<void(const QString& name, FileKind kind)>& each);
+// Whether new files can be made in the folder, as far as its status, its modes
+// and its device's free blocks tell: 0, or the errno (ENOTDIR, EACCES, EROFS for
+// a read-only mount, ENOSPC when no free block is left, ...).
+int FolderWriteError(const QString& folder);
+// Makes the folder and the missing ones above it: 0, or the errno.
+int MakeFolders(const QString& path);
+// Makes a symbolic link at `link` that leads to `target`: 0, or the errno.
+int MakeSymbolicLink(const QString& target, const QString& link);
+
+// Renames a file. With kNever a file at `to` is never replaced, not even by a
+// rename that races with its maker: EEXIST then. 0, or the errno.
+enum class Replacing { kAllowed, kNever };
+int RenameFile(const QString& from, const QString& to, Replacing replacing = Replacing::kAllowed);
+
+// A user's file open for writing, closed with the object.
+class WritableFile {
+public:
+    enum class Opening {
+        kAppend,  // made when missing; every write lands at the end
+        kNew,     // fails with EEXIST when the path names anything
+        // A new hidden file under a unique name in the path's folder (see path()).
+        kHiddenBeside,
+    };
+    WritableFile(const QString& path, Opening opening, int mode = 0644);
+    ~WritableFile();
+    WritableFile(const WritableFile&) = delete;
+    WritableFile& operator=(const WritableFile&) = delete;
+
+    // The file written: the path given, or the hidden file's.
+    const QString& path() const { return path_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Why it could not be opened; 0 when it is open.
+    int openError() const { return openError_; }
+    // Writes all bytes, again after a signal: 0, or the errno.
+    int write(QByteArrayView bytes);
+    // Sets the file's permission bits: 0, or the errno.
+    int setPermissions(int permissions);
+    // Waits until the bytes reach the device: 0, or the errno.
+    int sync();
+
+private:
+    QString path_;
+    int fd_ = -1;
+    int openError_ = 0;
+};
+
 // Writes the bytes to a new hidden file in the path's folder and renames it over
 // the path, so a reader sees the old file or the whole new one. Answers the
 // system's reason on failure, "" on success.
@@ -90,10 +168,6 @@ QString ExtractFileName(const QString& path);
 QString ExtractFolder(const QString& path);
 // Every "//" replaced by "/" in one left-to-right pass over non-overlapping pairs.
 QString NormalizeBackslashes(const QString& path);
-// True for an existing folder (a link to one included); false on any failure.
-bool IsFolder(const QString& path);
-// True when the path's last-modified time can be read.
-bool IsFilePresent(const QString& path);
 
 // Attribute bits of the desktop the program's rules were written for.
 namespace Attribute {
@@ -108,7 +182,7 @@ inline constexpr int kAlias = 1024;
 // The attributes of a path: read-only when its owner may not write it (the file's
 // own mode, as file servers show it, whoever asks), hidden for a dot-name,
 // system for a dot-folder, directory, archive for every regular file, alias for a
-// symbolic link. Throws Failure (76 path not found, 70 permission denied).
+// symbolic link. Throws Failure (70, 76 or 75, as FailureFromErrno gives them).
 int FileAttributes(const QString& path);
 
 // The user's desktop folder with one trailing "/". Throws Failure when it cannot

@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -12,6 +11,7 @@
 
 #include "ApplicationTitle.h"
 #include "Failure.h"
+#include "Paths.h"
 
 namespace larkspan {
 namespace {
@@ -30,6 +30,13 @@ void fitTitle(QMessageBox& box) {
     const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                   grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// The folder of a picked file, without a "/" at its end unless it is the root.
+QString folderOf(const QString& file) {
+    QString folder = ExtractFolder(file);
+    if (folder.size() > 1) folder.chop(1);
+    return folder;
 }
 }  // namespace
 
@@ -106,19 +113,18 @@ QString QtDialogs::openFileDialog(const OpenFileRequest& request) {
     // Several files of one folder come back as the folder and the bare names; files
     // picked in several folders (typed, or through recent places) as "" and each
     // whole path. NUL-separated both.
-    const QString folder = QFileInfo(files.first()).absolutePath();
-    const bool oneFolder = std::all_of(files.begin(), files.end(), [&](const QString& file) {
-        return QFileInfo(file).absolutePath() == folder;
-    });
+    const QString folder = folderOf(files.first());
+    const bool oneFolder = std::all_of(
+        files.begin(), files.end(), [&](const QString& file) { return folderOf(file) == folder; });
     QString result = oneFolder ? folder : QString();
     for (const QString& file : files)
-        result += QChar(u'\0') + (oneFolder ? QFileInfo(file).fileName() : file);
+        result += QChar(u'\0') + (oneFolder ? ExtractFileName(file) : file);
     return result;
 }
 
 QString QtDialogs::browseForFolder(const QString& title, const QString& initialFolder) {
     // Qt would open a missing folder's nearest parent; the picker starts at its default.
-    const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
+    const QString start = IsFolder(initialFolder) ? initialFolder : QString();
     QString folder = QFileDialog::getExistingDirectory(
         owner_, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);

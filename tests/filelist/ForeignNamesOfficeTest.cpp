@@ -343,7 +343,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          officetest::spreadsheetBody("42"));
             },
             QStringLiteral("The document SOURCE is no Writer text document: it is a spreadsheet "
-                           "(application/vnd.oasis.opendocument.spreadsheet).")}),
+                           "(application/vnd.oasis.opendocument.spreadsheet).")},
+        // Past the checks before the office: the office's own refusal names the source.
+        RefusedSourceCase{"PackageTheOfficeCannotRead",
+                          [](const QString& path) {
+                              test::writeFile(path,
+                                              QByteArray("PK\x03\x04") + QByteArray(4000, 'z'));
+                          },
+                          QStringLiteral("The office could not load SOURCE. The office reported "
+                                         "a general input/output error (error code 0x20d).")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "OfficeCall.h"
 #include "OfficeEngine.h"
+#include "OfficeSourceUrl.h"
 #include "UnoSession.h"
 #include "conversion/ContentVerdict.h"
 #include "conversion/OutputNames.h"

@@ -6,6 +6,7 @@
 
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
+#include "OfficeSourceUrl.h"
 #include "UnoSession.h"
 #include "platform/Paths.h"
 

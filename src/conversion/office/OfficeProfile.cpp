@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
+#include <cerrno>
 
 #include "ProfileSettings.h"
 #include "conversion/TemporaryJournal.h"
@@ -100,6 +101,13 @@ void removeSingleInstancePipe(const QString& profileFolder) {
         ::unlink(path.constData());
 }
 
+// QLockFile tells no errno: a refusal is one; anything else is the cache
+// folder's own problem, when it could not be made.
+int lockError(const QLockFile& lock, int folderError) {
+    if (lock.error() == QLockFile::PermissionError) return EACCES;
+    return folderError != 0 ? folderError : EIO;
+}
+
 // Profiles left by a Larkspan that was killed along with its office. A profile
 // goes only when its lock, which names host and process, can be taken: an office
 // that lives on another host sharing the folder, or in another process namespace
@@ -126,7 +134,7 @@ OfficeProfile::~OfficeProfile() = default;
 
 void OfficeProfile::create(const QString& program, int officeNumber) {
     const QString profiles = ProgramCacheFolder();
-    QDir().mkpath(profiles);
+    const int profilesError = MakeFolders(profiles);
     removeProfilesOfEndedLarkspans(profiles);
     // Host and a random part keep programs on machines sharing the folder apart.
     folder_ = QStringLiteral("%1/office-%2-%3-%4-%5")
@@ -137,10 +145,10 @@ void OfficeProfile::create(const QString& program, int officeNumber) {
     // The lock comes first: a profile without one is a leftover.
     lock_ = std::make_unique<QLockFile>(lockPathOf(folder_));
     lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0) || !QDir().mkpath(folder_))
-        throw Failure(
-            FailureNumber::kPathNotFound,
-            QStringLiteral("The office profile folder %1 could not be made.").arg(folder_));
+    const QString failed =
+        QStringLiteral("The office profile folder %1 could not be made.").arg(folder_);
+    if (!lock_->tryLock(0)) throw FailureFromErrno(lockError(*lock_, profilesError), failed);
+    if (const int error = MakeFolders(folder_); error != 0) throw FailureFromErrno(error, failed);
     seedProfile(folder_, program);
 }
 

@@ -1,7 +1,5 @@
 #include "OfficeTexts.h"
 
-#include <sys/stat.h>
-
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -30,14 +28,7 @@ QString ExplainOfficeFailure(const QString& source, const QString& output, const
     // A failure to store names the temporary; only then is the folder tried with
     // a file of about the output's size, which finds a device that has filled up.
     if (!temporaryName.isEmpty() && officeMessage.contains(temporaryName)) {
-        struct stat sourceStatus {};
-        qint64 sourceSize = 0;
-        try {
-            if (::stat(NativePath(source).constData(), &sourceStatus) == 0)
-                sourceSize = sourceStatus.st_size;
-        } catch (const Failure&) {
-        }
-        const qint64 probe = std::max(kSmallestProbe, sourceSize);
+        const qint64 probe = std::max(kSmallestProbe, FileSize(source));
         if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
             return problem;
     }

@@ -1,12 +1,12 @@
 #include "UnoInteraction.h"
 
-#include <QUrl>
 #include <com/sun/star/task/ErrorCodeRequest.hpp>
 #include <com/sun/star/task/PasswordRequest.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 
+#include "OfficeSourceUrl.h"
 #include "OfficeTexts.h"
 
 namespace larkspan::uno {
@@ -18,8 +18,7 @@ constexpr sal_uInt32 kErrorCodeWarningBit = 0x80000000u;
 }  // namespace
 
 QString shownName(const QString& url) {
-    const QUrl parsed(url);
-    return parsed.isLocalFile() ? parsed.toLocalFile() : url;
+    return ShownPath(url);
 }
 
 QString messageOf(const css::uno::Exception& error) {
