@@ -360,8 +360,7 @@ private:
 
     // No office could be started: nothing left can be converted.
     void failQueue() {
-        const QString why = QStringLiteral("No office could be started: %1")
-                                .arg(slots_.front().office->startFailure());
+        const QString why = NoOfficeStartedText(slots_.front().office->startFailure());
         for (const std::size_t index : queue_) {
             records_[index].status = FileStatus::kFailed;
             records_[index].error = why;

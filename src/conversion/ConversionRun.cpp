@@ -47,13 +47,7 @@ QString lossesSentence(const std::vector<LossyFile>& lossy, int total) {
 
 QString FinalMessage(int failed, int total, const QString& officeFailure,
                      const std::vector<LossyFile>& lossy) {
-    if (!officeFailure.isEmpty())
-        return QStringLiteral(
-                   "The run stopped: the office cannot be started.\r\n\r\n%1\r\n\r\n%2 of %3 "
-                   "files could not be converted.")
-            .arg(officeFailure)
-            .arg(failed)
-            .arg(total);
+    if (!officeFailure.isEmpty()) return RunStoppedText(officeFailure, failed, total);
     QString message = QStringLiteral("Done.");
     if (failed > 0)
         message += QStringLiteral(
@@ -276,7 +270,7 @@ bool ConversionRun::Run::reachOffice() {
         return true;
     }
     if (++unreachableInARow_ >= kUnreachableOfficeFiles)
-        officeFailure_ = failure.isEmpty() ? QStringLiteral("The office gave no reason.") : failure;
+        officeFailure_ = failure.isEmpty() ? NoReasonGivenText() : failure;
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "HiddenBody.h"
 #include "OutputNames.h"
 #include "ZipPackage.h"
+#include "office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -108,11 +109,7 @@ void checkSourceContent(const QString& source) {
                       QStringLiteral("The document %1 is no Writer text document: it is %2 (%3).")
                           .arg(source, kind, mimeType));
     if (HasOnlyHiddenSections(source))
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The document %1 has text only in hidden sections: the office "
-                                     "stops responding on such a document, so it is not "
-                                     "converted.")
-                          .arg(source));
+        throw Failure(FailureNumber::kAutomationError, HiddenSectionsOnlyText(source));
 }
 
 }  // namespace

@@ -6,19 +6,12 @@
 
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
+#include "OfficeTexts.h"
 #include "UnoSession.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
-
-QString secondsText(std::chrono::milliseconds duration) {
-    return QString::number(static_cast<double>(duration.count()) / 1000.0);
-}
-
-QString mebibytesText(qint64 bytes) {
-    return QString::number(bytes >> 20);
-}
 
 // The resident size of a process; 0 when it cannot be told.
 qint64 residentBytes(qint64 pid) {
@@ -44,7 +37,7 @@ QString describeError(const std::exception_ptr& error) {
     } catch (const std::exception& exception) {
         return QString::fromLocal8Bit(exception.what());
     } catch (...) {
-        return QStringLiteral("Unknown error.");
+        return UnknownErrorText();
     }
 }
 
@@ -305,9 +298,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
         return officeLost(
-            Failure(FailureNumber::kOfficeUnavailable,
-                    QStringLiteral("The office used more than %1 MiB of memory and was ended.")
-                        .arg(mebibytesText(memoryLimit_))));
+            Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)));
     return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()));
 }
 
@@ -326,25 +317,17 @@ OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
 }
 
 Failure OfficeEngine::officeEnded(const QString& seen) const {
-    if (seen.isEmpty())
-        return Failure(FailureNumber::kOfficeUnavailable,
-                       QStringLiteral("The office ended unexpectedly. %1")
-                           .arg(process_->endDescription())
-                           .trimmed());
     return Failure(FailureNumber::kOfficeUnavailable,
-                   QStringLiteral("The office ended unexpectedly: %1%2")
-                       .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")));
+                   seen.isEmpty() ? EndedUnexpectedlyText(process_->endDescription())
+                                  : EndedWhileWorkingText(seen));
 }
 
 QString OfficeEngine::notAnsweredDescription() const {
-    return QStringLiteral("The office did not answer within %1 seconds and was ended.")
-        .arg(secondsText(timeLimit_));
+    return NotAnsweredText(timeLimit_);
 }
 
 QString OfficeEngine::quietDescription() const {
-    return QStringLiteral("The office stopped making progress on %1 for %2 seconds and was ended.")
-        .arg(document_.isEmpty() ? QStringLiteral("a document") : document_,
-             secondsText(quiet_.limit()));
+    return QuietText(document_, quiet_.limit());
 }
 
 QDeadlineTimer OfficeEngine::deadline() const {

@@ -21,17 +21,18 @@
 #include <cstring>
 
 #include "NetworkIsolation.h"
+#include "OfficeTexts.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
 
+constexpr int kKillWaitMs = 5000;
 const QString kProgramName = QStringLiteral("soffice.bin");
 const QString kInstalledProgram =
     QStringLiteral(LARKSPAN_LIBREOFFICE_PROGRAM_DIR) + u'/' + kProgramName;
 // Enough of the office's error output to explain why it ended.
 constexpr qsizetype kErrorTailBytes = 2000;
-constexpr int kKillWaitMs = 5000;
 
 std::atomic<int> officeCounter{0};
 
@@ -115,10 +116,7 @@ QString OfficeProcess::findProgram() {
     const QString overridden = qEnvironmentVariable("LARKSPAN_SOFFICE");
     if (!overridden.isEmpty()) {
         if (!QFileInfo(overridden).isFile())
-            throw Failure(FailureNumber::kCannotCreateObject,
-                          QStringLiteral("The office program %1 named by LARKSPAN_SOFFICE "
-                                         "does not exist.")
-                              .arg(overridden));
+            throw Failure(FailureNumber::kCannotCreateObject, NamedProgramMissingText(overridden));
         return programBeside(overridden);
     }
     for (const QString& launcher : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
@@ -126,9 +124,7 @@ QString OfficeProcess::findProgram() {
         if (!path.isEmpty()) return programBeside(path);
     }
     if (QFileInfo(kInstalledProgram).isFile()) return kInstalledProgram;
-    throw Failure(FailureNumber::kCannotCreateObject,
-                  QStringLiteral("No office program was found: install LibreOffice or name "
-                                 "its soffice.bin in LARKSPAN_SOFFICE."));
+    throw Failure(FailureNumber::kCannotCreateObject, ProgramNotFoundText());
 }
 
 void OfficeProcess::start() {
@@ -194,8 +190,7 @@ void OfficeProcess::launch() {
     process_->start();
     if (!process_->waitForStarted())
         throw Failure(FailureNumber::kCannotCreateObject,
-                      QStringLiteral("The office program %1 could not be started: %2")
-                          .arg(program_, process_->errorString()));
+                      ProgramNotStartedText(program_, process_->errorString()));
 }
 
 bool OfficeProcess::isRunning() const {
@@ -214,10 +209,8 @@ bool OfficeProcess::endedAskingForRestart() const {
 QString OfficeProcess::endDescription() const {
     if (!process_) return {};
     QString description = process_->exitStatus() == QProcess::CrashExit
-                              ? QStringLiteral("The office program %1 crashed.").arg(program_)
-                              : QStringLiteral("The office program %1 ended with exit code %2.")
-                                    .arg(program_)
-                                    .arg(process_->exitCode());
+                              ? ProgramCrashedText(program_)
+                              : ProgramExitCodeText(program_, process_->exitCode());
     const QString output =
         QString::fromLocal8Bit(errorTail_ + process_->readAllStandardError()).trimmed();
     if (!output.isEmpty()) description += u' ' + output;

@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include "OfficeTexts.h"
 #include "ProfileSettings.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/Failure.h"
@@ -138,9 +139,7 @@ void OfficeProfile::create(const QString& program, int officeNumber) {
     lock_ = std::make_unique<QLockFile>(lockPathOf(folder_));
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0) || !QDir().mkpath(folder_))
-        throw Failure(
-            FailureNumber::kPathNotFound,
-            QStringLiteral("The office profile folder %1 could not be made.").arg(folder_));
+        throw Failure(FailureNumber::kPathNotFound, ProfileFolderNotMadeText(folder_));
     seedProfile(folder_, program);
 }
 

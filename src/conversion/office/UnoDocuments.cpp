@@ -1,11 +1,13 @@
 #include "UnoDocuments.h"
 
 #include <algorithm>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+
+#include "OfficeTexts.h"
 
 namespace larkspan::uno {
 namespace {
@@ -62,10 +64,8 @@ Reference<css::lang::XComponent> loadedDocument(
         throw passwordFailure(url);
     }
     if (!document.is())
-        throw Failure(
-            FailureNumber::kAutomationError,
-            withRefusal(QStringLiteral("The office could not load %1.").arg(shownName(url)),
-                        refusal));
+        throw Failure(FailureNumber::kAutomationError,
+                      withRefusal(NotLoadedText(shownName(url)), refusal));
     return document;
 }
 
