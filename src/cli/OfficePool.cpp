@@ -185,7 +185,7 @@ private:
 
     bool givenUp(const Slot& slot) const {
         return slot.office->hasFailed() &&
-               slot.office->failedStarts() >= OfficePool::kStartAttempts;
+               slot.office->failedStarts() >= OfficeLimits::kStartAttempts;
     }
 
     bool allGivenUp() const {

@@ -35,8 +35,6 @@ public:
     using OfficeFactory = std::function<std::unique_ptr<ConversionOffice>()>;
 
     static constexpr std::chrono::milliseconds kTickInterval{250};
-    // An office that cannot be started this many times in a row is given up.
-    static constexpr int kStartAttempts = 2;
 
     OfficePool(int jobs, std::chrono::milliseconds timeLimit,
                const OutputFormat& format = Word97Format());

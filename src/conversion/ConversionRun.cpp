@@ -13,6 +13,7 @@
 #include "OutputNames.h"
 #include "PropertyValues.h"
 #include "filelist/FileList.h"
+#include "office/OfficeLimits.h"
 #include "office/OfficeTexts.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -114,7 +115,8 @@ void ConversionRun::Run::convertFile(int i) {
 
     bool haveSource = false;
     trap_.step(110, [&] {
-        if (i < 1 || i > count()) throw Failure(35600, QStringLiteral("Index out of bounds"));
+        if (i < 1 || i > count())
+            throw Failure(FailureNumber::kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
         source = entries_[i - 1];
         haveSource = true;
     });
@@ -269,7 +271,7 @@ bool ConversionRun::Run::reachOffice() {
         unreachableInARow_ = 0;
         return true;
     }
-    if (++unreachableInARow_ >= kUnreachableOfficeFiles)
+    if (++unreachableInARow_ >= OfficeLimits::kUnreachableOfficeFiles)
         officeFailure_ = failure.isEmpty() ? NoReasonGivenText() : failure;
     return false;
 }

@@ -41,8 +41,6 @@ public:
 
     // The fixed wait after each save, in seconds.
     static constexpr double kSaveWaitSeconds = 2.0;
-    // Files in a row for which the office could not be reached before the run stops.
-    static constexpr int kUnreachableOfficeFiles = 3;
 
 private:
     class Run;

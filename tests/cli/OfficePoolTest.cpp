@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .sources = {"a", "b", "c"},
                  .startsToFail = 99,
                  .statuses = {S::kFailed, S::kFailed, S::kFailed},
-                 .starts = OfficePool::kStartAttempts,
+                 .starts = OfficeLimits::kStartAttempts,
                  .error = "No office could be started: The office would not start."},
         PoolCase{.name = "a_stop_interrupts_the_rest_and_ends_the_offices",
                  .sources = {"a", "b", "c", "d", "e"},

@@ -21,13 +21,13 @@
 #include <cstring>
 
 #include "NetworkIsolation.h"
+#include "OfficeLimits.h"
 #include "OfficeTexts.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
 namespace {
 
-constexpr int kKillWaitMs = 5000;
 const QString kProgramName = QStringLiteral("soffice.bin");
 const QString kInstalledProgram =
     QStringLiteral(LARKSPAN_LIBREOFFICE_PROGRAM_DIR) + u'/' + kProgramName;
@@ -221,7 +221,8 @@ void OfficeProcess::kill() {
     if (!process_) return;
     if (process_->state() != QProcess::NotRunning) {
         process_->kill();
-        process_->waitForFinished(kKillWaitMs);
+        process_->waitForFinished(
+            static_cast<int>(std::chrono::milliseconds(OfficeLimits::kKillWait).count()));
     }
     if (process_->state() == QProcess::NotRunning) removePipeOfEndedOffice(pipeName_);
 }

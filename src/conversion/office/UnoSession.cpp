@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "OfficeLimits.h"
 #include "OfficeTexts.h"
 #include "UnoContent.h"
 #include "UnoDocuments.h"
@@ -46,9 +47,6 @@ using namespace uno;
 
 namespace {
 
-// Pause between two attempts to reach an office that is starting; short, because
-// a batch waits for it (a failed attempt costs next to nothing).
-constexpr auto kConnectRetryPause = std::chrono::milliseconds(20);
 const char* const kOfficeContextName = "StarOffice.ComponentContext";
 
 std::atomic<std::uint64_t> sessionCounter{0};
@@ -250,7 +248,7 @@ std::shared_ptr<UnoSession> UnoSession::connect(const QString& pipeName,
             } catch (const css::connection::NoConnectException&) {
                 if (!keepTrying())
                     throw Failure(FailureNumber::kCannotCreateObject, NotReachedText(pipeName));
-                std::this_thread::sleep_for(kConnectRetryPause);
+                std::this_thread::sleep_for(OfficeLimits::kConnectRetryPause);
             }
         }
     });
