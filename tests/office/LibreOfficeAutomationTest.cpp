@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 #include "OfficeTestSupport.h"
 #include "conversion/FileChecks.h"
@@ -569,12 +571,12 @@ TEST(OfficeEngineTest, AWaitingConversionFollowsTheFirstUnlessTakenBack) {
         ResumeAtExit resume(pid);
         stopProcess(pid);
         office.beginConversion(plainSource(), first, kWriter, word);
-        ASSERT_TRUE(office.canTakeAnother());
+        ASSERT_TRUE(office.canTakeFollowUp());
         office.beginConversion(plainSource(), taken, kWriter, word);
-        EXPECT_FALSE(office.canTakeAnother());
-        EXPECT_TRUE(office.takeBackWaiting());
-        EXPECT_FALSE(office.takeBackWaiting());
-        ASSERT_TRUE(office.canTakeAnother());
+        EXPECT_FALSE(office.canTakeFollowUp());
+        EXPECT_TRUE(office.withdrawFollowUp());
+        EXPECT_FALSE(office.withdrawFollowUp());
+        ASSERT_TRUE(office.canTakeFollowUp());
         office.beginConversion(plainSource(), second, kWriter, word);
     }
     for (int i = 0; i < 2; ++i) {
@@ -613,6 +615,27 @@ TEST(OfficeEngineTest, AHungOfficeDropsTheWaitingConversion) {
     EXPECT_TRUE(office.isIdle());
     EXPECT_FALSE(office.hasNews());
     EXPECT_FALSE(QFileInfo::exists(waiting));
+}
+
+// A killed office's follow-up never runs, even when the work it waited for goes
+// on past the kill and ends afterwards.
+TEST(OfficeEngineTest, AKilledOfficesFollowUpNeverRuns) {
+    OfficeEngine office;
+    office.start();
+    while (office.isStarting()) office.waitForNews();
+    ASSERT_TRUE(office.isReady()) << text(office.startFailure());
+    auto release = std::make_shared<std::promise<void>>();
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    office.begin([released = release->get_future().share()](UnoSession&) { released.wait(); },
+                 false);
+    ASSERT_TRUE(office.canTakeFollowUp());
+    office.giveFollowUp([ran](UnoSession&) { *ran = true; }, false);
+
+    office.kill();
+    release->set_value();
+
+    ASSERT_TRUE(OfficeCall::waitForAllCalls(QDeadlineTimer(30s)));
+    EXPECT_FALSE(*ran);
 }
 
 // ---------------------------------------------------------------- hostile sources

@@ -5,7 +5,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "OfficeCall.h"
 #include "OfficeEngine.h"
 #include "OfficeTexts.h"
 #include "UnoSession.h"
@@ -254,7 +253,7 @@ void LibreOfficeAutomation::shutdown() {
     // list of temporaries too.
     TemporaryJournal::forThisProgram().discardAll(!d_->engine.isOfficeRunning());
     d_->engine.removeProfile();
-    OfficeCall::waitForAllCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
+    WaitForAbandonedOfficeCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
 }
 
 }  // namespace larkspan

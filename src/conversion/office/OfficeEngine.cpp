@@ -8,6 +8,7 @@
 #include "OfficeProcess.h"
 #include "OfficeTexts.h"
 #include "UnoSession.h"
+#include "platform/EventLoop.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
@@ -83,12 +84,12 @@ void OfficeEngine::startFailed(const QString& description) {
 
 void OfficeEngine::kill() {
     if (abandoned_) *abandoned_ = true;
+    // Before the office goes: the call under way, failing then, would start it.
+    cancelFollowUp();
+    followUp_.reset();
     process_->kill();
     session_.reset();
     call_.reset();
-    waiting_.reset();
-    waitingContent_.reset();
-    waitingDocument_.clear();
     quiet_.stop();
     if (state_ != State::kFailed) state_ = State::kIdle;
     deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
@@ -114,9 +115,21 @@ void OfficeEngine::begin(Work work, bool loadsDocument, const QString& document)
     deadline_ = QDeadlineTimer(timeLimit_);
 }
 
-bool OfficeEngine::canTakeAnother() const {
-    return state_ == State::kBusy && content_ && !waiting_ && documents_ < documentsPerOffice_ &&
+bool OfficeEngine::canTakeFollowUp() const {
+    return state_ == State::kBusy && !followUp_ && documents_ < documentsPerOffice_ &&
            process_->isRunning();
+}
+
+void OfficeEngine::giveFollowUp(Work work, bool loadsDocument, const QString& document) {
+    follow(std::move(work), loadsDocument, document, nullptr);
+}
+
+void OfficeEngine::follow(Work work, bool loadsDocument, const QString& document,
+                          std::shared_ptr<Content> content) {
+    Q_ASSERT(canTakeFollowUp());
+    if (loadsDocument) ++documents_;
+    followUp_ = FollowUp{OfficeCall::startAfter(call_, onSession(std::move(work))),
+                         std::move(content), document, loadsDocument};
 }
 
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
@@ -144,32 +157,29 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
                 JudgeContent(*content->source, content->output ? &*content->output : nullptr,
                              content->readBackFailure, check.policy);
         };
-    if (state_ == State::kBusy) {
-        Q_ASSERT(canTakeAnother());
-        ++documents_;
-        waiting_ = OfficeCall::startAfter(call_, onSession(std::move(work)));
-        waitingContent_ = std::move(content);
-        waitingDocument_ = ExtractFileName(source);
-        return;
-    }
+    if (state_ == State::kBusy)
+        return follow(std::move(work), true, ExtractFileName(source), content);
     begin(std::move(work), true, ExtractFileName(source));
     content_ = std::move(content);
 }
 
-bool OfficeEngine::takeBackWaiting() {
-    if (!waiting_ || !call_ || !call_->dropNext()) return false;
-    waiting_.reset();
-    waitingContent_.reset();
-    waitingDocument_.clear();
-    --documents_;
+bool OfficeEngine::cancelFollowUp() {
+    return followUp_ && call_ && call_->cancelNext();
+}
+
+bool OfficeEngine::withdrawFollowUp() {
+    if (!cancelFollowUp()) return false;
+    if (followUp_->loadsDocument) --documents_;
+    followUp_.reset();
     return true;
 }
 
-void OfficeEngine::takeUpWaiting() {
-    if (!waiting_) return;
-    call_ = std::exchange(waiting_, nullptr);
-    content_ = std::exchange(waitingContent_, nullptr);
-    document_ = std::exchange(waitingDocument_, QString());
+void OfficeEngine::startFollowUp() {
+    if (!followUp_) return;
+    FollowUp next = *std::exchange(followUp_, std::nullopt);
+    call_ = std::move(next.call);
+    content_ = std::move(next.content);
+    document_ = std::move(next.document);
     quiet_.start(progress());
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -264,7 +274,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
                 outcome.contentVerdict = std::move(content->verdict);
                 outcome.reshaped = std::move(content->reshaped);
             }
-            takeUpWaiting();
+            startFollowUp();
             return outcome;
         }
         Outcome outcome;
@@ -272,7 +282,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             std::rethrow_exception(error);
         } catch (const BridgeFailure& failure) {
             // The connection dropped: only the process can say whether the office went.
-            waitExcludingUserInput([&] { return !process_->isRunning(); },
+            WaitExcludingUserInput([&] { return !process_->isRunning(); },
                                    QDeadlineTimer(OfficeLimits::kDropGrace));
             if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
             outcome = outcomeOf(Failure(failure.number(), failure.description()));
@@ -284,7 +294,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         } catch (...) {
             outcome = outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
         }
-        takeUpWaiting();
+        startFollowUp();
         return outcome;
     }
     if (!process_->isRunning()) {
@@ -360,8 +370,8 @@ void OfficeEngine::end(QDeadlineTimer deadline, const std::function<bool()>& giv
         return !isEnding() || deadline.hasExpired() || (giveUp && giveUp());
     };
     while (!finished()) {
-        waitExcludingUserInput([&] { return hasNews() || finished(); },
-                               earliest(deadline, deadline_), call_.get());
+        WaitExcludingUserInput([&] { return hasNews() || finished(); },
+                               earliest(deadline, deadline_));
         poll();
     }
     kill();
@@ -376,8 +386,22 @@ qint64 OfficeEngine::officeProcessId() const {
 }
 
 std::optional<OfficeEngine::Outcome> OfficeEngine::waitForNews() {
-    while (!hasNews()) waitExcludingUserInput([&] { return hasNews(); }, deadline(), call_.get());
+    while (!hasNews()) WaitExcludingUserInput([&] { return hasNews(); }, deadline());
     return poll();
+}
+
+std::unique_ptr<ConversionOffice> MakeOfficeEngine(std::chrono::milliseconds callTimeLimit,
+                                                   std::chrono::milliseconds quietLimit,
+                                                   qint64 memoryLimitBytes) {
+    auto engine = std::make_unique<OfficeEngine>();
+    engine->setCallTimeLimit(callTimeLimit);
+    engine->setQuietLimit(quietLimit);
+    engine->setMemoryLimit(memoryLimitBytes);
+    return engine;
+}
+
+bool WaitForAbandonedOfficeCalls(QDeadlineTimer deadline) {
+    return OfficeCall::waitForAllCalls(deadline);
 }
 
 }  // namespace larkspan
