@@ -42,10 +42,7 @@ QString describeError(const std::exception_ptr& error) {
     }
 }
 
-OfficeEngine::OfficeEngine() : process_(std::make_unique<OfficeProcess>()) {
-    process_->setOwnProcessGroup(true);
-    process_->setTemporaryFolderInProfile(true);
-}
+OfficeEngine::OfficeEngine() : process_(std::make_unique<OfficeProcess>()) {}
 
 OfficeEngine::~OfficeEngine() {
     kill();

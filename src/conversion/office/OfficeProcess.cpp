@@ -166,11 +166,9 @@ void OfficeProcess::launch() {
     // Our own UNO set-up must not steer the office's.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("URE_BOOTSTRAP"));
-    if (temporaryInProfile_) {
-        const QString temporary = profile_.folder() + QStringLiteral("/tmp");
-        QDir().mkpath(temporary);
-        environment.insert(QStringLiteral("TMPDIR"), temporary);
-    }
+    const QString temporary = profile_.folder() + QStringLiteral("/tmp");
+    QDir().mkpath(temporary);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
     process_->setProcessEnvironment(environment);
     process_->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process_.get(), &QProcess::readyReadStandardError, process_.get(), [this] {
@@ -180,8 +178,8 @@ void OfficeProcess::launch() {
     // The office dies with the thread that started it, even when Larkspan is killed.
     const pid_t parent = ::getpid();
     const NetworkIsolation isolation = NetworkIsolation::forThisSystem();
-    process_->setChildProcessModifier([parent, ownGroup = ownProcessGroup_, isolation] {
-        if (ownGroup) ::setpgid(0, 0);
+    process_->setChildProcessModifier([parent, isolation] {
+        ::setpgid(0, 0);
         // Before the death signal: a change of credentials would clear it.
         if (!isolation.enter()) ::_exit(1);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
