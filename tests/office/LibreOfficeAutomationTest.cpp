@@ -107,6 +107,24 @@ private:
     pid_t pid_;
 };
 
+// Sets one limit of the shared office for a scope and puts its default back at
+// the scope's end, also when an assertion ends the test early.
+template <typename Value>
+class ScopedLimit {
+public:
+    ScopedLimit(std::function<void(Value)> set, Value value, Value byDefault)
+        : set_(std::move(set)), default_(byDefault) {
+        set_(value);
+    }
+    ~ScopedLimit() { set_(default_); }
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+private:
+    std::function<void(Value)> set_;
+    Value default_;
+};
+
 // Stops the process and waits until it stands still: the signal is delivered
 // after kill() returns, and a quick call could still be answered before it.
 void stopProcess(qint64 pid) {
@@ -396,11 +414,13 @@ TEST(OfficeRecoveryTest, AnOfficeThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
     const OfficeRef document = loadPlainSource(office);
     const qint64 hung = office.officeProcessId();
     ResumeAtExit resume(hung);
-    office.setCallTimeLimit(3s);
-    stopProcess(hung);
-
-    const Failure failure = failureOf([&] { office.getCurrentController(document); });
-    office.setCallTimeLimit(OfficeLimits::kCallTimeLimit);
+    const Failure failure = [&] {
+        const ScopedLimit<std::chrono::milliseconds> limit(
+            [&](std::chrono::milliseconds value) { office.setCallTimeLimit(value); }, 3s,
+            OfficeLimits::kCallTimeLimit);
+        stopProcess(hung);
+        return failureOf([&] { office.getCurrentController(document); });
+    }();
 
     EXPECT_EQ(failure.number(), FailureNumber::kOfficeUnavailable);
     EXPECT_EQ(text(failure.description()),
@@ -412,16 +432,19 @@ TEST(OfficeRecoveryTest, AnOfficeThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
 
 TEST(OfficeRecoveryTest, AnOldOfficeIsReplacedOnceNoDocumentIsOpen) {
     LibreOfficeAutomation& office = sharedOffice();
-    office.setDocumentsPerOffice(1);
-    const OfficeRef document = loadPlainSource(office);
-    const qint64 old = office.officeProcessId();
+    qint64 old = 0;
+    {
+        const ScopedLimit<int> limit([&](int value) { office.setDocumentsPerOffice(value); }, 1,
+                                     OfficeLimits::kDocumentsPerOffice);
+        const OfficeRef document = loadPlainSource(office);
+        old = office.officeProcessId();
 
-    office.createObject(kOfficeServiceManager);
-    EXPECT_EQ(office.officeProcessId(), old) << "replaced while a document was open";
+        office.createObject(kOfficeServiceManager);
+        EXPECT_EQ(office.officeProcessId(), old) << "replaced while a document was open";
 
-    office.close(document, true);
-    office.createObject(kOfficeServiceManager);
-    office.setDocumentsPerOffice(OfficeLimits::kDocumentsPerOffice);
+        office.close(document, true);
+        office.createObject(kOfficeServiceManager);
+    }
     EXPECT_NE(office.officeProcessId(), old);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(old)));
     expectConversionWorks(office);
