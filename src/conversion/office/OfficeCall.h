@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDeadlineTimer>
-
 #include <condition_variable>
 #include <exception>
 #include <functional>
