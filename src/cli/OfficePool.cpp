@@ -16,9 +16,10 @@
 #include "conversion/OutputNames.h"
 #include "conversion/SourceIdentity.h"
 #include "conversion/TemporaryJournal.h"
-#include "conversion/office/OfficeCall.h"
-#include "conversion/office/OfficeEngine.h"
+#include "conversion/office/ConversionOffice.h"
+#include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
+#include "platform/EventLoop.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -39,8 +40,10 @@ struct Work {
 
 struct Slot {
     std::unique_ptr<ConversionOffice> office;
-    // The conversion under way first, then the one given to follow it.
-    std::deque<Work> works;
+    // The conversion under way, and the follow-up the office holds to start
+    // as soon as it ends.
+    std::optional<Work> underWay;
+    std::optional<Work> followUp;
     // Since the office was last started, while it is not yet ready.
     std::optional<QElapsedTimer> starting;
     // What the office may have left while storing, kept until it holds no
@@ -106,7 +109,7 @@ public:
     // Offices are started from this thread: an office dies with the thread that started it.
     void addOffice(std::unique_ptr<ConversionOffice> office) {
         office->setContentCheck(check_);
-        slots_.push_back({std::move(office), {}, std::nullopt, {}});
+        slots_.emplace_back().office = std::move(office);
         startOffice(slots_.back());
     }
 
@@ -124,7 +127,7 @@ public:
             for (const Slot& slot : slots_) wakeUp = earliest(wakeUp, slot.office->deadline());
             QElapsedTimer waiting;
             waiting.start();
-            waitExcludingUserInput([&] { return anyNews(); }, wakeUp);
+            WaitExcludingUserInput([&] { return anyNews(); }, wakeUp);
             times_.add(StageTimes::kWaiting, waiting);
             if (hooks_.tick) hooks_.tick();
         }
@@ -134,15 +137,15 @@ public:
     void stop() {
         for (Slot& slot : slots_) {
             slot.office->kill();
-            if (!slot.works.empty()) {
-                const Work& work = slot.works.front();
+            if (slot.underWay) {
+                const Work& work = *slot.underWay;
                 FileRecord& record = records_[work.record];
                 record.status = FileStatus::kInterrupted;
                 record.error =
                     QStringLiteral("The batch was stopped while this file was converted.");
                 record.seconds = secondsSince(work.clock);
                 slot.storeFiles.push_back(work.output->storeFiles());
-                slot.works.pop_front();
+                slot.underWay.reset();
             }
             // What waited behind it never started.
             giveBack(slot);
@@ -180,12 +183,12 @@ private:
 
     bool anyWorking() const {
         return std::any_of(slots_.begin(), slots_.end(),
-                           [](const Slot& s) { return !s.works.empty(); });
+                           [](const Slot& s) { return s.underWay.has_value(); });
     }
 
     bool givenUp(const Slot& slot) const {
         return slot.office->hasFailed() &&
-               slot.office->failedStarts() >= OfficePool::kStartAttempts;
+               slot.office->failedStarts() >= OfficeLimits::kStartAttempts;
     }
 
     bool allGivenUp() const {
@@ -197,20 +200,20 @@ private:
         ConversionOffice& office = *slot.office;
         const std::optional<OfficeOutcome> outcome = office.poll();
         std::optional<Work> done;
-        if (outcome && !slot.works.empty()) {
-            done.emplace(std::move(slot.works.front()));
-            slot.works.pop_front();
+        if (outcome && slot.underWay) {
+            done = std::exchange(slot.underWay, std::nullopt);
             times_.add(StageTimes::kOfficeWork, done->office);
             OfficeStoreFiles files = done->output->storeFiles();
             if (outcome->officeProcessId > 0) files.officeProcessId = outcome->officeProcessId;
             slot.storeFiles.push_back(files);
             if (outcome->officeEnded) giveBack(slot);
+            slot.underWay = std::exchange(slot.followUp, std::nullopt);
             // An office that ended or has nothing more to do stores nothing.
-            if (slot.works.empty()) removeStoreFiles(slot);
-            // The next one started when this one ended: its times start now.
-            for (Work& next : slot.works) {
-                next.clock.start();
-                next.office.start();
+            if (!slot.underWay) removeStoreFiles(slot);
+            // The follow-up started when this one ended: its times start now.
+            if (slot.underWay) {
+                slot.underWay->clock.start();
+                slot.underWay->office.start();
             }
         }
         if (!queue_.empty() && (office.isIdle() || (office.hasFailed() && !givenUp(slot))))
@@ -225,30 +228,26 @@ private:
             dispatch(slot);
         else if (queue_.empty() && office.isReady())
             takeBackFromAnother(slot);
-        if (!queue_.empty() && office.canTakeAnother()) dispatch(slot);
+        if (!queue_.empty() && office.canTakeFollowUp()) dispatch(slot);
         if (done) finish(*done, *outcome);
     }
 
-    // An office that ran out of work takes the file waiting behind another's,
-    // which may be a long one, unless that file has started.
+    // An office that ran out of work takes another's follow-up, which may wait
+    // behind a long file, unless it has started.
     void takeBackFromAnother(Slot& idle) {
         for (Slot& other : slots_) {
-            if (&other == &idle || other.works.size() < 2 || !other.office->takeBackWaiting())
-                continue;
-            queue_.push_front(other.works.back().record);
-            other.works.pop_back();
+            if (&other == &idle || !other.followUp || !other.office->withdrawFollowUp()) continue;
+            giveBack(other);
             dispatch(idle);
             return;
         }
     }
 
-    // The conversions an ended office dropped before they ran go back to the
-    // front of the queue, in their order.
+    // A follow-up its office dropped before it ran goes back to the front of the queue.
     void giveBack(Slot& slot) {
-        while (!slot.works.empty()) {
-            queue_.push_front(slot.works.back().record);
-            slot.works.pop_back();
-        }
+        if (!slot.followUp) return;
+        queue_.push_front(slot.followUp->record);
+        slot.followUp.reset();
     }
 
     void startOffice(Slot& slot) {
@@ -282,7 +281,8 @@ private:
         work.office.start();
         slot.office->beginConversion(record.source, work.output->temporary(),
                                      WriterInputFilter(record.source), format_.filter);
-        slot.works.push_back(std::move(work));
+        // A ready office starts it at once; a busy one holds it as its follow-up.
+        (slot.underWay ? slot.followUp : slot.underWay) = std::move(work);
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {
@@ -360,8 +360,7 @@ private:
 
     // No office could be started: nothing left can be converted.
     void failQueue() {
-        const QString why = QStringLiteral("No office could be started: %1")
-                                .arg(slots_.front().office->startFailure());
+        const QString why = NoOfficeStartedText(slots_.front().office->startFailure());
         for (const std::size_t index : queue_) {
             records_[index].status = FileStatus::kFailed;
             records_[index].error = why;
@@ -408,22 +407,15 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     const auto count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs_, 1)), batch.pending());
     for (std::size_t i = 0; i < count; ++i) {
-        if (factory_) {
-            batch.addOffice(factory_());
-            continue;
-        }
-        auto engine = std::make_unique<OfficeEngine>();
-        engine->setCallTimeLimit(timeLimit_);
-        engine->setMemoryLimit(memoryLimit_);
-        engine->setQuietLimit(quietLimit_);
-        batch.addOffice(std::move(engine));
+        batch.addOffice(factory_ ? factory_()
+                                 : MakeOfficeEngine(timeLimit_, quietLimit_, memoryLimit_));
     }
     if (batch.work())
         batch.end();
     else
         batch.stop();
     // Calls abandoned on hung offices end once their office is gone.
-    OfficeCall::waitForAllCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
+    WaitForAbandonedOfficeCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
     if (const QString file = StageTimes::fileFromEnvironment(); !file.isEmpty())
         times.write(file, static_cast<int>(count), secondsSince(wall));
 }

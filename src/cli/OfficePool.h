@@ -19,8 +19,8 @@ namespace larkspan::cli {
 // each an OfficeEngine of its own. Every output is written under a temporary
 // name, then checked and put in place as in the window's run. An office that
 // ended is started again for the next record, one worn out is ended first. Each
-// office holds its next record while it converts one, so that it never waits for
-// this thread; a record an office dropped unstarted goes back to the queue. Use
+// office holds a follow-up while it converts one, so that it never waits for this
+// thread; a follow-up an office dropped unstarted goes back to the queue. Use
 // it from the main thread.
 class OfficePool {
 public:
@@ -35,8 +35,6 @@ public:
     using OfficeFactory = std::function<std::unique_ptr<ConversionOffice>()>;
 
     static constexpr std::chrono::milliseconds kTickInterval{250};
-    // An office that cannot be started this many times in a row is given up.
-    static constexpr int kStartAttempts = 2;
 
     OfficePool(int jobs, std::chrono::milliseconds timeLimit,
                const OutputFormat& format = Word97Format());
@@ -53,7 +51,7 @@ public:
     // What becomes of an output that appeared during the batch where none was
     // planned over: skipped, failed, or put under the next free name.
     void setExisting(ExistingOutputs existing) { existing_ = existing; }
-    // Where the offices come from; OfficeEngine by default.
+    // Where the offices come from; MakeOfficeEngine by default.
     void setOfficeFactory(OfficeFactory factory) { factory_ = std::move(factory); }
 
     // Works through the pending records; returns when all have ended or a stop was

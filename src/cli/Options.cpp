@@ -43,16 +43,21 @@ qint64 longestTimeout() {
         .count();
 }
 
+qint64 longestTimeoutHours() {
+    return std::chrono::duration_cast<std::chrono::hours>(OfficeLimits::kLongestCallTimeLimit)
+        .count();
+}
+
 std::chrono::milliseconds parseSeconds(const QString& option, const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
         seconds > static_cast<double>(longestTimeout()))
         throw UsageError(
-            QStringLiteral("--%1: \"%2\" is no number of seconds above 0 and up to %3 "
-                           "(24 hours)")
+            QStringLiteral("--%1: \"%2\" is no number of seconds above 0 and up to %3 (%4 hours)")
                 .arg(option, text)
-                .arg(longestTimeout()));
+                .arg(longestTimeout())
+                .arg(longestTimeoutHours()));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
@@ -206,7 +211,7 @@ QString UsageText() {
         "                         overwrite (default), skip, fail, or newer (skip it when\n"
         "                         it is newer than its source, convert otherwise)\n"
         "  -j, --jobs N           offices working side by side (default: number of cores)\n"
-        "      --timeout SECONDS  time limit per file, above 0 and up to %4 (24 hours);\n"
+        "      --timeout SECONDS  time limit per file, above 0 and up to %4 (%9 hours);\n"
         "                         past it the office is ended and started again\n"
         "                         (default: %2)\n"
         "      --quiet-limit SECONDS  how long an office may make no progress on a file,\n"
@@ -257,7 +262,7 @@ QString UsageText() {
         QString::number(OfficeLimits::kSmallestMemoryLimitBytes >> 20),
         QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20),
         QString::number(std::chrono::duration<double>(OfficeLimits::kQuietLimit).count()),
-        QString::number(kWordTableColumns));
+        QString::number(kWordTableColumns), QString::number(longestTimeoutHours()));
 }
 
 }  // namespace larkspan::cli

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "FileChecks.h"
 #include "OutputFile.h"
@@ -14,6 +15,7 @@
 #include "PropertyValues.h"
 #include "filelist/FileList.h"
 #include "office/OfficeSourceUrl.h"
+#include "office/OfficeLimits.h"
 #include "office/OfficeTexts.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -25,46 +27,6 @@
 #include "platform/WindowPointer.h"
 
 namespace larkspan {
-
-namespace {
-
-// Lossy files named in the final message; the count says the rest.
-constexpr std::size_t kLossyFilesNamed = 3;
-
-QString lossesSentence(const std::vector<LossyFile>& lossy, int total) {
-    QStringList named;
-    for (std::size_t i = 0; i < std::min(lossy.size(), kLossyFilesNamed); ++i)
-        named << QStringLiteral("%1 (%2)").arg(lossy[i].name, lossy[i].brief);
-    QString list = named.join(QStringLiteral(", "));
-    if (lossy.size() > kLossyFilesNamed)
-        list += QStringLiteral(" and %1 more").arg(lossy.size() - kLossyFilesNamed);
-    return QStringLiteral("%1 of %2 files lost content in the Word format: %3.")
-        .arg(lossy.size())
-        .arg(total)
-        .arg(list);
-}
-
-}  // namespace
-
-QString FinalMessage(int failed, int total, const QString& officeFailure,
-                     const std::vector<LossyFile>& lossy) {
-    if (!officeFailure.isEmpty())
-        return QStringLiteral(
-                   "The run stopped: the office cannot be started.\r\n\r\n%1\r\n\r\n%2 of %3 "
-                   "files could not be converted.")
-            .arg(officeFailure)
-            .arg(failed)
-            .arg(total);
-    QString message = QStringLiteral("Done.");
-    if (failed > 0)
-        message += QStringLiteral(
-                       "\r\n\r\n%1 of %2 files could not be converted; the messages "
-                       "before this one say why.")
-                       .arg(failed)
-                       .arg(total);
-    if (!lossy.empty()) message += QStringLiteral("\r\n\r\n") + lossesSentence(lossy, total);
-    return message;
-}
 
 // One run of the start button: the entries as they stood when it began and what
 // it holds across them.
@@ -87,8 +49,14 @@ public:
     void finish();
 
 private:
+    std::optional<QString> announce(int i);
+    std::unique_ptr<OutputFile> claimOutput(const QString& source);
     QString outputFor(const QString& source);
     bool reachOffice();
+    void loadSource(const QString& source, OutputFile& outputFile, bool& officeEnded);
+    bool saveAs(const QString& source, OutputFile& outputFile, bool& officeEnded);
+    void closeAndCommit(const QString& source, OutputFile& outputFile, const QDateTime& started,
+                        bool saved);
     template <typename Call>
     void officeCall(bool& ended, Call call);
 
@@ -115,50 +83,75 @@ void ConversionRun::Run::convertFile(int i) {
     dispatcher_.reset();
     controller_.reset();
     frame_.reset();
-    QString source, output;
-    std::unique_ptr<OutputFile> outputFile;
     const QDateTime started = QDateTime::currentDateTime();
+    const std::optional<QString> source = announce(i);
+    // Without a source the office would be given an empty name.
+    if (!source) {
+        ++failed_;
+        return;
+    }
+    const std::unique_ptr<OutputFile> outputFile = claimOutput(*source);
+    // Without an output of its own, or an office, the office is not asked about this file.
+    if (!outputFile || !reachOffice()) {
+        ++failed_;
+        return;
+    }
+    bool officeEnded = false;
+    loadSource(*source, *outputFile, officeEnded);
+    // An office ended on this file (it hung, crashed or grew too large) took the
+    // file's document with it: its report is the file's only one.
+    const bool saved = !officeEnded && saveAs(*source, *outputFile, officeEnded);
+    if (officeEnded) {
+        ++failed_;
+        return;
+    }
+    closeAndCommit(*source, *outputFile, started, saved);
+}
 
-    bool haveSource = false;
+// Steps 110 to 118: the entry's source, shown as the one under way.
+std::optional<QString> ConversionRun::Run::announce(int i) {
+    std::optional<QString> source;
     trap_.step(110, [&] {
-        if (i < 1 || i > count()) throw Failure(35600, QStringLiteral("Index out of bounds"));
+        if (i < 1 || i > count())
+            throw Failure(FailureNumber::kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
         source = entries_[i - 1];
-        haveSource = true;
     });
     trap_.step(112,
                [&] { c_.progressBar->setRealValue(static_cast<double>(i) / count() * 100.0); });
     trap_.step(114, [&] {
-        c_.progressBar->setCaption(QStringLiteral("Processing: ") + ExtractFileName(source));
+        c_.progressBar->setCaption(QStringLiteral("Processing: ") +
+                                   ExtractFileName(source.value_or(QString())));
     });
     trap_.step(116, [&] { YieldToEventLoop(); });
     trap_.step(118, [&] {
         owner_.holdsHourglass_ = true;
         owner_.window_.setMousePointer(PointerShape::kHourglass);
     });
-    // Without a source the office would be given an empty name.
-    if (!haveSource) {
-        ++failed_;
-        return;
-    }
-    output = outputFor(source);
+    return source;
+}
+
+// Steps 120 to 140: an output of the source's own; null when it has none.
+std::unique_ptr<OutputFile> ConversionRun::Run::claimOutput(const QString& source) {
+    QString output = outputFor(source);
+    std::unique_ptr<OutputFile> outputFile;
     trap_.step(140, [&] {
         CheckOutputIsNotSource(source, output);
         output = claims_.claim(source, output);
         outputFile = std::make_unique<OutputFile>(output);
     });
-    // Without an output of its own, or an office, the office is not asked about this file.
-    if (!outputFile || !reachOffice()) {
-        ++failed_;
-        return;
-    }
+    return outputFile;
+}
+
+// Steps 144 and 146.
+void ConversionRun::Run::loadSource(const QString& source, OutputFile& outputFile,
+                                    bool& officeEnded) {
     trap_.step(144, [&] {
         desktop_ = owner_.office_.createInstance(serviceManager_,
                                                  QStringLiteral("com.sun.star.frame.Desktop"));
     });
-    bool officeEnded = false;
     trap_.step(146, [&] {
         CheckSource(source);
-        if (const auto identity = IdentityOf(source)) outputFile->carryTimeOf(*identity);
+        if (const auto identity = IdentityOf(source)) outputFile.carryTimeOf(*identity);
         PropertyList loadProperties;
         if (const QString filter = WriterInputFilter(source); !filter.isEmpty())
             loadProperties.push_back({QStringLiteral("FilterName"), filter});
@@ -167,12 +160,10 @@ void ConversionRun::Run::convertFile(int i) {
                 desktop_, OfficeSourceUrl(source), QStringLiteral("_blank"), 0, loadProperties);
         });
     });
-    // An office ended on this file (it hung, crashed or grew too large) took the
-    // file's document with it: its report is the file's only one.
-    if (officeEnded) {
-        ++failed_;
-        return;
-    }
+}
+
+// Steps 148 to 160; answers whether the save went through.
+bool ConversionRun::Run::saveAs(const QString& source, OutputFile& outputFile, bool& officeEnded) {
     trap_.step(148, [&] {
         dispatcher_ = owner_.office_.createInstance(
             serviceManager_, QStringLiteral("com.sun.star.frame.DispatchHelper"));
@@ -184,16 +175,16 @@ void ConversionRun::Run::convertFile(int i) {
     trap_.step(154, [&] { YieldToEventLoop(); });
     trap_.step(156, [&] {
         properties_[0] = MakePropertyValue(owner_.office_, QStringLiteral("URL"),
-                                           FileUrl(outputFile->temporary()));
+                                           FileUrl(outputFile.temporary()));
     });
     trap_.step(158, [&] {
         properties_[1] = MakePropertyValue(owner_.office_, QStringLiteral("FilterName"),
                                            QStringLiteral("MS Word 97"));
     });
-    outputFile->setWriter(owner_.office_.officeProcessId());
+    outputFile.setWriter(owner_.office_.officeProcessId());
     bool saved = false;
     trap_.step(160, [&] {
-        CheckOutputFolder(output);
+        CheckOutputFolder(outputFile.output());
         try {
             officeCall(officeEnded, [&] {
                 owner_.office_.executeDispatch(
@@ -201,14 +192,17 @@ void ConversionRun::Run::convertFile(int i) {
                     PropertyList(properties_.begin(), properties_.end()));
             });
         } catch (const Failure& failure) {
-            throw ExplainedOfficeFailure(failure, source, output, outputFile->temporary());
+            throw ExplainedOfficeFailure(failure, source, outputFile.output(),
+                                         outputFile.temporary());
         }
         saved = true;
     });
-    if (officeEnded) {
-        ++failed_;
-        return;
-    }
+    return saved;
+}
+
+// Steps 162 to 171, and what the file counts as.
+void ConversionRun::Run::closeAndCommit(const QString& source, OutputFile& outputFile,
+                                        const QDateTime& started, bool saved) {
     trap_.step(162, [&] { WaitSeconds(kSaveWaitSeconds, owner_.clock_); });
     trap_.step(164, [&] { YieldToEventLoop(); });
     trap_.step(166, [&] { YieldToEventLoop(); });
@@ -220,13 +214,13 @@ void ConversionRun::Run::convertFile(int i) {
     if (saved)
         trap_.step(171, [&] {
             const auto check = owner_.office_.outputContentCheck(source);
-            outputFile->commit(started, [&](const QString& temporary) {
+            outputFile.commit(started, [&](const QString& temporary) {
                 if (check) losses = check(temporary);
             });
         });
     // The office has returned and holds nothing else: its store files can go.
-    RemoveOfficeStoreFiles(outputFile->storeFiles());
-    if (!outputFile->isCommitted())
+    RemoveOfficeStoreFiles(outputFile.storeFiles());
+    if (!outputFile.isCommitted())
         ++failed_;
     else if (!losses.empty())
         lossy_.push_back({ExtractFileName(source), LossesBrief(losses)});
@@ -276,8 +270,8 @@ bool ConversionRun::Run::reachOffice() {
         unreachableInARow_ = 0;
         return true;
     }
-    if (++unreachableInARow_ >= kUnreachableOfficeFiles)
-        officeFailure_ = failure.isEmpty() ? QStringLiteral("The office gave no reason.") : failure;
+    if (++unreachableInARow_ >= OfficeLimits::kUnreachableOfficeFiles)
+        officeFailure_ = failure.isEmpty() ? NoReasonGivenText() : failure;
     return false;
 }
 

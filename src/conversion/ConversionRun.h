@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "FinalMessage.h"
 #include "OfficeAutomation.h"
 
 class QLineEdit;
@@ -41,8 +42,6 @@ public:
 
     // The fixed wait after each save, in seconds.
     static constexpr double kSaveWaitSeconds = 2.0;
-    // Files in a row for which the office could not be reached before the run stops.
-    static constexpr int kUnreachableOfficeFiles = 3;
 
 private:
     class Run;
@@ -55,17 +54,5 @@ private:
     bool isConverting_ = false;
     bool holdsHourglass_ = false;
 };
-
-// A converted file whose output lost content: its name and what it lost, briefly.
-struct LossyFile {
-    QString name;
-    QString brief;
-};
-
-// "Done." for a run without failures or losses; otherwise it also says how many
-// failed, and names the files that lost content. A run stopped because the
-// office cannot be started says so, in the office's words.
-QString FinalMessage(int failed, int total, const QString& officeFailure = {},
-                     const std::vector<LossyFile>& lossy = {});
 
 }  // namespace larkspan

@@ -8,6 +8,7 @@
 
 #include "OutputNames.h"
 #include "ZipPackage.h"
+#include "office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 

@@ -8,6 +8,7 @@
 
 #include "FileChecks.h"
 #include "TemporaryJournal.h"
+#include "office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -39,9 +40,7 @@ Failure NotWrittenAsFormat(const QString& temporary, const QString& output,
         return FailureFromErrno(
             problem.error,
             QStringLiteral("%1 could not be written whole: %2").arg(output, problem.text));
-    return Failure(FailureNumber::kAutomationError,
-                   QStringLiteral("The office wrote %1, but not as a %2 document")
-                       .arg(output, format.description));
+    return Failure(FailureNumber::kAutomationError, NotWrittenAsText(output, format.description));
 }
 
 Failure CannotWrite(const QString& output, int error) {
@@ -95,13 +94,10 @@ bool OutputFile::commit(const QDateTime& notBefore,
                         const std::function<void(const QString& temporary)>& checkContent,
                         bool replace) {
     const QDateTime written = ModificationTime(temporary_);
-    if (!written.isValid())
-        throw Failure(FailureNumber::kFileNotFound,
-                      QStringLiteral("The office did not write %1").arg(output_));
+    if (!written.isValid()) throw Failure(FailureNumber::kFileNotFound, DidNotWriteText(output_));
     // File times may be rounded down to the second.
     if (written.addSecs(1) < notBefore)
-        throw Failure(FailureNumber::kFileNotFound,
-                      QStringLiteral("The office did not write %1 during this run").arg(output_));
+        throw Failure(FailureNumber::kFileNotFound, DidNotWriteDuringRunText(output_));
     if (!formatChecked_ && !format_.check(temporary_))
         throw NotWrittenAsFormat(temporary_, output_, format_);
     if (checkContent) checkContent(temporary_);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <functional>
 
 namespace larkspan {
 
@@ -47,5 +49,15 @@ public:
 private:
     UserInputHold* hold_;
 };
+
+// Runs the calling thread's events, leaving user input for later, until
+// `finished` answers true or the deadline passes; for work done on other threads
+// while a window keeps repainting. WakeWaiters() makes every such wait look again
+// at once. Without an event loop it only sleeps until a wake or the deadline.
+void WaitExcludingUserInput(const std::function<bool()>& finished, QDeadlineTimer deadline);
+
+// Wakes every WaitExcludingUserInput under way; callable from any thread. Only
+// threads that are waiting are touched, so an event loop that has ended is never.
+void WakeWaiters();
 
 }  // namespace larkspan

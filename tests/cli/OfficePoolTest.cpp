@@ -18,7 +18,6 @@
 
 #include "cli/OfficePool.h"
 #include "conversion/office/ConversionOffice.h"
-#include "conversion/office/OfficeEngine.h"
 #include "support/TestEnvironment.h"
 
 namespace larkspan::cli {
@@ -99,18 +98,18 @@ public:
     bool isWornOut() const override { return documents_ >= log_.documentsPerOffice; }
 
     void setContentCheck(const ContentCheck& check) override { check_ = check; }
-    bool canTakeAnother() const override {
-        return state_ == State::kBusy && !waiting_ && documents_ < log_.documentsPerOffice;
+    bool canTakeFollowUp() const override {
+        return state_ == State::kBusy && !followUp_ && documents_ < log_.documentsPerOffice;
     }
     void beginConversion(const QString& source, const QString& target, const QString&,
                          const QString& outputFilter) override {
-        EXPECT_TRUE(state_ == State::kReady || canTakeAnother());
+        EXPECT_TRUE(state_ == State::kReady || canTakeFollowUp());
         EXPECT_EQ(outputFilter, "MS Word 97");
         log_.givenTo[QFileInfo(source).fileName()] = processId_;
         log_.listedWriter[QFileInfo(source).fileName()] = listedWriterOf(target);
         ++documents_;
         if (state_ == State::kBusy) {
-            waiting_.emplace(source, target);
+            followUp_.emplace(source, target);
             return;
         }
         source_ = source;
@@ -118,9 +117,9 @@ public:
         looks_ = 0;
         state_ = State::kBusy;
     }
-    bool takeBackWaiting() override {
-        if (!waiting_) return false;
-        waiting_.reset();
+    bool withdrawFollowUp() override {
+        if (!followUp_) return false;
+        followUp_.reset();
         --documents_;
         return true;
     }
@@ -142,8 +141,8 @@ public:
                     return std::nullopt;
                 }
                 OfficeOutcome outcome = convert();
-                if (state_ == State::kReady && waiting_) {
-                    std::tie(source_, target_) = *std::exchange(waiting_, std::nullopt);
+                if (state_ == State::kReady && followUp_) {
+                    std::tie(source_, target_) = *std::exchange(followUp_, std::nullopt);
                     looks_ = 0;
                     state_ = State::kBusy;
                 }
@@ -164,7 +163,7 @@ public:
         kill();
     }
     void kill() override {
-        waiting_.reset();
+        followUp_.reset();
         if (state_ != State::kFailed) state_ = State::kIdle;
         log_.running.erase(processId_);
     }
@@ -258,7 +257,7 @@ private:
     int looks_ = 0;
     // The office's own file of the store under way.
     QString store_;
-    std::optional<std::pair<QString, QString>> waiting_;
+    std::optional<std::pair<QString, QString>> followUp_;
 };
 
 struct PoolCase {
@@ -465,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .sources = {"a", "b", "c"},
                  .startsToFail = 99,
                  .statuses = {S::kFailed, S::kFailed, S::kFailed},
-                 .starts = OfficePool::kStartAttempts,
+                 .starts = OfficeLimits::kStartAttempts,
                  .error = "No office could be started: The office would not start."},
         PoolCase{.name = "a_stop_interrupts_the_rest_and_ends_the_offices",
                  .sources = {"a", "b", "c", "d", "e"},

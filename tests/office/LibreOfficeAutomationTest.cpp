@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 #include "OfficeTestSupport.h"
 #include "conversion/FileChecks.h"
@@ -103,6 +105,24 @@ public:
 
 private:
     pid_t pid_;
+};
+
+// Sets one limit of the shared office for a scope and puts its default back at
+// the scope's end, also when an assertion ends the test early.
+template <typename Value>
+class ScopedLimit {
+public:
+    ScopedLimit(std::function<void(Value)> set, Value value, Value byDefault)
+        : set_(std::move(set)), default_(byDefault) {
+        set_(value);
+    }
+    ~ScopedLimit() { set_(default_); }
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+private:
+    std::function<void(Value)> set_;
+    Value default_;
 };
 
 // Stops the process and waits until it stands still: the signal is delivered
@@ -394,11 +414,13 @@ TEST(OfficeRecoveryTest, AnOfficeThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
     const OfficeRef document = loadPlainSource(office);
     const qint64 hung = office.officeProcessId();
     ResumeAtExit resume(hung);
-    office.setCallTimeLimit(3s);
-    stopProcess(hung);
-
-    const Failure failure = failureOf([&] { office.getCurrentController(document); });
-    office.setCallTimeLimit(OfficeLimits::kCallTimeLimit);
+    const Failure failure = [&] {
+        const ScopedLimit<std::chrono::milliseconds> limit(
+            [&](std::chrono::milliseconds value) { office.setCallTimeLimit(value); }, 3s,
+            OfficeLimits::kCallTimeLimit);
+        stopProcess(hung);
+        return failureOf([&] { office.getCurrentController(document); });
+    }();
 
     EXPECT_EQ(failure.number(), FailureNumber::kOfficeUnavailable);
     EXPECT_EQ(text(failure.description()),
@@ -410,16 +432,19 @@ TEST(OfficeRecoveryTest, AnOfficeThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
 
 TEST(OfficeRecoveryTest, AnOldOfficeIsReplacedOnceNoDocumentIsOpen) {
     LibreOfficeAutomation& office = sharedOffice();
-    office.setDocumentsPerOffice(1);
-    const OfficeRef document = loadPlainSource(office);
-    const qint64 old = office.officeProcessId();
+    qint64 old = 0;
+    {
+        const ScopedLimit<int> limit([&](int value) { office.setDocumentsPerOffice(value); }, 1,
+                                     OfficeLimits::kDocumentsPerOffice);
+        const OfficeRef document = loadPlainSource(office);
+        old = office.officeProcessId();
 
-    office.createObject(kOfficeServiceManager);
-    EXPECT_EQ(office.officeProcessId(), old) << "replaced while a document was open";
+        office.createObject(kOfficeServiceManager);
+        EXPECT_EQ(office.officeProcessId(), old) << "replaced while a document was open";
 
-    office.close(document, true);
-    office.createObject(kOfficeServiceManager);
-    office.setDocumentsPerOffice(OfficeLimits::kDocumentsPerOffice);
+        office.close(document, true);
+        office.createObject(kOfficeServiceManager);
+    }
     EXPECT_NE(office.officeProcessId(), old);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(old)));
     expectConversionWorks(office);
@@ -569,12 +594,12 @@ TEST(OfficeEngineTest, AWaitingConversionFollowsTheFirstUnlessTakenBack) {
         ResumeAtExit resume(pid);
         stopProcess(pid);
         office.beginConversion(plainSource(), first, kWriter, word);
-        ASSERT_TRUE(office.canTakeAnother());
+        ASSERT_TRUE(office.canTakeFollowUp());
         office.beginConversion(plainSource(), taken, kWriter, word);
-        EXPECT_FALSE(office.canTakeAnother());
-        EXPECT_TRUE(office.takeBackWaiting());
-        EXPECT_FALSE(office.takeBackWaiting());
-        ASSERT_TRUE(office.canTakeAnother());
+        EXPECT_FALSE(office.canTakeFollowUp());
+        EXPECT_TRUE(office.withdrawFollowUp());
+        EXPECT_FALSE(office.withdrawFollowUp());
+        ASSERT_TRUE(office.canTakeFollowUp());
         office.beginConversion(plainSource(), second, kWriter, word);
     }
     for (int i = 0; i < 2; ++i) {
@@ -613,6 +638,27 @@ TEST(OfficeEngineTest, AHungOfficeDropsTheWaitingConversion) {
     EXPECT_TRUE(office.isIdle());
     EXPECT_FALSE(office.hasNews());
     EXPECT_FALSE(QFileInfo::exists(waiting));
+}
+
+// A killed office's follow-up never runs, even when the work it waited for goes
+// on past the kill and ends afterwards.
+TEST(OfficeEngineTest, AKilledOfficesFollowUpNeverRuns) {
+    OfficeEngine office;
+    office.start();
+    while (office.isStarting()) office.waitForNews();
+    ASSERT_TRUE(office.isReady()) << text(office.startFailure());
+    auto release = std::make_shared<std::promise<void>>();
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    office.begin([released = release->get_future().share()](UnoSession&) { released.wait(); },
+                 false);
+    ASSERT_TRUE(office.canTakeFollowUp());
+    office.giveFollowUp([ran](UnoSession&) { *ran = true; }, false);
+
+    office.kill();
+    release->set_value();
+
+    ASSERT_TRUE(OfficeCall::waitForAllCalls(QDeadlineTimer(30s)));
+    EXPECT_FALSE(*ran);
 }
 
 // ---------------------------------------------------------------- hostile sources

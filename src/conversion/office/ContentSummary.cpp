@@ -3,6 +3,8 @@
 #include <QHash>
 #include <algorithm>
 
+#include "OfficeTexts.h"
+
 namespace larkspan {
 namespace {
 
@@ -414,9 +416,7 @@ std::vector<ContentLoss> LinkedContentLosses(const ContentSummary& source) {
         if (count <= 0) continue;
         const QString brief = QStringLiteral("%1 %2").arg(count).arg(
             QLatin1String(count == 1 ? linked.singular : linked.plural));
-        losses.push_back(
-            {brief, QStringLiteral("%1 %2 not fetched: linked files are never read")
-                        .arg(brief, count == 1 ? QStringLiteral("was") : QStringLiteral("were"))});
+        losses.push_back({brief, LinkedNotFetchedText(brief, count)});
     }
     return losses;
 }

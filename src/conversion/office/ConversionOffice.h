@@ -3,7 +3,9 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ContentSummary.h"
@@ -47,9 +49,10 @@ struct ContentCheck {
 };
 
 // One office as a pool of the command line drives it: started, given a document
-// to convert and the next one to follow it, replaced when worn out, ended. hasNews() looks without
-// waiting; poll() tells how things went. OfficeEngine is the real one; tests put a
-// scripted one in its place to check the pool's scheduling.
+// to convert and a follow-up to convert next, replaced when worn out, ended.
+// hasNews() looks without waiting; poll() tells how things went. OfficeEngine is
+// the real one (MakeOfficeEngine); tests put a scripted one in its place to check
+// the pool's scheduling.
 class ConversionOffice {
 public:
     virtual ~ConversionOffice() = default;
@@ -68,18 +71,19 @@ public:
 
     // How the conversions that follow check what they wrote; none by default.
     virtual void setContentCheck(const ContentCheck& check) = 0;
-    // Whether a second conversion can be given now, to start as soon as the one
-    // under way ends, so that the office does not wait for its next document.
-    virtual bool canTakeAnother() const { return false; }
-    // Converts source into target with the output filter. Needs isReady() or
-    // canTakeAnother(). Outcomes come in the order the conversions were given; an
-    // outcome that says the office ended drops the conversion waiting behind it,
-    // which then never ran.
+    // Whether a follow-up can be given now: a conversion that starts as soon as
+    // the one under way ends, so that the office does not wait for its next document.
+    virtual bool canTakeFollowUp() const { return false; }
+    // Converts source into target with the output filter: at once on a ready
+    // office, as the follow-up on one that canTakeFollowUp(). Outcomes come in the
+    // order the conversions were given. An office that ends, or kill(), withdraws
+    // the follow-up, whose outcome then never comes: it does not run, unless the
+    // conversion before it had ended already, and then it is dropped with its office.
     virtual void beginConversion(const QString& source, const QString& target,
                                  const QString& inputFilter, const QString& outputFilter) = 0;
-    // Takes back the conversion waiting behind the one under way, unless it has
-    // started; answers whether it was taken back. It will not run.
-    virtual bool takeBackWaiting() { return false; }
+    // Withdraws the follow-up unless it has started; answers whether it was
+    // withdrawn. It will not run.
+    virtual bool withdrawFollowUp() { return false; }
 
     virtual bool hasNews() const = 0;
     // Moves on; returns how a conversion ended, if one did.
@@ -94,10 +98,20 @@ public:
     // answers true; whatever is left is killed. An office in the middle of a call
     // is killed at once: it cannot take a second one.
     virtual void end(QDeadlineTimer deadline, const std::function<bool()>& giveUp = {}) = 0;
-    // Ends the office at once; a conversion under way is dropped.
+    // Ends the office at once; a conversion under way is dropped, the follow-up withdrawn.
     virtual void kill() = 0;
     virtual bool isOfficeRunning() const = 0;
     virtual qint64 officeProcessId() const = 0;
 };
+
+// The real office: an OfficeEngine under these limits (0 memory: none).
+std::unique_ptr<ConversionOffice> MakeOfficeEngine(std::chrono::milliseconds callTimeLimit,
+                                                   std::chrono::milliseconds quietLimit,
+                                                   qint64 memoryLimitBytes);
+
+// Waits, without an event loop, until the office calls left running on offices
+// that were killed have ended, or the deadline passes; answers whether they have.
+// For a front about to end: such a call ends once its office is gone.
+bool WaitForAbandonedOfficeCalls(QDeadlineTimer deadline);
 
 }  // namespace larkspan

@@ -5,13 +5,13 @@
 #include <type_traits>
 #include <variant>
 
-#include "OfficeCall.h"
 #include "OfficeEngine.h"
 #include "OfficeSourceUrl.h"
+#include "OfficeTexts.h"
 #include "UnoSession.h"
 #include "conversion/ContentVerdict.h"
-#include "conversion/OutputNames.h"
 #include "conversion/OutputFormat.h"
+#include "conversion/OutputNames.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/DefaultApplication.h"
 #include "platform/Failure.h"
@@ -30,8 +30,7 @@ public:
 };
 
 Failure objectNotSet() {
-    return Failure(FailureNumber::kObjectVariableNotSet,
-                   QStringLiteral("Object variable or With block variable not set"));
+    return Failure(FailureNumber::kObjectVariableNotSet, ObjectNotSetText());
 }
 
 }  // namespace
@@ -104,8 +103,7 @@ struct LibreOfficeAutomation::Private {
     void checkObject(const OfficeRef& object) const {
         if (!object || !UnoSession::isOfficeObject(object)) throw objectNotSet();
         if (!engine.session() || !engine.session()->owns(object))
-            throw Failure(FailureNumber::kOfficeUnavailable,
-                          QStringLiteral("The office that made this object has ended."));
+            throw Failure(FailureNumber::kOfficeUnavailable, ObjectOfEndedOfficeText());
     }
 
     // Runs one operation on the office, within the engine's limits.
@@ -183,13 +181,10 @@ OfficeRef LibreOfficeAutomation::createObject(const QString& progId) {
         const QString name = defaultApplicationName(kWordDocumentType);
         if (name.isEmpty())
             throw Failure(FailureNumber::kCannotCreateObject,
-                          QStringLiteral("ActiveX component can't create object: no application "
-                                         "is set up to open Word documents (%1).")
-                              .arg(kWordDocumentType));
+                          NoWordApplicationText(kWordDocumentType));
         return std::make_shared<WordApplication>(name);
     }
-    throw Failure(FailureNumber::kCannotCreateObject,
-                  QStringLiteral("ActiveX component can't create object: %1").arg(progId));
+    throw Failure(FailureNumber::kCannotCreateObject, CannotCreateObjectText(progId));
 }
 
 OfficeRef LibreOfficeAutomation::createInstance(const OfficeRef& serviceManager,
@@ -234,16 +229,14 @@ void LibreOfficeAutomation::close(const OfficeRef& document, bool deliverOwnersh
 void LibreOfficeAutomation::quit(const OfficeRef& application) {
     if (!application) throw objectNotSet();
     if (!dynamic_cast<const WordApplication*>(application.get()))
-        throw Failure(FailureNumber::kNotSupported,
-                      QStringLiteral("Object doesn't support this property or method"));
+        throw Failure(FailureNumber::kNotSupported, NotSupportedText());
 }
 
 PropertyValue LibreOfficeAutomation::getStruct(const OfficeRef& serviceManager,
                                                const QString& typeName) {
     if (!serviceManager || !UnoSession::isOfficeObject(serviceManager)) throw objectNotSet();
     if (typeName != kPropertyValueType)
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The office has no structure type %1.").arg(typeName));
+        throw Failure(FailureNumber::kAutomationError, NoStructureTypeText(typeName));
     return PropertyValue{};
 }
 
@@ -261,7 +254,7 @@ void LibreOfficeAutomation::shutdown() {
     // list of temporaries too.
     TemporaryJournal::forThisProgram().discardAll(!d_->engine.isOfficeRunning());
     d_->engine.removeProfile();
-    OfficeCall::waitForAllCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
+    WaitForAbandonedOfficeCalls(QDeadlineTimer(OfficeLimits::kEndGrace));
 }
 
 }  // namespace larkspan

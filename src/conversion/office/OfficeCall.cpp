@@ -1,9 +1,5 @@
 #include "OfficeCall.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,7 +24,7 @@ void countCallStarted() {
 }  // namespace
 
 std::shared_ptr<OfficeCall> OfficeCall::start(std::function<void()> work) {
-    auto call = std::make_shared<OfficeCall>(QAbstractEventDispatcher::instance());
+    auto call = std::make_shared<OfficeCall>();
     countCallStarted();
     runOnNewThread(call, std::move(work));
     return call;
@@ -36,7 +32,7 @@ std::shared_ptr<OfficeCall> OfficeCall::start(std::function<void()> work) {
 
 std::shared_ptr<OfficeCall> OfficeCall::startAfter(const std::shared_ptr<OfficeCall>& previous,
                                                    std::function<void()> work) {
-    auto call = std::make_shared<OfficeCall>(QAbstractEventDispatcher::instance());
+    auto call = std::make_shared<OfficeCall>();
     countCallStarted();
     {
         std::lock_guard lock(previous->mutex_);
@@ -80,11 +76,11 @@ OfficeCall::Next OfficeCall::finish(std::exception_ptr error) {
         next_ = {};
         doneChanged_.notify_all();
     }
-    if (waiter_) waiter_->wakeUp();
+    WakeWaiters();
     return next;
 }
 
-bool OfficeCall::dropNext() {
+bool OfficeCall::cancelNext() {
     Next dropped;
     {
         std::lock_guard lock(mutex_);
@@ -119,25 +115,6 @@ bool OfficeCall::waitBlocking(QDeadlineTimer deadline) const {
 bool OfficeCall::waitForAllCalls(QDeadlineTimer deadline) {
     std::unique_lock lock(runningMutex);
     return runningChanged.wait_for(lock, remaining(deadline), [] { return runningCalls == 0; });
-}
-
-void waitExcludingUserInput(const std::function<bool()>& finished, QDeadlineTimer deadline,
-                            const OfficeCall* call) {
-    if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance()) {
-        if (call) call->waitBlocking(deadline);
-        return;
-    }
-    // Wakes the loop when the deadline passes; a call's end wakes it too. A timer
-    // may fire a little early, so it is set again until the deadline has passed.
-    QTimer alarm;
-    alarm.setSingleShot(true);
-    alarm.setTimerType(Qt::PreciseTimer);
-    const UserInputLeftForLater input;
-    while (!finished() && !deadline.hasExpired()) {
-        if (!deadline.isForever() && !alarm.isActive())
-            alarm.start(std::max(remaining(deadline), std::chrono::milliseconds(1)));
-        QCoreApplication::processEvents(input.flags() | QEventLoop::WaitForMoreEvents);
-    }
 }
 
 }  // namespace larkspan

@@ -1,21 +1,18 @@
 #pragma once
 
 #include <QDeadlineTimer>
-
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 
-class QAbstractEventDispatcher;
-
 namespace larkspan {
 
 // One piece of work on the office, run on a thread of its own so that the
-// thread that asked for it can keep its window repainting while it waits. The
-// work may outlive the wait (an office that hangs): it then owns everything it
-// uses and its outcome is dropped.
+// thread that asked for it can keep its window repainting while it waits; its
+// end wakes the waits of platform/EventLoop. The work may outlive the wait (an
+// office that hangs): it then owns everything it uses and its outcome is dropped.
 class OfficeCall {
 public:
     static std::shared_ptr<OfficeCall> start(std::function<void()> work);
@@ -25,9 +22,9 @@ public:
     static std::shared_ptr<OfficeCall> startAfter(const std::shared_ptr<OfficeCall>& previous,
                                                   std::function<void()> work);
 
-    // Drops the call given to run after this one when it has not started; answers
-    // whether it was dropped.
-    bool dropNext();
+    // Cancels the work given to start after this call, unless it has started;
+    // answers whether it was cancelled. It will not run.
+    bool cancelNext();
 
     bool isDone() const;
     // What the work threw; null when it succeeded or is still running.
@@ -37,8 +34,6 @@ public:
 
     // Waits, without an event loop, until every call has ended or the deadline passes.
     static bool waitForAllCalls(QDeadlineTimer deadline);
-
-    explicit OfficeCall(QAbstractEventDispatcher* waiter) : waiter_(waiter) {}
 
 private:
     struct Next {
@@ -54,13 +49,6 @@ private:
     bool done_ = false;
     std::exception_ptr error_;
     Next next_;
-    QAbstractEventDispatcher* waiter_;
 };
-
-// Runs the calling thread's event loop, leaving user input for later, until
-// `finished` answers true or the deadline passes. Without an event loop (no
-// application object) it only waits for `call`, when given, to end.
-void waitExcludingUserInput(const std::function<bool()>& finished, QDeadlineTimer deadline,
-                            const OfficeCall* call = nullptr);
 
 }  // namespace larkspan

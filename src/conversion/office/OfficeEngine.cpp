@@ -7,19 +7,13 @@
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
 #include "OfficeSourceUrl.h"
+#include "OfficeTexts.h"
 #include "UnoSession.h"
+#include "platform/EventLoop.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
-
-QString secondsText(std::chrono::milliseconds duration) {
-    return QString::number(static_cast<double>(duration.count()) / 1000.0);
-}
-
-QString mebibytesText(qint64 bytes) {
-    return QString::number(bytes >> 20);
-}
 
 // The resident size of a process; 0 when it cannot be told.
 qint64 residentBytes(qint64 pid) {
@@ -45,14 +39,11 @@ QString describeError(const std::exception_ptr& error) {
     } catch (const std::exception& exception) {
         return QString::fromLocal8Bit(exception.what());
     } catch (...) {
-        return QStringLiteral("Unknown error.");
+        return UnknownErrorText();
     }
 }
 
-OfficeEngine::OfficeEngine() : process_(std::make_unique<OfficeProcess>()) {
-    process_->setOwnProcessGroup(true);
-    process_->setTemporaryFolderInProfile(true);
-}
+OfficeEngine::OfficeEngine() : process_(std::make_unique<OfficeProcess>()) {}
 
 OfficeEngine::~OfficeEngine() {
     kill();
@@ -91,12 +82,12 @@ void OfficeEngine::startFailed(const QString& description) {
 
 void OfficeEngine::kill() {
     if (abandoned_) *abandoned_ = true;
+    // Before the office goes: the call under way, failing then, would start it.
+    cancelFollowUp();
+    followUp_.reset();
     process_->kill();
     session_.reset();
     call_.reset();
-    waiting_.reset();
-    waitingContent_.reset();
-    waitingDocument_.clear();
     quiet_.stop();
     if (state_ != State::kFailed) state_ = State::kIdle;
     deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
@@ -122,9 +113,21 @@ void OfficeEngine::begin(Work work, bool loadsDocument, const QString& document)
     deadline_ = QDeadlineTimer(timeLimit_);
 }
 
-bool OfficeEngine::canTakeAnother() const {
-    return state_ == State::kBusy && content_ && !waiting_ && documents_ < documentsPerOffice_ &&
+bool OfficeEngine::canTakeFollowUp() const {
+    return state_ == State::kBusy && !followUp_ && documents_ < documentsPerOffice_ &&
            process_->isRunning();
+}
+
+void OfficeEngine::giveFollowUp(Work work, bool loadsDocument, const QString& document) {
+    follow(std::move(work), loadsDocument, document, nullptr);
+}
+
+void OfficeEngine::follow(Work work, bool loadsDocument, const QString& document,
+                          std::shared_ptr<Content> content) {
+    Q_ASSERT(canTakeFollowUp());
+    if (loadsDocument) ++documents_;
+    followUp_ = FollowUp{OfficeCall::startAfter(call_, onSession(std::move(work))),
+                         std::move(content), document, loadsDocument};
 }
 
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
@@ -152,32 +155,29 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
                 JudgeContent(*content->source, content->output ? &*content->output : nullptr,
                              content->readBackFailure, check.policy);
         };
-    if (state_ == State::kBusy) {
-        Q_ASSERT(canTakeAnother());
-        ++documents_;
-        waiting_ = OfficeCall::startAfter(call_, onSession(std::move(work)));
-        waitingContent_ = std::move(content);
-        waitingDocument_ = ExtractFileName(source);
-        return;
-    }
+    if (state_ == State::kBusy)
+        return follow(std::move(work), true, ExtractFileName(source), content);
     begin(std::move(work), true, ExtractFileName(source));
     content_ = std::move(content);
 }
 
-bool OfficeEngine::takeBackWaiting() {
-    if (!waiting_ || !call_ || !call_->dropNext()) return false;
-    waiting_.reset();
-    waitingContent_.reset();
-    waitingDocument_.clear();
-    --documents_;
+bool OfficeEngine::cancelFollowUp() {
+    return followUp_ && call_ && call_->cancelNext();
+}
+
+bool OfficeEngine::withdrawFollowUp() {
+    if (!cancelFollowUp()) return false;
+    if (followUp_->loadsDocument) --documents_;
+    followUp_.reset();
     return true;
 }
 
-void OfficeEngine::takeUpWaiting() {
-    if (!waiting_) return;
-    call_ = std::exchange(waiting_, nullptr);
-    content_ = std::exchange(waitingContent_, nullptr);
-    document_ = std::exchange(waitingDocument_, QString());
+void OfficeEngine::startFollowUp() {
+    if (!followUp_) return;
+    FollowUp next = *std::exchange(followUp_, std::nullopt);
+    call_ = std::move(next.call);
+    content_ = std::move(next.content);
+    document_ = std::move(next.document);
     quiet_.start(progress());
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -272,7 +272,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
                 outcome.contentVerdict = std::move(content->verdict);
                 outcome.reshaped = std::move(content->reshaped);
             }
-            takeUpWaiting();
+            startFollowUp();
             return outcome;
         }
         Outcome outcome;
@@ -280,7 +280,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             std::rethrow_exception(error);
         } catch (const BridgeFailure& failure) {
             // The connection dropped: only the process can say whether the office went.
-            waitExcludingUserInput([&] { return !process_->isRunning(); },
+            WaitExcludingUserInput([&] { return !process_->isRunning(); },
                                    QDeadlineTimer(OfficeLimits::kDropGrace));
             if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
             outcome = outcomeOf(Failure(failure.number(), failure.description()));
@@ -292,7 +292,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         } catch (...) {
             outcome = outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
         }
-        takeUpWaiting();
+        startFollowUp();
         return outcome;
     }
     if (!process_->isRunning()) {
@@ -306,9 +306,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
         return officeLost(
-            Failure(FailureNumber::kOfficeUnavailable,
-                    QStringLiteral("The office used more than %1 MiB of memory and was ended.")
-                        .arg(mebibytesText(memoryLimit_))));
+            Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)));
     return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()));
 }
 
@@ -327,25 +325,17 @@ OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
 }
 
 Failure OfficeEngine::officeEnded(const QString& seen) const {
-    if (seen.isEmpty())
-        return Failure(FailureNumber::kOfficeUnavailable,
-                       QStringLiteral("The office ended unexpectedly. %1")
-                           .arg(process_->endDescription())
-                           .trimmed());
     return Failure(FailureNumber::kOfficeUnavailable,
-                   QStringLiteral("The office ended unexpectedly: %1%2")
-                       .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral(".")));
+                   seen.isEmpty() ? EndedUnexpectedlyText(process_->endDescription())
+                                  : EndedWhileWorkingText(seen));
 }
 
 QString OfficeEngine::notAnsweredDescription() const {
-    return QStringLiteral("The office did not answer within %1 seconds and was ended.")
-        .arg(secondsText(timeLimit_));
+    return NotAnsweredText(timeLimit_);
 }
 
 QString OfficeEngine::quietDescription() const {
-    return QStringLiteral("The office stopped making progress on %1 for %2 seconds and was ended.")
-        .arg(document_.isEmpty() ? QStringLiteral("a document") : document_,
-             secondsText(quiet_.limit()));
+    return QuietText(document_, quiet_.limit());
 }
 
 QDeadlineTimer OfficeEngine::deadline() const {
@@ -378,8 +368,8 @@ void OfficeEngine::end(QDeadlineTimer deadline, const std::function<bool()>& giv
         return !isEnding() || deadline.hasExpired() || (giveUp && giveUp());
     };
     while (!finished()) {
-        waitExcludingUserInput([&] { return hasNews() || finished(); },
-                               earliest(deadline, deadline_), call_.get());
+        WaitExcludingUserInput([&] { return hasNews() || finished(); },
+                               earliest(deadline, deadline_));
         poll();
     }
     kill();
@@ -394,8 +384,22 @@ qint64 OfficeEngine::officeProcessId() const {
 }
 
 std::optional<OfficeEngine::Outcome> OfficeEngine::waitForNews() {
-    while (!hasNews()) waitExcludingUserInput([&] { return hasNews(); }, deadline(), call_.get());
+    while (!hasNews()) WaitExcludingUserInput([&] { return hasNews(); }, deadline());
     return poll();
+}
+
+std::unique_ptr<ConversionOffice> MakeOfficeEngine(std::chrono::milliseconds callTimeLimit,
+                                                   std::chrono::milliseconds quietLimit,
+                                                   qint64 memoryLimitBytes) {
+    auto engine = std::make_unique<OfficeEngine>();
+    engine->setCallTimeLimit(callTimeLimit);
+    engine->setQuietLimit(quietLimit);
+    engine->setMemoryLimit(memoryLimitBytes);
+    return engine;
+}
+
+bool WaitForAbandonedOfficeCalls(QDeadlineTimer deadline) {
+    return OfficeCall::waitForAllCalls(deadline);
 }
 
 }  // namespace larkspan

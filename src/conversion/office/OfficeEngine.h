@@ -24,8 +24,8 @@ class UnoSession;
 // One office's whole life: its process (own process group, private profile,
 // temporary folder inside the profile, death with the thread that started it),
 // the connection, one piece of work at a time within the time limit and the
-// memory limit (a conversion may wait behind the one under way, to start as soon
-// as it ends), and every failure text. start() and begin() set work going and
+// memory limit, and the follow-up: one more piece of work held to start, on the
+// thread of the one under way, as soon as that ends. start() and begin() set work going and
 // hasNews() looks without waiting; poll() tells how it went, and waits up to
 // OfficeLimits::kDropGrace when a connection dropped, to learn whether the
 // office went with it. An office that ended or was ended leaves the engine
@@ -42,7 +42,6 @@ public:
     OfficeEngine& operator=(const OfficeEngine&) = delete;
 
     void setCallTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
-    std::chrono::milliseconds callTimeLimit() const { return timeLimit_; }
     void setQuietLimit(std::chrono::milliseconds limit) { quiet_.setLimit(limit); }
     void setDocumentsPerOffice(int count) { documentsPerOffice_ = count; }
     // 0 or less: no limit.
@@ -67,10 +66,14 @@ public:
     // that loads a document counts towards the office's share; `document` is
     // the name of the document it works on, for a failure that names it.
     void begin(Work work, bool loadsDocument, const QString& document = {});
+    // Gives work to start as soon as the work under way ends, as begin() would.
+    // Needs canTakeFollowUp(). An office that ends, or kill(), withdraws it.
+    void giveFollowUp(Work work, bool loadsDocument, const QString& document = {});
     void setContentCheck(const ContentCheck& check) override { contentCheck_ = check; }
-    // A conversion under way, none waiting, and the office's share not yet served.
-    bool canTakeAnother() const override;
-    bool takeBackWaiting() override;
+    // Work under way on a running office, no follow-up yet, and the office's
+    // share not yet served.
+    bool canTakeFollowUp() const override;
+    bool withdrawFollowUp() override;
     // The fast route: loads source hidden and read-only with the input filter
     // (detection when empty), stores it at target with the output filter; with
     // a content check, the outcome carries the source's summary and the output's.
@@ -117,8 +120,14 @@ private:
     std::function<void()> onSession(Work work) const;
     void startFailed(const QString& description);
     Outcome workEnded();
-    // The conversion waiting behind the one that just ended becomes the one under way.
-    void takeUpWaiting();
+    // What a conversion finds, shared with the work that fills it.
+    struct Content;
+    void follow(Work work, bool loadsDocument, const QString& document,
+                std::shared_ptr<Content> content);
+    // The follow-up of the work that just ended becomes the work under way.
+    void startFollowUp();
+    // Cancels the follow-up unless it has started; answers whether it was.
+    bool cancelFollowUp();
     // The outcome of the work just ended, by the office that did it.
     Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
     Outcome officeLost(Failure failure);
@@ -148,12 +157,17 @@ private:
     ContentCheck contentCheck_;
     // What the conversion under way found; null for other work.
     std::shared_ptr<Content> content_;
-    // The conversion given to start as soon as the one under way ends.
-    std::shared_ptr<OfficeCall> waiting_;
-    std::shared_ptr<Content> waitingContent_;
-    // The documents of the work under way and of the one waiting, for messages.
+    // The document of the work under way, for messages.
     QString document_;
-    QString waitingDocument_;
+    // Given to start as soon as the work under way ends; its call is held by
+    // that work's call until then.
+    struct FollowUp {
+        std::shared_ptr<OfficeCall> call;
+        std::shared_ptr<Content> content;
+        QString document;
+        bool loadsDocument = false;
+    };
+    std::optional<FollowUp> followUp_;
     // Looked at whenever news is asked for.
     mutable QuietWatch quiet_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};

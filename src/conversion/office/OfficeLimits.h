@@ -5,34 +5,60 @@
 
 namespace larkspan {
 
-// The limits every office of the program runs under, for both fronts; the
-// command's options and its help take their defaults from here.
+// The limits and timings every office of the program runs under, for both
+// fronts; the command's options and its help take their defaults and bounds
+// from here. Each default sits beside the bounds a user may set it to.
 struct OfficeLimits {
     // Past this, a start or a call is abandoned and the office ended.
     static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::seconds(180);
+    // The longest a user may set it, or the quiet limit, to: past a day a call
+    // is not slow but lost.
+    static constexpr std::chrono::milliseconds kLongestCallTimeLimit = std::chrono::hours(24);
+
     // An office that shows no progress on a call for this long (no step of its
     // loading reported, no new memory touched) is ended like one past the time
     // limit: a hang costs seconds, while a long document that works goes on to
     // the time limit.
     static constexpr std::chrono::milliseconds kQuietLimit = std::chrono::seconds(30);
-    // A long-lived office slows down and grows: it is replaced after this many documents.
-    static constexpr int kDocumentsPerOffice = 200;
+
     // Past this resident size the office is ended like a hung one: a hostile
     // document can make it take all the memory there is.
     static constexpr qint64 kMemoryLimitBytes = qint64(2) << 30;
-    // The bounds a user may set them to. Below a few hundred MiB an office
-    // cannot even load a small document.
-    static constexpr std::chrono::milliseconds kLongestCallTimeLimit = std::chrono::hours(24);
+    // Below a few hundred MiB an office cannot even load a small document.
     static constexpr qint64 kSmallestMemoryLimitBytes = qint64(256) << 20;
     static constexpr qint64 kLargestMemoryLimitBytes = qint64(1) << 50;
-    // How often an office may ask to be started once more before it counts as failing.
-    static constexpr int kRestartRequests = 2;
-    // How long an office that was asked to end, or whose connection dropped, is
-    // given to be gone.
-    static constexpr auto kEndGrace = std::chrono::seconds(5);
-    static constexpr auto kDropGrace = std::chrono::seconds(1);
-    // How often the office's memory is looked at while it works.
+    // How often the office's memory is looked at while it works: a document
+    // that swells fast is caught well before the machine runs out.
     static constexpr auto kMemoryCheckInterval = std::chrono::milliseconds(100);
+
+    // A long-lived office slows down and grows: it is replaced after this many documents.
+    static constexpr int kDocumentsPerOffice = 200;
+
+    // How often an office may ask to be started once more (its first start of a
+    // new profile does) before it counts as failing.
+    static constexpr int kRestartRequests = 2;
+    // The command gives up an office whose start failed this many times in a
+    // row. It counts starts: a failed start costs no file, which waits in the
+    // queue for another office.
+    static constexpr int kStartAttempts = 2;
+    // The window's run stops after this many files in a row for which no office
+    // could be reached. It counts files: each failed start there already failed
+    // its file, with an error report the user has to answer.
+    static constexpr int kUnreachableOfficeFiles = 3;
+    // Between two tries to reach an office that is starting: short, because a
+    // batch waits for it, and a failed try costs next to nothing.
+    static constexpr auto kConnectRetryPause = std::chrono::milliseconds(20);
+
+    // How long an office that was asked to end is given to be gone before it
+    // is killed.
+    static constexpr auto kEndGrace = std::chrono::seconds(5);
+    // How long an office whose connection dropped is given to show whether its
+    // process went with it.
+    static constexpr auto kDropGrace = std::chrono::seconds(1);
+    // How long a killed office is waited for: its pipe can be removed only once
+    // it is gone, and a process that is stuck in the kernel is not waited for
+    // forever.
+    static constexpr auto kKillWait = std::chrono::seconds(5);
 };
 
 }  // namespace larkspan

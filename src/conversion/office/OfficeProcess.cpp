@@ -21,6 +21,8 @@
 #include <cstring>
 
 #include "NetworkIsolation.h"
+#include "OfficeLimits.h"
+#include "OfficeTexts.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -31,7 +33,6 @@ const QString kInstalledProgram =
     QStringLiteral(LARKSPAN_LIBREOFFICE_PROGRAM_DIR) + u'/' + kProgramName;
 // Enough of the office's error output to explain why it ended.
 constexpr qsizetype kErrorTailBytes = 2000;
-constexpr int kKillWaitMs = 5000;
 
 std::atomic<int> officeCounter{0};
 
@@ -115,10 +116,7 @@ QString OfficeProcess::findProgram() {
     const QString overridden = qEnvironmentVariable("LARKSPAN_SOFFICE");
     if (!overridden.isEmpty()) {
         if (!QFileInfo(overridden).isFile())
-            throw Failure(FailureNumber::kCannotCreateObject,
-                          QStringLiteral("The office program %1 named by LARKSPAN_SOFFICE "
-                                         "does not exist.")
-                              .arg(overridden));
+            throw Failure(FailureNumber::kCannotCreateObject, NamedProgramMissingText(overridden));
         return programBeside(overridden);
     }
     for (const QString& launcher : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
@@ -126,9 +124,7 @@ QString OfficeProcess::findProgram() {
         if (!path.isEmpty()) return programBeside(path);
     }
     if (QFileInfo(kInstalledProgram).isFile()) return kInstalledProgram;
-    throw Failure(FailureNumber::kCannotCreateObject,
-                  QStringLiteral("No office program was found: install LibreOffice or name "
-                                 "its soffice.bin in LARKSPAN_SOFFICE."));
+    throw Failure(FailureNumber::kCannotCreateObject, ProgramNotFoundText());
 }
 
 void OfficeProcess::start() {
@@ -170,11 +166,9 @@ void OfficeProcess::launch() {
     // Our own UNO set-up must not steer the office's.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("URE_BOOTSTRAP"));
-    if (temporaryInProfile_) {
-        const QString temporary = profile_.folder() + QStringLiteral("/tmp");
-        QDir().mkpath(temporary);
-        environment.insert(QStringLiteral("TMPDIR"), temporary);
-    }
+    const QString temporary = profile_.folder() + QStringLiteral("/tmp");
+    QDir().mkpath(temporary);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
     process_->setProcessEnvironment(environment);
     process_->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process_.get(), &QProcess::readyReadStandardError, process_.get(), [this] {
@@ -184,8 +178,8 @@ void OfficeProcess::launch() {
     // The office dies with the thread that started it, even when Larkspan is killed.
     const pid_t parent = ::getpid();
     const NetworkIsolation isolation = NetworkIsolation::forThisSystem();
-    process_->setChildProcessModifier([parent, ownGroup = ownProcessGroup_, isolation] {
-        if (ownGroup) ::setpgid(0, 0);
+    process_->setChildProcessModifier([parent, isolation] {
+        ::setpgid(0, 0);
         // Before the death signal: a change of credentials would clear it.
         if (!isolation.enter()) ::_exit(1);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -194,8 +188,7 @@ void OfficeProcess::launch() {
     process_->start();
     if (!process_->waitForStarted())
         throw Failure(FailureNumber::kCannotCreateObject,
-                      QStringLiteral("The office program %1 could not be started: %2")
-                          .arg(program_, process_->errorString()));
+                      ProgramNotStartedText(program_, process_->errorString()));
 }
 
 bool OfficeProcess::isRunning() const {
@@ -214,10 +207,8 @@ bool OfficeProcess::endedAskingForRestart() const {
 QString OfficeProcess::endDescription() const {
     if (!process_) return {};
     QString description = process_->exitStatus() == QProcess::CrashExit
-                              ? QStringLiteral("The office program %1 crashed.").arg(program_)
-                              : QStringLiteral("The office program %1 ended with exit code %2.")
-                                    .arg(program_)
-                                    .arg(process_->exitCode());
+                              ? ProgramCrashedText(program_)
+                              : ProgramExitCodeText(program_, process_->exitCode());
     const QString output =
         QString::fromLocal8Bit(errorTail_ + process_->readAllStandardError()).trimmed();
     if (!output.isEmpty()) description += u' ' + output;
@@ -228,7 +219,8 @@ void OfficeProcess::kill() {
     if (!process_) return;
     if (process_->state() != QProcess::NotRunning) {
         process_->kill();
-        process_->waitForFinished(kKillWaitMs);
+        process_->waitForFinished(
+            static_cast<int>(std::chrono::milliseconds(OfficeLimits::kKillWait).count()));
     }
     if (process_->state() == QProcess::NotRunning) removePipeOfEndedOffice(pipeName_);
 }

@@ -12,7 +12,10 @@ namespace larkspan {
 
 // One headless office program (soffice.bin) started by Larkspan, with a private
 // profile folder and a pipe name of its own, so that the user's own office and
-// profile are never touched. The profile is kept across restarts, which saves
+// profile are never touched. It runs in a process group of its own, so the
+// terminal's Ctrl-C does not reach it (its owner ends it when it stops), and
+// keeps its temporary files in the profile, so an office that is killed leaves
+// none behind once the profile is removed. The profile is kept across restarts, which saves
 // the office its first-start set-up, and removed by removeProfile().
 class OfficeProcess {
 public:
@@ -41,13 +44,6 @@ public:
     void kill();
     void removeProfile();
 
-    // An office in a process group of its own does not get the terminal's Ctrl-C:
-    // its owner ends it when it stops.
-    void setOwnProcessGroup(bool own) { ownProcessGroup_ = own; }
-    // The office's temporary files go into its profile folder, so an office that
-    // is killed leaves none behind once the profile is removed.
-    void setTemporaryFolderInProfile(bool inProfile) { temporaryInProfile_ = inProfile; }
-
     QString pipeName() const { return pipeName_; }
     // Whether the profile is still there to be written to.
     bool hasProfile() const;
@@ -61,8 +57,6 @@ private:
     OfficeProfile profile_;
     QString pipeName_;
     QByteArray errorTail_;
-    bool ownProcessGroup_ = false;
-    bool temporaryInProfile_ = false;
 };
 
 }  // namespace larkspan

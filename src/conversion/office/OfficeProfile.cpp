@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <cerrno>
 
+#include "OfficeTexts.h"
 #include "ProfileSettings.h"
 #include "conversion/TemporaryJournal.h"
 #include "platform/Failure.h"
@@ -145,8 +146,7 @@ void OfficeProfile::create(const QString& program, int officeNumber) {
     // The lock comes first: a profile without one is a leftover.
     lock_ = std::make_unique<QLockFile>(lockPathOf(folder_));
     lock_->setStaleLockTime(0);
-    const QString failed =
-        QStringLiteral("The office profile folder %1 could not be made.").arg(folder_);
+    const QString failed = ProfileFolderNotMadeText(folder_);
     if (!lock_->tryLock(0)) throw FailureFromErrno(lockError(*lock_, profilesError), failed);
     if (const int error = MakeFolders(folder_); error != 0) throw FailureFromErrno(error, failed);
     seedProfile(folder_, program);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -59,8 +60,7 @@ QString OfficeSourceUrl(const QString& path) {
     if (link.isEmpty()) {
         link = makeLink(links, absolute);
         if (link.isEmpty())
-            throw Failure(FailureNumber::kBadFileName,
-                          QStringLiteral("Bad file name: the office cannot open %1").arg(absolute));
+            throw Failure(FailureNumber::kBadFileName, BadFileNameText(absolute));
         links.made.insert(absolute, link);
     }
     return FileUrl(link);

@@ -64,4 +64,177 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
     return texts;
 }
 
+namespace {
+
+QString secondsText(std::chrono::milliseconds duration) {
+    return QString::number(static_cast<double>(duration.count()) / 1000.0);
+}
+
+}  // namespace
+
+QString NotAnsweredText(std::chrono::milliseconds limit) {
+    return QStringLiteral("The office did not answer within %1 seconds and was ended.")
+        .arg(secondsText(limit));
+}
+
+QString QuietText(const QString& document, std::chrono::milliseconds limit) {
+    return QStringLiteral("The office stopped making progress on %1 for %2 seconds and was ended.")
+        .arg(document.isEmpty() ? QStringLiteral("a document") : document, secondsText(limit));
+}
+
+QString MemoryLimitText(qint64 bytes) {
+    return QStringLiteral("The office used more than %1 MiB of memory and was ended.")
+        .arg(QString::number(bytes >> 20));
+}
+
+QString EndedUnexpectedlyText(const QString& how) {
+    return QStringLiteral("The office ended unexpectedly. %1").arg(how).trimmed();
+}
+
+QString EndedWhileWorkingText(const QString& seen) {
+    return QStringLiteral("The office ended unexpectedly: %1%2")
+        .arg(seen, seen.endsWith(u'.') ? QString() : QStringLiteral("."));
+}
+
+QString ObjectOfEndedOfficeText() {
+    return QStringLiteral("The office that made this object has ended.");
+}
+
+QString UnknownErrorText() {
+    return QStringLiteral("Unknown error.");
+}
+
+QString ProgramNotFoundText() {
+    return QStringLiteral(
+        "No office program was found: install LibreOffice or name its soffice.bin in "
+        "LARKSPAN_SOFFICE.");
+}
+
+QString NamedProgramMissingText(const QString& program) {
+    return QStringLiteral("The office program %1 named by LARKSPAN_SOFFICE does not exist.")
+        .arg(program);
+}
+
+QString ProgramNotStartedText(const QString& program, const QString& why) {
+    return QStringLiteral("The office program %1 could not be started: %2").arg(program, why);
+}
+
+QString ProgramCrashedText(const QString& program) {
+    return QStringLiteral("The office program %1 crashed.").arg(program);
+}
+
+QString ProgramExitCodeText(const QString& program, int code) {
+    return QStringLiteral("The office program %1 ended with exit code %2.").arg(program).arg(code);
+}
+
+QString ProfileFolderNotMadeText(const QString& folder) {
+    return QStringLiteral("The office profile folder %1 could not be made.").arg(folder);
+}
+
+QString UnoNotStartedText(const QString& why) {
+    return QStringLiteral("UNO could not be started: ") + why;
+}
+
+QString NotReachedText(const QString& pipe) {
+    return QStringLiteral("The office could not be reached on pipe %1.").arg(pipe);
+}
+
+QString RunStoppedText(const QString& why, int failed, int total) {
+    return QStringLiteral(
+               "The run stopped: the office cannot be started.\r\n\r\n%1\r\n\r\n%2 of %3 "
+               "files could not be converted.")
+        .arg(why)
+        .arg(failed)
+        .arg(total);
+}
+
+QString NoReasonGivenText() {
+    return QStringLiteral("The office gave no reason.");
+}
+
+QString NoOfficeStartedText(const QString& why) {
+    return QStringLiteral("No office could be started: %1").arg(why);
+}
+
+QString NoServiceText(const QString& service) {
+    return QStringLiteral("The office has no service %1.").arg(service);
+}
+
+QString NoStructureTypeText(const QString& type) {
+    return QStringLiteral("The office has no structure type %1.").arg(type);
+}
+
+QString NoControllerText() {
+    return QStringLiteral("The document has no controller: it has no view.");
+}
+
+QString NoFrameText() {
+    return QStringLiteral("The controller is in no frame.");
+}
+
+QString NotCarriedOutText(const QString& command) {
+    return QStringLiteral("The office could not carry out %1.").arg(command);
+}
+
+QString NotLoadedText(const QString& document) {
+    return QStringLiteral("The office could not load %1.").arg(document);
+}
+
+QString PasswordProtectedText(const QString& document) {
+    return QStringLiteral("The document %1 is password-protected.").arg(document);
+}
+
+QString ReportedErrorText(const QString& meaning, quint32 code) {
+    return QStringLiteral("The office reported %1 (error code 0x%2).")
+        .arg(meaning)
+        .arg(code, 0, 16);
+}
+
+QString RefusedQuestionText(const QString& asked) {
+    return QStringLiteral("The office asked %1 and was refused.").arg(asked);
+}
+
+QString BadFileNameText(const QString& path) {
+    return QStringLiteral("Bad file name: the office cannot open %1").arg(path);
+}
+
+QString TypeMismatchText(const QString& type, const QString& property) {
+    return QStringLiteral("Type mismatch: the office takes no %1 for %2.").arg(type, property);
+}
+
+
+QString DidNotWriteText(const QString& output) {
+    return QStringLiteral("The office did not write %1").arg(output);
+}
+
+QString DidNotWriteDuringRunText(const QString& output) {
+    return QStringLiteral("The office did not write %1 during this run").arg(output);
+}
+
+QString NotWrittenAsText(const QString& output, const QString& format) {
+    return QStringLiteral("The office wrote %1, but not as a %2 document").arg(output, format);
+}
+
+QString LinkedNotFetchedText(const QString& brief, int count) {
+    return QStringLiteral("%1 %2 not fetched: linked files are never read")
+        .arg(brief, count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+QString ObjectNotSetText() {
+    return QStringLiteral("Object variable or With block variable not set");
+}
+
+QString NotSupportedText() {
+    return QStringLiteral("Object doesn't support this property or method");
+}
+
+QString CannotCreateObjectText(const QString& progId) {
+    return QStringLiteral("ActiveX component can't create object: %1").arg(progId);
+}
+
+QString NoWordApplicationText(const QString& documentType) {
+    return CannotCreateObjectText(
+        QStringLiteral("no application is set up to open Word documents (%1).").arg(documentType));
+}
+
 }  // namespace larkspan

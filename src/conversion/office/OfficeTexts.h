@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+#include <chrono>
 
 #include "ReshapeCounts.h"
 #include "platform/Failure.h"
@@ -28,5 +30,62 @@ QString WithoutSourceLocations(const QString& message);
 // The office's failure on a file as ExplainOfficeFailure tells it, with its number.
 Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,
                                const QString& temporary);
+
+// The office's own sentences, worded once for both fronts.
+
+// An office ended by its owner, and one that ended by itself.
+QString NotAnsweredText(std::chrono::milliseconds limit);
+// `document` is the name of the file it was working on; empty when unknown.
+QString QuietText(const QString& document, std::chrono::milliseconds limit);
+QString MemoryLimitText(qint64 bytes);
+// `how` is the process's own account of its end, if any.
+QString EndedUnexpectedlyText(const QString& how);
+// `seen` is what the work on the office saw as it went.
+QString EndedWhileWorkingText(const QString& seen);
+QString ObjectOfEndedOfficeText();
+QString UnknownErrorText();
+
+// The office program and its start.
+QString ProgramNotFoundText();
+QString NamedProgramMissingText(const QString& program);
+QString ProgramNotStartedText(const QString& program, const QString& why);
+QString ProgramCrashedText(const QString& program);
+QString ProgramExitCodeText(const QString& program, int code);
+QString ProfileFolderNotMadeText(const QString& folder);
+QString UnoNotStartedText(const QString& why);
+QString NotReachedText(const QString& pipe);
+// The window's final message when no office could be started for its run.
+QString RunStoppedText(const QString& why, int failed, int total);
+QString NoReasonGivenText();
+// The command's failure of the files left when no office could be started.
+QString NoOfficeStartedText(const QString& why);
+
+// What the office refused or could not do.
+QString NoServiceText(const QString& service);
+QString NoStructureTypeText(const QString& type);
+QString NoControllerText();
+QString NoFrameText();
+QString NotCarriedOutText(const QString& command);
+QString NotLoadedText(const QString& document);
+QString PasswordProtectedText(const QString& document);
+// `meaning` says what the code stands for ("a wrong file format").
+QString ReportedErrorText(const QString& meaning, quint32 code);
+QString RefusedQuestionText(const QString& asked);
+QString TypeMismatchText(const QString& type, const QString& property);
+// A source name the office cannot be given, not even through a link.
+QString BadFileNameText(const QString& path);
+
+// What the office wrote.
+QString DidNotWriteText(const QString& output);
+QString DidNotWriteDuringRunText(const QString& output);
+QString NotWrittenAsText(const QString& output, const QString& format);
+// `brief` counts what was linked ("2 images").
+QString LinkedNotFetchedText(const QString& brief, int count);
+
+// The window's office objects, in the classic automation runtime's words.
+QString ObjectNotSetText();
+QString NotSupportedText();
+QString CannotCreateObjectText(const QString& progId);
+QString NoWordApplicationText(const QString& documentType);
 
 }  // namespace larkspan

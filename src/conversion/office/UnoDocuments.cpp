@@ -1,9 +1,9 @@
 #include "UnoDocuments.h"
 
 #include <algorithm>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <QUrl>
@@ -12,6 +12,8 @@
 #include "UnoByteStream.h"
 #include "conversion/HiddenBody.h"
 #include "platform/Paths.h"
+
+#include "OfficeTexts.h"
 
 namespace larkspan::uno {
 namespace {
@@ -89,10 +91,8 @@ Reference<css::lang::XComponent> loadedDocument(
         throw passwordFailure(url);
     }
     if (!document.is())
-        throw Failure(
-            FailureNumber::kAutomationError,
-            withRefusal(QStringLiteral("The office could not load %1.").arg(shownName(url)),
-                        refusal));
+        throw Failure(FailureNumber::kAutomationError,
+                      withRefusal(NotLoadedText(shownName(url)), refusal));
     return document;
 }
 

@@ -67,9 +67,7 @@ QString describeErrorCode(sal_uInt32 code) {
         }
     }
     if (meaning.isEmpty()) meaning = QStringLiteral("an error");
-    return QStringLiteral("The office reported %1 (error code 0x%2).")
-        .arg(meaning)
-        .arg(code, 0, 16);
+    return ReportedErrorText(meaning, code);
 }
 
 QString withRefusal(QString description, const Refusal& refusal) {
@@ -78,8 +76,7 @@ QString withRefusal(QString description, const Refusal& refusal) {
 }
 
 Failure passwordFailure(const QString& url) {
-    return Failure(FailureNumber::kAutomationError,
-                   QStringLiteral("The document %1 is password-protected.").arg(shownName(url)));
+    return Failure(FailureNumber::kAutomationError, PasswordProtectedText(shownName(url)));
 }
 
 void QuietInteractionHandler::handle(const Reference<css::task::XInteractionRequest>& request) {
@@ -131,7 +128,7 @@ void QuietInteractionHandler::remember(const Any& question) {
         const QString message = messageOf(exception);
         if (!message.isEmpty()) asked += QStringLiteral(" (") + message + u')';
     }
-    refusal_.question = QStringLiteral("The office asked %1 and was refused.").arg(asked);
+    refusal_.question = RefusedQuestionText(asked);
 }
 
 }  // namespace larkspan::uno

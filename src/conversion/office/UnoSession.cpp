@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "OfficeLimits.h"
+#include "OfficeTexts.h"
 #include "UnoContent.h"
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
@@ -45,9 +47,6 @@ using namespace uno;
 
 namespace {
 
-// Pause between two attempts to reach an office that is starting; short, because
-// a batch waits for it (a failed attempt costs next to nothing).
-constexpr auto kConnectRetryPause = std::chrono::milliseconds(20);
 const char* const kOfficeContextName = "StarOffice.ComponentContext";
 
 std::atomic<std::uint64_t> sessionCounter{0};
@@ -59,9 +58,8 @@ const Reference<css::uno::XComponentContext>& localContext() {
         try {
             return cppu::defaultBootstrap_InitialComponentContext();
         } catch (const cppu::BootstrapException& error) {
-            throw Failure(
-                FailureNumber::kCannotCreateObject,
-                QStringLiteral("UNO could not be started: ") + toQString(error.getMessage()));
+            throw Failure(FailureNumber::kCannotCreateObject,
+                          UnoNotStartedText(toQString(error.getMessage())));
         }
     }));
     return *context;
@@ -249,10 +247,8 @@ std::shared_ptr<UnoSession> UnoSession::connect(const QString& pipeName,
                 return std::make_shared<UnoSession>(std::move(d));
             } catch (const css::connection::NoConnectException&) {
                 if (!keepTrying())
-                    throw Failure(FailureNumber::kCannotCreateObject,
-                                  QStringLiteral("The office could not be reached on pipe %1.")
-                                      .arg(pipeName));
-                std::this_thread::sleep_for(kConnectRetryPause);
+                    throw Failure(FailureNumber::kCannotCreateObject, NotReachedText(pipeName));
+                std::this_thread::sleep_for(OfficeLimits::kConnectRetryPause);
             }
         }
     });
@@ -282,8 +278,7 @@ OfficeRef UnoSession::createInstance(const OfficeRef& serviceManager, const QStr
         const Reference<XInterface> instance =
             factory->createInstanceWithContext(toOUString(serviceName), d_->context);
         if (!instance.is())
-            throw Failure(FailureNumber::kCannotCreateObject,
-                          QStringLiteral("The office has no service %1.").arg(serviceName));
+            throw Failure(FailureNumber::kCannotCreateObject, NoServiceText(serviceName));
         return d_->wrap(instance);
     });
 }
@@ -302,9 +297,7 @@ OfficeRef UnoSession::getCurrentController(const OfficeRef& document) {
     return guarded([&] {
         const Reference<css::frame::XModel> model(objectOf(document), UNO_QUERY_THROW);
         const Reference<css::frame::XController> controller = model->getCurrentController();
-        if (!controller.is())
-            throw Failure(FailureNumber::kAutomationError,
-                          QStringLiteral("The document has no controller: it has no view."));
+        if (!controller.is()) throw Failure(FailureNumber::kAutomationError, NoControllerText());
         return d_->wrap(controller);
     });
 }
@@ -314,9 +307,7 @@ OfficeRef UnoSession::getFrame(const OfficeRef& controller) {
         const Reference<css::frame::XController> unoController(objectOf(controller),
                                                                UNO_QUERY_THROW);
         const Reference<css::frame::XFrame> frame = unoController->getFrame();
-        if (!frame.is())
-            throw Failure(FailureNumber::kAutomationError,
-                          QStringLiteral("The controller is in no frame."));
+        if (!frame.is()) throw Failure(FailureNumber::kAutomationError, NoFrameText());
         return d_->wrap(frame);
     });
 }
@@ -337,10 +328,8 @@ void UnoSession::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& f
         const Refusal refusal = d_->handler->take();
         css::frame::DispatchResultEvent event;
         if ((result >>= event) && event.State == css::frame::DispatchResultState::FAILURE)
-            throw Failure(
-                FailureNumber::kAutomationError,
-                withRefusal(QStringLiteral("The office could not carry out %1.").arg(command),
-                            refusal));
+            throw Failure(FailureNumber::kAutomationError,
+                          withRefusal(NotCarriedOutText(command), refusal));
     });
 }
 

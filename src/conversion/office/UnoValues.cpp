@@ -1,5 +1,6 @@
 #include "UnoValues.h"
 
+#include "OfficeTexts.h"
 #include "platform/Failure.h"
 
 namespace larkspan::uno {
@@ -42,8 +43,7 @@ Any toAny(const PropertyValue& property) {
             return Any(toOUString(value.toString()));
         default:
             throw Failure(FailureNumber::kTypeMismatch,
-                          QStringLiteral("Type mismatch: the office takes no %1 for %2.")
-                              .arg(QString::fromLatin1(value.typeName()), property.name));
+                          TypeMismatchText(QString::fromLatin1(value.typeName()), property.name));
     }
 }
 

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "conversion/office/OfficeTexts.h"
+
+namespace larkspan {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Users quote these sentences: each row pins one, with the parts that vary.
+struct TextCase {
+    const char* name;
+    std::function<QString()> text;
+    const char* expected;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OfficeSentences : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(OfficeSentences, ReadAsUsersQuoteThem) {
+    const TextCase& c = GetParam();
+    EXPECT_EQ(c.text().toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OfficeSentences,
+    ::testing::Values(
+        TextCase{"NotAnsweredInWholeSeconds", [] { return NotAnsweredText(milliseconds(180000)); },
+                 "The office did not answer within 180 seconds and was ended."},
+        TextCase{"NotAnsweredInPartsOfASecond", [] { return NotAnsweredText(milliseconds(1500)); },
+                 "The office did not answer within 1.5 seconds and was ended."},
+        TextCase{"QuietOnANamedDocument",
+                 [] { return QuietText(QStringLiteral("a.odt"), milliseconds(30000)); },
+                 "The office stopped making progress on a.odt for 30 seconds and was ended."},
+        TextCase{"QuietBeforeADocumentIsKnown", [] { return QuietText({}, milliseconds(250)); },
+                 "The office stopped making progress on a document for 0.25 seconds and was "
+                 "ended."},
+        TextCase{"MemoryInWholeMebibytes",
+                 [] { return MemoryLimitText((qint64(2) << 30) + 12345); },
+                 "The office used more than 2048 MiB of memory and was ended."},
+        TextCase{"EndedWithTheProcessAccount",
+                 [] { return EndedUnexpectedlyText(QStringLiteral("It crashed.")); },
+                 "The office ended unexpectedly. It crashed."},
+        TextCase{"EndedWithoutAnAccount", [] { return EndedUnexpectedlyText({}); },
+                 "The office ended unexpectedly."},
+        TextCase{"EndedWhileWorkingEndsWithOneFullStop",
+                 [] { return EndedWhileWorkingText(QStringLiteral("Binary URP bridge disposed")); },
+                 "The office ended unexpectedly: Binary URP bridge disposed."},
+        TextCase{"EndedWhileWorkingKeepsItsFullStop",
+                 [] { return EndedWhileWorkingText(QStringLiteral("Gone.")); },
+                 "The office ended unexpectedly: Gone."},
+        TextCase{"ProgramExitCode",
+                 [] { return ProgramExitCodeText(QStringLiteral("/usr/bin/soffice.bin"), 81); },
+                 "The office program /usr/bin/soffice.bin ended with exit code 81."},
+        TextCase{"ProgramNotFound", [] { return ProgramNotFoundText(); },
+                 "No office program was found: install LibreOffice or name its soffice.bin in "
+                 "LARKSPAN_SOFFICE."},
+        TextCase{"ReportedErrorCodeInHexadecimal",
+                 [] { return ReportedErrorText(QStringLiteral("a wrong file format"), 0x11a); },
+                 "The office reported a wrong file format (error code 0x11a)."},
+        TextCase{"RunStoppedInTheWindowsLineBreaks",
+                 [] { return RunStoppedText(QStringLiteral("No office."), 3, 7); },
+                 "The run stopped: the office cannot be started.\r\n\r\nNo office.\r\n\r\n3 of 7 "
+                 "files could not be converted."},
+        TextCase{"NoOfficeStartedForTheCommand",
+                 [] { return NoOfficeStartedText(QStringLiteral("No office program was found.")); },
+                 "No office could be started: No office program was found."},
+        TextCase{"LinkedItemNotFetched",
+                 [] { return LinkedNotFetchedText(QStringLiteral("1 image"), 1); },
+                 "1 image was not fetched: linked files are never read"},
+        TextCase{"LinkedItemsNotFetched",
+                 [] { return LinkedNotFetchedText(QStringLiteral("2 images"), 2); },
+                 "2 images were not fetched: linked files are never read"},
+        TextCase{"NoWordApplication",
+                 [] { return NoWordApplicationText(QStringLiteral("application/msword")); },
+                 "ActiveX component can't create object: no application is set up to open Word "
+                 "documents (application/msword)."},
+        TextCase{"DidNotWriteDuringThisRun",
+                 [] { return DidNotWriteDuringRunText(QStringLiteral("/out/a.doc")); },
+                 "The office did not write /out/a.doc during this run"}));
+
+}  // namespace
+}  // namespace larkspan
