@@ -12,8 +12,9 @@
 
 namespace larkspan::uno {
 
-// Splits each table wider than a Word 97 file allows into tables one after the
-// other, and gives each list that starts again a list style of its own.
+// Opens frames of the body that hold frames, takes tables in frames out of their
+// sections, splits each table wider than a Word 97 file allows into tables one
+// after the other, and gives each list that starts again a list style of its own.
 // Changes only the loaded copy; a document that is no text document, or has no
 // view to copy tables through, is left as it is. Throws the office's exception
 // when the office fails.

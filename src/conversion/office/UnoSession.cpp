@@ -411,6 +411,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
                 if (reshaped) *reshaped = d_->reshape(document);
+                if (summary && reshaped) summary->openedFrames = reshaped->openedFrames;
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
             });
