@@ -46,7 +46,7 @@ QString lossesSentence(const std::vector<LossyFile>& lossy, int total) {
 }  // namespace
 
 QString FinalMessage(int failed, int total, const QString& officeFailure,
-                     const std::vector<LossyFile>& lossy) {
+                     const std::vector<LossyFile>& lossy, int reshaped) {
     if (!officeFailure.isEmpty())
         return QStringLiteral(
                    "The run stopped: the office cannot be started.\r\n\r\n%1\r\n\r\n%2 of %3 "
@@ -60,6 +60,12 @@ QString FinalMessage(int failed, int total, const QString& officeFailure,
                        "\r\n\r\n%1 of %2 files could not be converted; the messages "
                        "before this one say why.")
                        .arg(failed)
+                       .arg(total);
+    if (reshaped > 0)
+        message += QStringLiteral(
+                       "\r\n\r\nReshaped so that the Word format holds their "
+                       "content: %1 of %2 files.")
+                       .arg(reshaped)
                        .arg(total);
     if (!lossy.empty()) message += QStringLiteral("\r\n\r\n") + lossesSentence(lossy, total);
     return message;
@@ -104,6 +110,7 @@ private:
     int unreachableInARow_ = 0;
     QString officeFailure_;
     std::vector<LossyFile> lossy_;
+    int reshaped_ = 0;
 };
 
 // Steps 110 to 171 for entry i of the run.
@@ -225,10 +232,12 @@ void ConversionRun::Run::convertFile(int i) {
         });
     // The office has returned and holds nothing else: its store files can go.
     RemoveOfficeStoreFiles(outputFile->storeFiles());
-    if (!outputFile->isCommitted())
+    if (!outputFile->isCommitted()) {
         ++failed_;
-    else if (!losses.empty())
-        lossy_.push_back({ExtractFileName(source), LossesBrief(losses)});
+        return;
+    }
+    if (!losses.empty()) lossy_.push_back({ExtractFileName(source), LossesBrief(losses)});
+    if (!owner_.office_.lastReshaped().isEmpty()) ++reshaped_;
 }
 
 // Runs an office call; a failure that says the office was ended sets `ended`.
@@ -288,7 +297,7 @@ void ConversionRun::Run::finish() {
     trap_.step(178, [&] { c_.progressBar->setCaption(QStringLiteral("Progress Bar")); });
     const int failed = failed_ + (count() - tried_);
     trap_.step(180, [&] {
-        owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_, lossy_),
+        owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_, lossy_, reshaped_),
                                    MsgBox::kOkOnly);
     });
 }

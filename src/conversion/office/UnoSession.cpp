@@ -430,6 +430,16 @@ ContentSummary UnoSession::summarize(const OfficeRef& document) {
     });
 }
 
+ReshapeCounts UnoSession::reshapeShown(const OfficeRef& frame) {
+    return guarded([&] {
+        const Reference<css::frame::XController> controller =
+            Reference<css::frame::XFrame>(objectOf(frame), UNO_QUERY_THROW)->getController();
+        const Reference<css::lang::XComponent> document(
+            controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
+        return document.is() ? d_->reshape(document) : ReshapeCounts();
+    });
+}
+
 std::uint64_t UnoSession::progressSteps() const {
     return d_->handler->progressSteps();
 }
