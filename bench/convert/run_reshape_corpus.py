@@ -98,7 +98,7 @@ def print_set(folder, last, times):
     for kind in kinds:
         print(f"  {kind:34} {none['lost'][kind]:>10} {auto['lost'][kind]:>10}")
     for kind, count in sorted(auto["reshaped"].items()):
-        print(f"  reshaped: {count} {kind}")
+        print(f"  reshaped, {kind}: {count}")
     if auto["lossy"]:
         print(f"  still lossy when reshaped: {', '.join(sorted(auto['lossy']))}")
     base = statistics.median(times["none"])
