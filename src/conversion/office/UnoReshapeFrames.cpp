@@ -6,6 +6,7 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
@@ -115,14 +116,19 @@ bool copiesWhole(const Reference<XTextFrame>& frame) {
             !Reference<css::text::XTextTable>(elements.back(), UNO_QUERY).is());
 }
 
-// Frames of the body with a frame inside, each once.
+bool contains(const std::vector<Reference<XTextFrame>>& frames,
+              const Reference<XTextFrame>& frame) {
+    return std::find(frames.begin(), frames.end(), frame) != frames.end();
+}
+
+// Frames of the body with a frame inside, each once, but those in `left`.
 std::vector<Reference<XTextFrame>> bodyFramesHoldingFrames(
-    const Reference<css::lang::XComponent>& document, const Reference<css::text::XText>& body) {
+    const Reference<css::lang::XComponent>& document, const Reference<css::text::XText>& body,
+    const std::vector<Reference<XTextFrame>>& left) {
     std::vector<Reference<XTextFrame>> holding;
     for (const Reference<XTextFrame>& frame : textFrames(document)) {
         const Reference<XTextFrame> outer = frameAround(Reference<XTextContent>(frame.get()));
-        if (!outer.is() || std::find(holding.begin(), holding.end(), outer) != holding.end())
-            continue;
+        if (!outer.is() || contains(holding, outer) || contains(left, outer)) continue;
         const Reference<css::text::XTextRange> anchor =
             anchorOf(Reference<XTextContent>(outer.get()));
         if (anchor.is() && anchor->getText() == body && copiesWhole(outer))
@@ -141,11 +147,23 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
     if (!opener.usable()) return 0;
     const Reference<css::text::XText> body = text->getText();
     int opened = 0;
+    std::vector<Reference<XTextFrame>> left;
     for (int round = 0; round < kFrameDepth; ++round) {
-        const std::vector<Reference<XTextFrame>> holding = bodyFramesHoldingFrames(document, body);
+        const std::vector<Reference<XTextFrame>> holding =
+            bodyFramesHoldingFrames(document, body, left);
         if (holding.empty()) break;
-        for (const Reference<XTextFrame>& frame : holding) opener.open(frame);
-        opened += static_cast<int>(holding.size());
+        for (const Reference<XTextFrame>& frame : holding) {
+            try {
+                opener.open(frame);
+                ++opened;
+            } catch (const css::lang::DisposedException&) {
+                throw;
+            } catch (const css::uno::Exception&) {
+                // A frame the view would not copy stays as it is: the check
+                // names what it loses.
+                left.push_back(frame);
+            }
+        }
     }
     return opened;
 }
@@ -160,12 +178,18 @@ int freeTablesFromSectionsInFrames(const Reference<css::lang::XComponent>& docum
             Reference<css::text::XTextSection> section;
             table->getPropertyValue("TextSection") >>= section;
             if (!section.is()) continue;
-            while (section.is()) {
-                const Reference<css::text::XTextSection> parent = section->getParentSection();
-                section->dispose();
-                section = parent;
+            try {
+                while (section.is()) {
+                    const Reference<css::text::XTextSection> parent = section->getParentSection();
+                    section->dispose();
+                    section = parent;
+                }
+                ++freed;
+            } catch (const css::lang::DisposedException&) {
+                throw;
+            } catch (const css::uno::Exception&) {
+                // A section that stays keeps its table lost, and named.
             }
-            ++freed;
         }
     }
     return freed;
