@@ -48,11 +48,10 @@ std::chrono::milliseconds parseSeconds(const QString& option, const QString& tex
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
         seconds > static_cast<double>(longestTimeout()))
-        throw UsageError(
-            QStringLiteral("--%1: \"%2\" is no number of seconds above 0 and up to %3 "
-                           "(24 hours)")
-                .arg(option, text)
-                .arg(longestTimeout()));
+        throw UsageError(QStringLiteral("--%1: \"%2\" is no number of seconds above 0 and up to %3 "
+                                        "(24 hours)")
+                             .arg(option, text)
+                             .arg(longestTimeout()));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
@@ -228,13 +227,14 @@ QString UsageText() {
         "      --on-loss MODE     for an output that lost content: keep (default) puts it\n"
         "                         in place and counts it; fail puts nothing in place and\n"
         "                         fails the file\n"
-        "      --reshape MODE     auto (default): before a .doc is stored, what a Word 97\n"
+        "      --reshape MODE     auto (default): before a .doc or .rtf is stored, what the\n"
         "                         file cannot hold is reshaped in the loaded copy (never\n"
         "                         in the source): a frame that holds frames becomes\n"
         "                         ordinary paragraphs, a table in a section inside a frame\n"
-        "                         leaves the section, a table wider than %8 columns is split\n"
-        "                         into tables one after the other, a list that starts again\n"
-        "                         gets a list style of its own; each is named in the report.\n"
+        "                         leaves the section, a list that starts again gets a list\n"
+        "                         style of its own, and in a .doc a table wider than %8\n"
+        "                         columns is split into tables one after the other; each is\n"
+        "                         named in the report.\n"
         "                         none: store the document as loaded\n"
         "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
         "                         hash of each path as named: N runs with the same\n"

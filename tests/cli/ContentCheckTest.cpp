@@ -550,5 +550,27 @@ TEST(ContentCheck, ReshapesOverThePipeAsInTheOffice) {
                            "1 list that starts again kept its numbers"}));
 }
 
+// An RTF file drops frames inside frames and numbers restarted lists on as a
+// Word 97 file does, but holds a table of 100 columns: that one is not split.
+TEST(ContentCheck, ReshapesAnRtfFileOnlyWhereItHelps) {
+    Tree tree;
+    const QString source =
+        writeDocument(tree, "in/doc.odt",
+                      numbered("one two") + "<text:p>between</text:p>" +
+                          numbered("again more", "1") + wideTable(100) + "<text:p>" +
+                          frame("Outer", "<text:p>" + kFigure + "</text:p>") + "</text:p>",
+                      {}, true);
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source, {"--to", "rtf"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(texts(record["lost"]), QStringList());
+    EXPECT_EQ(texts(record["reshaped"]),
+              (QStringList{"1 frame holding a frame opened so that what it holds arrives",
+                           "1 list that starts again kept its numbers"}));
+}
+
 }  // namespace
 }  // namespace larkspan

@@ -135,8 +135,8 @@ private:
     Reference<css::text::XTextViewCursorSupplier> cursor_;
 };
 
-void splitWideTables(const Reference<css::text::XText>& body,
-                     const Reference<css::frame::XController>& controller, ReshapeCounts& counts) {
+void splitTablesApart(const Reference<css::text::XText>& body,
+                      const Reference<css::frame::XController>& controller, ReshapeCounts& counts) {
     std::vector<Reference<XTextTable>> wide;
     for (const Reference<XInterface>& element : bodyElements(body)) {
         const Reference<XTextTable> table(element, UNO_QUERY);
@@ -282,18 +282,18 @@ ReshapeCounts reshapedFromAny(const Any& value) {
     return counts;
 }
 
-ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document) {
+ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
+                               bool splitWideTables) {
     ReshapeCounts counts;
     const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
     if (!text.is()) return counts;
-    const Reference<css::text::XText> body = text->getText();
     const Reference<css::frame::XModel> model(document, UNO_QUERY);
     const Reference<css::frame::XController> controller =
         model.is() ? model->getCurrentController() : nullptr;
     counts.openedFrames = openFramesHoldingFrames(document, controller);
     counts.freedTables = freeTablesFromSectionsInFrames(document);
-    splitWideTables(body, controller, counts);
-    counts.restartedLists = restartListsApart(document, body);
+    if (splitWideTables) splitTablesApart(text->getText(), controller, counts);
+    counts.restartedLists = restartListsApart(document, text->getText());
     return counts;
 }
 
