@@ -48,10 +48,11 @@ std::chrono::milliseconds parseSeconds(const QString& option, const QString& tex
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
         seconds > static_cast<double>(longestTimeout()))
-        throw UsageError(QStringLiteral("--%1: \"%2\" is no number of seconds above 0 and up to %3 "
-                                        "(24 hours)")
-                             .arg(option, text)
-                             .arg(longestTimeout()));
+        throw UsageError(
+            QStringLiteral("--%1: \"%2\" is no number of seconds above 0 and up to %3 "
+                           "(24 hours)")
+                .arg(option, text)
+                .arg(longestTimeout()));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
