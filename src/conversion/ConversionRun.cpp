@@ -73,6 +73,7 @@ private:
     int unreachableInARow_ = 0;
     QString officeFailure_;
     std::vector<LossyFile> lossy_;
+    int reshaped_ = 0;
 };
 
 // Steps 110 to 171 for entry i of the run.
@@ -220,10 +221,12 @@ void ConversionRun::Run::closeAndCommit(const QString& source, OutputFile& outpu
         });
     // The office has returned and holds nothing else: its store files can go.
     RemoveOfficeStoreFiles(outputFile.storeFiles());
-    if (!outputFile.isCommitted())
+    if (!outputFile.isCommitted()) {
         ++failed_;
-    else if (!losses.empty())
-        lossy_.push_back({ExtractFileName(source), LossesBrief(losses)});
+        return;
+    }
+    if (!losses.empty()) lossy_.push_back({ExtractFileName(source), LossesBrief(losses)});
+    if (!owner_.office_.lastReshaped().isEmpty()) ++reshaped_;
 }
 
 // Runs an office call; a failure that says the office was ended sets `ended`.
@@ -283,7 +286,7 @@ void ConversionRun::Run::finish() {
     trap_.step(178, [&] { c_.progressBar->setCaption(QStringLiteral("Progress Bar")); });
     const int failed = failed_ + (count() - tried_);
     trap_.step(180, [&] {
-        owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_, lossy_),
+        owner_.dialogs_.messageBox(FinalMessage(failed, count(), officeFailure_, lossy_, reshaped_),
                                    MsgBox::kOkOnly);
     });
 }

@@ -28,7 +28,7 @@ QString lossesSentence(const std::vector<LossyFile>& lossy, int total) {
 }  // namespace
 
 QString FinalMessage(int failed, int total, const QString& officeFailure,
-                     const std::vector<LossyFile>& lossy) {
+                     const std::vector<LossyFile>& lossy, int reshaped) {
     if (!officeFailure.isEmpty()) return RunStoppedText(officeFailure, failed, total);
     QString message = QStringLiteral("Done.");
     if (failed > 0)
@@ -36,6 +36,12 @@ QString FinalMessage(int failed, int total, const QString& officeFailure,
                        "\r\n\r\n%1 of %2 files could not be converted; the messages "
                        "before this one say why.")
                        .arg(failed)
+                       .arg(total);
+    if (reshaped > 0)
+        message += QStringLiteral(
+                       "\r\n\r\nReshaped so that the Word format holds their "
+                       "content: %1 of %2 files.")
+                       .arg(reshaped)
                        .arg(total);
     if (!lossy.empty()) message += QStringLiteral("\r\n\r\n") + lossesSentence(lossy, total);
     return message;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -67,6 +68,10 @@ public:
         (void)source;
         return {};
     }
+
+    // What was reshaped in the document stored last so that its format holds it,
+    // in the reports' words; empty when nothing was.
+    virtual QStringList lastReshaped() const { return {}; }
 
     // The running office's process id, for the files it leaves beside what it
     // writes; 0 when none runs or none is known.

@@ -127,16 +127,16 @@ CommandRun convert(const Tree& tree, const QString& source, const QStringList& o
 // collector beside the program) or answers each question over the pipe.
 TEST(ContentCheck, ADocumentWhoseConversionKeepsEverythingLosesNothing) {
     for (const QStringList& wrapper :
-         {QStringList(), QStringList{"env", "LARKSPAN_OFFICE_COMPONENT=/nonexistent/collector.so"}}) {
+         {QStringList(),
+          QStringList{"env", "LARKSPAN_OFFICE_COMPONENT=/nonexistent/collector.so"}}) {
         SCOPED_TRACE(wrapper.join(' ').toStdString());
         Tree tree;
         const QString source = writeWholeDocument(tree, "in/whole.odt");
         tree.write("out/.keep");
 
-        const CommandRun run =
-            runConvert({"--jobs", "1", "--out", tree.path("out"), "--report",
-                        tree.path("report.json"), source},
-                       tree.path("cache"), {}, wrapper);
+        const CommandRun run = runConvert({"--jobs", "1", "--out", tree.path("out"), "--report",
+                                           tree.path("report.json"), source},
+                                          tree.path("cache"), {}, wrapper);
 
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("warning")) << run.err.toStdString();
@@ -240,7 +240,6 @@ TEST(ContentCheck, AWriterWebPackageArrivesWithItsText) {
     EXPECT_TRUE(officetest::catdocText(tree.path("out/page.doc")).contains("Welcome to our pages"));
 }
 
-
 // Documents whose Word file keeps what a reader sees, though what their fields
 // show is computed again, and documents with real losses: only these are named.
 struct RealDocumentCase {
@@ -261,6 +260,10 @@ struct RealDocumentCase {
 
 class RealDocumentTest : public ::testing::TestWithParam<RealDocumentCase> {};
 
+bool hasPicture(const RealDocumentCase& c) {
+    return c.body.contains("Pictures/dot.png");
+}
+
 QStringList texts(const QJsonValue& array) {
     QStringList list;
     for (const QJsonValue& text : array.toArray()) list << text.toString();
@@ -270,7 +273,7 @@ QStringList texts(const QJsonValue& array) {
 TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header);
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c));
     const QByteArray sourceBytes = tree.read("in/doc.odt");
     tree.write("out/.keep");
 
@@ -294,7 +297,7 @@ class StoredAsLoadedTest : public RealDocumentTest {};
 TEST_P(StoredAsLoadedTest, LosesWhatReshapingKeeps) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header);
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c));
     tree.write("out/.keep");
 
     const CommandRun run = convert(tree, source, {"--reshape", "none"});
@@ -324,6 +327,23 @@ QByteArray wideTable(int columns, int rows = 1) {
     }
     return table + "</table:table>";
 }
+
+QByteArray frame(const QByteArray& name, const QByteArray& content) {
+    return R"(<draw:frame draw:name=")" + name +
+           R"(" text:anchor-type="paragraph" svg:width="8cm" svg:height="4cm"><draw:text-box>)" +
+           content + "</draw:text-box></draw:frame>";
+}
+
+// A figure kept with its caption: a frame holding the picture and the caption.
+const QByteArray kFigure =
+    frame("Figure", "<text:p>" + image("Pictures/dot.png") +
+                        "</text:p><text:p>Figure 1: the red dot caption</text:p>");
+
+const QByteArray kSmallTable =
+    R"(<table:table table:name="Card"><table:table-column table:number-columns-repeated="2"/>)"
+    R"(<table:table-row><table:table-cell><text:p>Cell one</text:p></table:table-cell>)"
+    R"(<table:table-cell><text:p>Cell two</text:p></table:table-cell></table:table-row>)"
+    R"(</table:table>)";
 
 QByteArray numbered(const QByteArray& items, const QByteArray& startValue = {}) {
     QByteArray list = R"(<text:list text:style-name="Numbers">)";
@@ -435,6 +455,49 @@ const std::vector<RealDocumentCase> kRealDocuments{
         "After the table",
         {QStringLiteral("1 table of 100 columns split into 2 tables")},
         {QStringLiteral("1 table of 100 columns kept 63")}},
+    // A Word file drops a frame inside a frame with all it holds, and a table in
+    // a section inside a frame (its words arrive as paragraphs).
+    RealDocumentCase{
+        "a_figure_frame_inside_a_frame",
+        "<text:p>Before the figure</text:p><text:p>" +
+            frame("Outer", "<text:p>Outer words</text:p><text:p>" + kFigure + "</text:p>") +
+            "Anchor words</text:p>",
+        {},
+        {},
+        13,
+        "red dot caption",
+        {QStringLiteral("1 frame holding a frame opened so that what it holds arrives")},
+        {QStringLiteral("6 of 13 words (first: figure 1 the red dot ...) in frame "
+                        "\u201cFigure\u201d"),
+         QStringLiteral("1 of 1 images"), QStringLiteral("1 of 2 frames")}},
+    RealDocumentCase{
+        "a_figure_three_frames_deep",
+        "<text:p>" +
+            frame("Outer", "<text:p>" +
+                               frame("Middle", "<text:p>" + kFigure + "Middle words</text:p>") +
+                               "Outer words</text:p>") +
+            "Anchor words</text:p>",
+        {},
+        {},
+        12,
+        "red dot caption",
+        {QStringLiteral("2 frames holding frames opened so that what they hold arrives")},
+        {QStringLiteral("8 of 12 words (first: figure 1 the red dot ...) in frame "
+                        "\u201cFigure\u201d (6), in frame \u201cMiddle\u201d (1), "
+                        "in frame \u201cOuter\u201d (1)"),
+         QStringLiteral("1 of 1 images"), QStringLiteral("2 of 3 frames")}},
+    RealDocumentCase{
+        "a_table_in_a_section_inside_a_frame",
+        "<text:p>" +
+            frame("Card", R"(<text:section text:name="Label">)" + kSmallTable +
+                              "</text:section><text:p>Under the table</text:p>") +
+            "Anchor words</text:p>",
+        {},
+        {},
+        9,
+        "Cell one\tCell two",
+        {QStringLiteral("1 table in a frame taken out of its section so that it arrives")},
+        {QStringLiteral("1 of 1 tables")}},
     RealDocumentCase{"a_table_of_130_columns_in_2_rows",
                      wideTable(130, 2),
                      {},
@@ -463,9 +526,14 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, StoredAsLoadedTest, ::testing::ValuesIn(resha
 // question goes over the pipe.
 TEST(ContentCheck, ReshapesOverThePipeAsInTheOffice) {
     Tree tree;
-    const QString source = writeDocument(tree, "in/doc.odt",
-                                         numbered("one two") + "<text:p>between</text:p>" +
-                                             numbered("again more", "1") + wideTable(100));
+    const QString source = writeDocument(
+        tree, "in/doc.odt",
+        numbered("one two") + "<text:p>between</text:p>" + numbered("again more", "1") +
+            wideTable(100) + "<text:p>" + frame("Outer", "<text:p>" + kFigure + "</text:p>") +
+            frame("Label", R"(<text:section text:name="Label">)" + kSmallTable +
+                               "</text:section><text:p>Under</text:p>") +
+            "</text:p>",
+        {}, true);
     tree.write("out/.keep");
 
     const CommandRun run = runConvert(
@@ -477,6 +545,30 @@ TEST(ContentCheck, ReshapesOverThePipeAsInTheOffice) {
     EXPECT_EQ(texts(record["lost"]), QStringList());
     EXPECT_EQ(texts(record["reshaped"]),
               (QStringList{"1 table of 100 columns split into 2 tables",
+                           "1 frame holding a frame opened so that what it holds arrives",
+                           "1 table in a frame taken out of its section so that it arrives",
+                           "1 list that starts again kept its numbers"}));
+}
+
+// An RTF file drops frames inside frames and numbers restarted lists on as a
+// Word 97 file does, but holds a table of 100 columns: that one is not split.
+TEST(ContentCheck, ReshapesAnRtfFileOnlyWhereItHelps) {
+    Tree tree;
+    const QString source =
+        writeDocument(tree, "in/doc.odt",
+                      numbered("one two") + "<text:p>between</text:p>" +
+                          numbered("again more", "1") + wideTable(100) + "<text:p>" +
+                          frame("Outer", "<text:p>" + kFigure + "</text:p>") + "</text:p>",
+                      {}, true);
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source, {"--to", "rtf"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(texts(record["lost"]), QStringList());
+    EXPECT_EQ(texts(record["reshaped"]),
+              (QStringList{"1 frame holding a frame opened so that what it holds arrives",
                            "1 list that starts again kept its numbers"}));
 }
 

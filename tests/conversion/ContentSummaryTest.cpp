@@ -85,7 +85,6 @@ TEST_P(ContentComparisonTest, NamesWhatTheOutputLacks) {
     EXPECT_EQ(comparison.noTextArrived, row.noTextArrived);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Summaries, ContentComparisonTest,
     ::testing::Values(
@@ -121,12 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("\u6587\u5b57 \u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd"),
                        {},
                        {}},
-        ComparisonCase{"a_hebrew_word_without_its_points_is_another_word",
-                       summary("\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd"),
-                       summary("\u05e9\u05dc\u05d5\u05dd"),
-                       {QStringLiteral("1 of 1 words (first: \u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd) in the body")},
-                       QStringLiteral("1 word"),
-                       true},
+        ComparisonCase{
+            "a_hebrew_word_without_its_points_is_another_word",
+            summary("\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd"),
+            summary("\u05e9\u05dc\u05d5\u05dd"),
+            {QStringLiteral(
+                "1 of 1 words (first: \u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd) in the body")},
+            QStringLiteral("1 word"),
+            true},
         // Word files join a paragraph to the next at a section's edge.
         ComparisonCase{"text_joined_to_its_neighbour_is_no_loss",
                        summary("12/13/26\nsubjectconst Subject"),
@@ -166,18 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("x", withFields({{"Custom", "UV", 0}, {"GetReference", "", 0}})),
                        {},
                        {}},
-        ComparisonCase{"a_field_turned_into_its_text_is_no_loss",
-                       summary("Installing things Chapter",
-                               withFields({{"Chapter", "Installing things", 0}})),
-                       summary("Installing things Chapter Installing things"),
-                       {},
-                       {}},
-        ComparisonCase{"a_field_that_disappears_is_a_loss",
-                       summary("see", withFields({{"FileName", "letter", 0},
-                                                  {"GetReference", "Setup", 0}})),
-                       summary("see", withFields({{"FileName", "letter.doc", 0}})),
-                       {QStringLiteral("1 of 2 fields (first: GetReference) in the body")},
-                       QStringLiteral("1 field")},
+        ComparisonCase{
+            "a_field_turned_into_its_text_is_no_loss",
+            summary("Installing things Chapter", withFields({{"Chapter", "Installing things", 0}})),
+            summary("Installing things Chapter Installing things"),
+            {},
+            {}},
+        ComparisonCase{
+            "a_field_that_disappears_is_a_loss",
+            summary("see", withFields({{"FileName", "letter", 0}, {"GetReference", "Setup", 0}})),
+            summary("see", withFields({{"FileName", "letter.doc", 0}})),
+            {QStringLiteral("1 of 2 fields (first: GetReference) in the body")},
+            QStringLiteral("1 field")},
         ComparisonCase{"a_field_that_showed_nothing_is_no_loss",
                        summary("x", withFields({{"JumpEdit", "", 0}})),
                        summary("x"),
@@ -223,6 +224,27 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("a b c", [](ContentSummary& s) { s.tables = 1; }),
                        {QStringLiteral("1 of 3 tables")},
                        QStringLiteral("1 of 3 tables")},
+        // Reshaping made frames that held frames ordinary paragraphs; their
+        // words are still compared.
+        ComparisonCase{"frames_opened_before_the_store_are_no_loss",
+                       summary("Figure 1",
+                               [](ContentSummary& s) {
+                                   s.frames = 3;
+                                   s.openedFrames = 2;
+                               }),
+                       summary("Figure 1", [](ContentSummary& s) { s.frames = 1; }),
+                       {},
+                       {}},
+        ComparisonCase{"a_frame_lost_beside_opened_ones_is_a_loss",
+                       summary("Figure 1",
+                               [](ContentSummary& s) {
+                                   s.frames = 3;
+                                   s.openedFrames = 1;
+                               }),
+                       summary("Figure", [](ContentSummary& s) { s.frames = 1; }),
+                       {QStringLiteral("1 of 2 words (first: 1) in the body"),
+                        QStringLiteral("1 of 3 frames")},
+                       QStringLiteral("1 word and 1 of 3 frames")},
         // Word 97 holds 63 columns: the rest is glued into the last cell. The
         // table is the loss, not its glued words.
         ComparisonCase{"a_table_wider_than_the_format_is_named_not_its_words",
@@ -263,11 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {QStringLiteral("1 of 2 images"), QStringLiteral("1 of 1 embedded objects"),
                         QStringLiteral("2 of 8 frames")},
                        QStringLiteral("1 of 2 images, 1 of 1 embedded objects and 2 of 8 frames")},
-        ComparisonCase{"missing_words_are_counted_and_the_first_named",
-                       summary("milk eggs bread tea salt rice oil"),
-                       summary("milk"),
-                       {QStringLiteral("6 of 7 words (first: eggs bread tea salt rice ...) in the body")},
-                       QStringLiteral("6 words")},
+        ComparisonCase{
+            "missing_words_are_counted_and_the_first_named",
+            summary("milk eggs bread tea salt rice oil"),
+            summary("milk"),
+            {QStringLiteral("6 of 7 words (first: eggs bread tea salt rice ...) in the body")},
+            QStringLiteral("6 words")},
         ComparisonCase{"words_and_a_table_in_one_line",
                        summary("Kind regards, Ann", withTable),
                        summary("Ann"),
@@ -304,20 +327,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ContentSummaryTest, LostWordsSayWhereTheyStand) {
     ContentSummary source;
     source.places = {QStringLiteral("body\t\tInstalling the program on a server with no desktop"),
-                     QStringLiteral("frame\tFigure3\t"),
-                     QStringLiteral("footer\tFirst Page\t"),
-                     QStringLiteral("table\t2 frame Card\t"),
-                     QStringLiteral("footnote\t\t")};
+                     QStringLiteral("frame\tFigure3\t"), QStringLiteral("footer\tFirst Page\t"),
+                     QStringLiteral("table\t2 frame Card\t"), QStringLiteral("footnote\t\t")};
     for (int place = 0; place < source.places.size(); ++place)
         source.addText(QStringLiteral("w%1").arg(place), place);
     const ContentComparison comparison = CompareContent(source, ContentSummary());
     ASSERT_EQ(comparison.losses.size(), 1u);
-    EXPECT_EQ(comparison.losses[0].text.toStdString(),
-              QStringLiteral("5 of 5 words (first: w0 w1 w2 w3 w4) under \u201cInstalling the "
-                             "program on a server with\u2026\u201d (1), in frame \u201cFigure3\u201d "
-                             "(1), in the footer of page style \u201cFirst Page\u201d (1) and 2 "
-                             "more places")
-                  .toStdString());
+    EXPECT_EQ(
+        comparison.losses[0].text.toStdString(),
+        QStringLiteral("5 of 5 words (first: w0 w1 w2 w3 w4) under \u201cInstalling the "
+                       "program on a server with\u2026\u201d (1), in frame \u201cFigure3\u201d "
+                       "(1), in the footer of page style \u201cFirst Page\u201d (1) and 2 "
+                       "more places")
+            .toStdString());
     EXPECT_EQ(source.placeText(3), QStringLiteral("in a table in frame \u201cCard\u201d"));
     EXPECT_EQ(source.placeText(4), QStringLiteral("in a footnote"));
 }

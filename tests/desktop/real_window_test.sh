@@ -258,7 +258,8 @@ close_and_expect_ended " after boxes answered with keys sent to them"
 
 step "a document that loses content in the Word format is named in the final message"
 # The program as installed beside sample files of the test's own: one converts
-# whole, one holds a table wider than Word 97's 63 columns.
+# whole, one holds a table wider than Word 97's 63 columns (reshaped) and a
+# picture it links to (never fetched).
 lossy=$work/lossy-program
 mkdir -p "$lossy/Samples"
 cp -r "$(dirname "$(readlink -f "$program")")"/. "$lossy/"
@@ -269,11 +270,17 @@ import sys, zipfile
 cells = "".join(f"<table:table-cell><text:p>c{i}</text:p></table:table-cell>" for i in range(100))
 ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.2"')
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+      'xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.2"')
+linked = ('<text:p><draw:frame draw:name="logo" text:anchor-type="as-char" svg:width="1cm" '
+          'svg:height="1cm"><draw:image xlink:href="file:///nonexistent/logo.png" '
+          'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame></text:p>')
 content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content {ns}><office:body>'
            '<office:text><table:table table:name="Wide"><table:table-column '
            f'table:number-columns-repeated="100"/><table:table-row>{cells}</table:table-row>'
-           '</table:table></office:text></office:body></office:document-content>')
+           f'</table:table>{linked}</office:text></office:body></office:document-content>')
 manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
             'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
             '<manifest:file-entry manifest:full-path="/" '
@@ -291,8 +298,10 @@ start_run_into "$work/lossy-out" "$lossy/$(basename "$program")"
 click "$form" 268 390
 wait_for_windows 2
 message=$(/usr/bin/python3 "$(dirname "$0")/accessible_names.py" --messages)
-echo "$message" | grep -qF "1 of 2 files lost content in the Word format: wide.odt (1 table of 100 columns)." ||
+echo "$message" | grep -qF "1 of 2 files lost content in the Word format: wide.odt (1 linked image)." ||
     fail "the final message does not name the lossy file: $message"
+echo "$message" | grep -qF "Reshaped so that the Word format holds their content: 1 of 2 files." ||
+    fail "the final message does not say that the wide table was reshaped: $message"
 press "$(newest_window)" Return
 wait_for_windows 1
 close_and_expect_ended " after a run with a loss"

@@ -243,6 +243,71 @@ TEST_F(WindowRunTest, AListedDocAfterItsOdtStaysByteForByte) {
     EXPECT_EQ(w.reportedSteps(), std::vector<int>{140});
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A frame inside a frame, and a table in a section inside a frame: a plain
+// export drops the inner frame's words and the table.
+QByteArray framedContent() {
+    const QByteArray frame =
+        R"(<draw:frame draw:name="%1" text:anchor-type="paragraph" svg:width="8cm" )"
+        R"(svg:height="4cm"><draw:text-box>%2</draw:text-box></draw:frame>)";
+    const auto framed = [&](const char* name, const QByteArray& content) {
+        return QByteArray(frame).replace("%1", name).replace("%2", content);
+    };
+    const QByteArray table =
+        R"(<text:section text:name="Label"><table:table table:name="Card"><table:table-column )"
+        R"(table:number-columns-repeated="2"/><table:table-row><table:table-cell><text:p>Cell )"
+        R"(one</text:p></table:table-cell><table:table-cell><text:p>Cell two</text:p>)"
+        R"(</table:table-cell></table:table-row></table:table></text:section>)";
+    return R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )"
+           R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+           R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+           R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+           R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
+           R"(xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" )"
+           R"(office:version="1.3"><office:body><office:text><text:p>)" +
+           framed("Outer", "<text:p>" + framed("Inner", "<text:p>Inner frame words</text:p>") +
+                               "Outer words</text:p>") +
+           framed("Box", table + "<text:p>Under</text:p>") +
+           "Anchor words</text:p></office:text></office:body></office:document-content>";
+}
+
+// The window reshapes what a Word 97 file cannot hold, in the loaded copy, and
+// its final message says so.
+TEST_F(WindowRunTest, ReshapesFramesTheWordFileWouldDrop) {
+    const QString source = folder.filePath(QStringLiteral("framed.odt"));
+    ASSERT_TRUE(officetest::writeZipPackage(
+        source, {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+                 {QStringLiteral("content.xml"), framedContent()},
+                 {QStringLiteral("META-INF/manifest.xml"),
+                  R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+                  R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" )"
+                  R"(manifest:version="1.3"><manifest:file-entry manifest:full-path="/" )"
+                  R"(manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
+                  R"(<manifest:file-entry manifest:full-path="content.xml" )"
+                  R"(manifest:media-type="text/xml"/></manifest:manifest>)"}}));
+    const QByteArray sourceBytes = contentOf(source);
+    Window w(officetest::sharedOffice());
+    w.form->Form_Load();
+    w.form->Text1->setText(out);
+    AddListEntry(w.form->ListView1, source);
+
+    QTest::mouseClick(w.form->PushButton2, Qt::LeftButton);
+
+    EXPECT_EQ(w.dialogs.prompts().last(),
+              QStringLiteral("Done.\r\n\r\nReshaped so that the Word format holds their "
+                             "content: 1 of 1 files."))
+        << w.dialogs.prompts().join(u'|').toStdString();
+    const std::string text =
+        officetest::catdocText(out + QStringLiteral("framed.doc")).toStdString();
+    EXPECT_THAT(text, HasSubstr("Inner frame words"));
+    EXPECT_THAT(text, HasSubstr("Cell one\tCell two"));
+    EXPECT_EQ(contentOf(source), sourceBytes);
+}
+
 struct ListChange {
     const char* name;
     std::function<void(FileListView*)> change;

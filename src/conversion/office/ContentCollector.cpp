@@ -32,15 +32,20 @@ public:
         bool countPages = false;
         bool everyPageStyle = false;
         bool reshape = false;
+        bool splitWideTables = true;
         css::uno::Sequence<css::beans::PropertyValue> loading;
         for (const css::beans::NamedValue& argument : arguments) {
             if (argument.Name.equalsAscii(kCollectDocument)) argument.Value >>= document;
             if (argument.Name.equalsAscii(kCollectPages)) argument.Value >>= countPages;
-            if (argument.Name.equalsAscii(kCollectEveryPageStyle)) argument.Value >>= everyPageStyle;
+            if (argument.Name.equalsAscii(kCollectEveryPageStyle))
+                argument.Value >>= everyPageStyle;
             if (argument.Name.equalsAscii(kCollectLoading)) argument.Value >>= loading;
             if (argument.Name.equalsAscii(kReshapeForWord97)) argument.Value >>= reshape;
+            if (argument.Name.equalsAscii(kReshapeSplitsWideTables))
+                argument.Value >>= splitWideTables;
         }
-        if (document.is() && reshape) return reshapedToAny(reshapeForWord97(document));
+        if (document.is() && reshape)
+            return reshapedToAny(reshapeForWord97(document, splitWideTables));
         if (document.is()) return collectContent(document, countPages).toAny();
         if (!loading.hasElements())
             throw css::lang::IllegalArgumentException("no document to collect", *this, 0);
@@ -65,8 +70,8 @@ private:
     const Reference<css::uno::XComponentContext> context_;
 };
 
-Reference<XInterface> SAL_CALL createCollector(
-    const Reference<css::uno::XComponentContext>& context) {
+Reference<XInterface> SAL_CALL
+createCollector(const Reference<css::uno::XComponentContext>& context) {
     return static_cast<cppu::OWeakObject*>(new ContentCollector(context));
 }
 

@@ -45,7 +45,7 @@ const Kind kKinds[] = {
     {"tables", &ContentSummary::tables, &ContentSummary::adjacentTables},
     {"images", &ContentSummary::images, &ContentSummary::linkedImages},
     {"embedded objects", &ContentSummary::objects, &ContentSummary::linkedObjects},
-    {"frames", &ContentSummary::frames, nullptr},
+    {"frames", &ContentSummary::frames, &ContentSummary::openedFrames},
     {"drawing shapes", &ContentSummary::shapes, nullptr},
     {"footnotes", &ContentSummary::footnotes, nullptr},
     {"endnotes", &ContentSummary::endnotes, nullptr},
@@ -205,8 +205,9 @@ std::vector<int> narrowedTables(const ContentSummary& source, const ContentSumma
         const int columns = source.tableShapes[i].columns;
         if (columns <= widest || arrivedSplit(output, source.tableShapes[i])) continue;
         narrowed.push_back(static_cast<int>(i));
-        losses.push_back({QStringLiteral("1 table of %1 columns").arg(columns),
-                          QStringLiteral("1 table of %1 columns kept %2").arg(columns).arg(widest)});
+        losses.push_back(
+            {QStringLiteral("1 table of %1 columns").arg(columns),
+             QStringLiteral("1 table of %1 columns kept %2").arg(columns).arg(widest)});
     }
     return narrowed;
 }
@@ -226,8 +227,8 @@ int tableOf(const ContentSummary& summary, int place) {
 // is not among the output's unmatched words.
 void compareFields(const ContentSummary& source, const ContentSummary& output, Counts& unmatched,
                    std::vector<ContentLoss>& losses) {
-    qsizetype deficit = static_cast<qsizetype>(source.fields.size()) -
-                        static_cast<qsizetype>(output.fields.size());
+    qsizetype deficit =
+        static_cast<qsizetype>(source.fields.size()) - static_cast<qsizetype>(output.fields.size());
     if (deficit <= 0) return;
     QHash<QString, int> kept;
     for (const auto& field : output.fields) ++kept[field.kind];
@@ -250,8 +251,8 @@ void compareFields(const ContentSummary& source, const ContentSummary& output, C
     lostKinds = lostKinds.mid(0, deficit);
     lostPlaces.resize(static_cast<std::size_t>(lostKinds.size()));
     if (!lostKinds.isEmpty())
-        losses.push_back(itemsLoss(source, lostKinds, lostPlaces, source.fields.size(), "field",
-                                   "fields"));
+        losses.push_back(
+            itemsLoss(source, lostKinds, lostPlaces, source.fields.size(), "field", "fields"));
 }
 
 // The number a list label counts with ("12." 12, "b)" 2, "2.1" 1 at its last
@@ -260,8 +261,10 @@ int labelNumber(const QString& label) {
     const QString last = label.section(u'.', -1, -1, QString::SectionSkipEmpty);
     QString digits;
     for (const QChar c : last) {
-        if (c.isDigit()) digits += c;
-        else if (!digits.isEmpty()) break;
+        if (c.isDigit())
+            digits += c;
+        else if (!digits.isEmpty())
+            break;
     }
     if (!digits.isEmpty()) return digits.toInt();
     for (const QChar c : last)
@@ -345,7 +348,8 @@ QString ContentSummary::placeText(int place) const {
         const QString within = detail.section(u' ', 1);
         if (within.startsWith(QStringLiteral("frame ")))
             return QStringLiteral("in a table in frame \u201c%1\u201d").arg(within.mid(6));
-        if (!within.isEmpty()) return QStringLiteral("in a table in a %1").arg(within.section(u' ', 0, 0));
+        if (!within.isEmpty())
+            return QStringLiteral("in a table in a %1").arg(within.section(u' ', 0, 0));
         return QStringLiteral("in a table ") + under;
     }
     if (kind == u"frame") return QStringLiteral("in frame \u201c%1\u201d").arg(detail);

@@ -39,6 +39,9 @@ struct ContentSummary : ContentCounts {
     // Each table's shape, nested ones included, in the order met; a table's
     // place names its index here.
     std::vector<TableShape> tableShapes;
+    // Frames that reshaping made ordinary paragraphs before the store: their
+    // content is compared, they are not.
+    int openedFrames = 0;
 
     // Adds the words of literal text standing at place.
     void addText(const QString& text, int place = 0);

@@ -29,6 +29,15 @@ public:
     const QString name;
 };
 
+// A save of the shown document as a Word 97 file: the document is reshaped first.
+bool storesWord97(const QString& command, const PropertyList& arguments) {
+    if (command != QLatin1String(".uno:SaveAs")) return false;
+    for (const PropertyValue& argument : arguments)
+        if (argument.name == QLatin1String("FilterName"))
+            return argument.value.toString() == Word97Format().filter;
+    return false;
+}
+
 Failure objectNotSet() {
     return Failure(FailureNumber::kObjectVariableNotSet, ObjectNotSetText());
 }
@@ -42,6 +51,9 @@ struct LibreOfficeAutomation::Private {
     OfficeEngine engine;
     // The document loaded last: only to name it when the office is ended on it.
     QString loadedUrl;
+    // What was reshaped in the document stored last, and the source it was loaded from.
+    ReshapeCounts reshaped;
+    QString reshapedUrl;
 
     // The source is read from its file as the office loads it, before anything
     // changed it, and in the state its output is read back in: with no view.
@@ -51,8 +63,11 @@ struct LibreOfficeAutomation::Private {
             verdict = call(
                 {},
                 [sourceUrl = OfficeSourceUrl(source), inputFilter = WriterInputFilter(source),
-                 outputUrl = FileUrl(temporary)](UnoSession& s) {
-                    const ContentSummary original = s.readBack(sourceUrl, inputFilter, false);
+                 outputUrl = FileUrl(temporary),
+                 opened = reshapedUrl == OfficeSourceUrl(source) ? reshaped.openedFrames
+                                                                 : 0](UnoSession& s) {
+                    ContentSummary original = s.readBack(sourceUrl, inputFilter, false);
+                    original.openedFrames = opened;
                     const ContentSummary output =
                         s.readBack(outputUrl, Word97Format().importFilter);
                     return JudgeContent(original, &output, {}, ContentPolicy{});
@@ -217,6 +232,17 @@ OfficeRef LibreOfficeAutomation::getFrame(const OfficeRef& controller) {
 void LibreOfficeAutomation::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
                                             const QString& command, const QString& targetFrame,
                                             int searchFlags, const PropertyList& arguments) {
+    d_->reshaped = {};
+    d_->reshapedUrl.clear();
+    if (storesWord97(command, arguments)) {
+        d_->reshapedUrl = d_->loadedUrl;
+        try {
+            d_->reshaped = d_->call({frame}, [=](UnoSession& s) { return s.reshapeShown(frame); });
+        } catch (const Failure& failure) {
+            // The document is stored as loaded, and the check names what it loses.
+            if (failure.number() == FailureNumber::kOfficeUnavailable) throw;
+        }
+    }
     d_->call({dispatcher, frame}, [=](UnoSession& s) {
         s.executeDispatch(dispatcher, frame, command, targetFrame, searchFlags, arguments);
     });
@@ -238,6 +264,10 @@ PropertyValue LibreOfficeAutomation::getStruct(const OfficeRef& serviceManager,
     if (typeName != kPropertyValueType)
         throw Failure(FailureNumber::kAutomationError, NoStructureTypeText(typeName));
     return PropertyValue{};
+}
+
+QStringList LibreOfficeAutomation::lastReshaped() const {
+    return ReshapedTexts(d_->reshaped);
 }
 
 OfficeAutomation::ContentCheckFunction LibreOfficeAutomation::outputContentCheck(

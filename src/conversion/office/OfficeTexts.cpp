@@ -56,6 +56,17 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
         texts << QStringLiteral("1 table of %1 columns split into %2 tables")
                      .arg(table.columns)
                      .arg(table.pieces);
+    if (reshaped.openedFrames == 1)
+        texts << QStringLiteral("1 frame holding a frame opened so that what it holds arrives");
+    else if (reshaped.openedFrames > 1)
+        texts << QStringLiteral("%1 frames holding frames opened so that what they hold arrives")
+                     .arg(reshaped.openedFrames);
+    if (reshaped.freedTables == 1)
+        texts << QStringLiteral("1 table in a frame taken out of its section so that it arrives");
+    else if (reshaped.freedTables > 1)
+        texts << QStringLiteral(
+                     "%1 tables in frames taken out of their sections so that they arrive")
+                     .arg(reshaped.freedTables);
     if (reshaped.restartedLists == 1)
         texts << QStringLiteral("1 list that starts again kept its numbers");
     else if (reshaped.restartedLists > 1)

@@ -22,8 +22,15 @@ struct ReshapeCounts {
     // Lists that start again, given a list style of their own so that the
     // format does not count on from an earlier list.
     int restartedLists = 0;
+    // Frames that held frames, made ordinary paragraphs so that the inner
+    // frames, and what they hold, arrive.
+    int openedFrames = 0;
+    // Tables in a section inside a frame, the section removed so that they arrive.
+    int freedTables = 0;
 
-    bool empty() const { return splitTables.empty() && restartedLists == 0; }
+    bool empty() const {
+        return splitTables.empty() && restartedLists == 0 && openedFrames == 0 && freedTables == 0;
+    }
 };
 
 }  // namespace larkspan

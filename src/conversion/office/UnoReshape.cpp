@@ -26,6 +26,8 @@
 #include <rtl/character.hxx>
 #include <vector>
 
+#include "UnoReshapeFrames.h"
+
 namespace larkspan::uno {
 namespace {
 
@@ -133,8 +135,8 @@ private:
     Reference<css::text::XTextViewCursorSupplier> cursor_;
 };
 
-void splitWideTables(const Reference<css::text::XText>& body,
-                     const Reference<css::frame::XController>& controller, ReshapeCounts& counts) {
+void splitTablesApart(const Reference<css::text::XText>& body,
+                      const Reference<css::frame::XController>& controller, ReshapeCounts& counts) {
     std::vector<Reference<XTextTable>> wide;
     for (const Reference<XInterface>& element : bodyElements(body)) {
         const Reference<XTextTable> table(element, UNO_QUERY);
@@ -259,7 +261,7 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }  // namespace
 
 Any reshapedToAny(const ReshapeCounts& counts) {
-    std::vector<sal_Int32> values{counts.restartedLists};
+    std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames, counts.freedTables};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -269,23 +271,29 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    if (!(value >>= values) || values.getLength() % 2 != 1)
+    if (!(value >>= values) || values.getLength() < 3 || values.getLength() % 2 != 1)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
     ReshapeCounts counts;
     counts.restartedLists = values[0];
-    for (sal_Int32 i = 1; i + 1 < values.getLength(); i += 2)
+    counts.openedFrames = values[1];
+    counts.freedTables = values[2];
+    for (sal_Int32 i = 3; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
 }
 
-ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document) {
+ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
+                               bool splitWideTables) {
     ReshapeCounts counts;
     const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
     if (!text.is()) return counts;
-    const Reference<css::text::XText> body = text->getText();
     const Reference<css::frame::XModel> model(document, UNO_QUERY);
-    splitWideTables(body, model.is() ? model->getCurrentController() : nullptr, counts);
-    counts.restartedLists = restartListsApart(document, body);
+    const Reference<css::frame::XController> controller =
+        model.is() ? model->getCurrentController() : nullptr;
+    counts.openedFrames = openFramesHoldingFrames(document, controller);
+    counts.freedTables = freeTablesFromSectionsInFrames(document);
+    if (splitWideTables) splitTablesApart(text->getText(), controller, counts);
+    counts.restartedLists = restartListsApart(document, text->getText());
     return counts;
 }
 

@@ -12,19 +12,24 @@
 
 namespace larkspan::uno {
 
-// Splits each table wider than a Word 97 file allows into tables one after the
-// other, and gives each list that starts again a list style of its own.
+// Opens frames of the body that hold frames, takes tables in frames out of their
+// sections, splits each table wider than a Word 97 file allows into tables one
+// after the other (with `splitWideTables`: an RTF file holds them), and gives
+// each list that starts again a list style of its own.
 // Changes only the loaded copy; a document that is no text document, or has no
 // view to copy tables through, is left as it is. Throws the office's exception
 // when the office fails.
-ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document);
+ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
+                               bool splitWideTables = true);
 
 // As it crosses the pipe. reshapedFromAny throws css::lang::IllegalArgumentException
 // for anything else.
 Any reshapedToAny(const ReshapeCounts& counts);
 ReshapeCounts reshapedFromAny(const Any& value);
 
-// The collector's job argument that asks it to reshape its Document instead.
+// The collector's job argument that asks it to reshape its Document instead, and
+// whether wide tables are split then (true when not given).
 inline constexpr char kReshapeForWord97[] = "ReshapeForWord97";
+inline constexpr char kReshapeSplitsWideTables[] = "ReshapeSplitsWideTables";
 
 }  // namespace larkspan::uno

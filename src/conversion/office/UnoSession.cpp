@@ -39,6 +39,7 @@
 #include "UnoInteraction.h"
 #include "UnoReshape.h"
 #include "UnoValues.h"
+#include "conversion/OutputFormat.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
@@ -179,13 +180,15 @@ struct UnoSession::Private {
             collector->execute(Sequence<css::beans::NamedValue>(arguments, 3))));
     }
 
-    ReshapeCounts reshape(const Reference<css::lang::XComponent>& document) {
-        if (!contentCollector().is()) return reshapeForWord97(document);
+    ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
+                          bool splitWideTables = true) {
+        if (!contentCollector().is()) return reshapeForWord97(document, splitWideTables);
         const css::beans::NamedValue arguments[] = {
             {OUString::createFromAscii(kCollectDocument), Any(document)},
             {OUString::createFromAscii(kReshapeForWord97), Any(true)},
+            {OUString::createFromAscii(kReshapeSplitsWideTables), Any(splitWideTables)},
         };
-        return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 2)));
+        return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 3)));
     }
 
     // The output is loaded, summarised and closed in the office in one call when
@@ -399,7 +402,10 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
-                if (reshaped) *reshaped = d_->reshape(document);
+                // Word 97 holds 63 columns; the other formats reshaped hold more.
+                if (reshaped)
+                    *reshaped = d_->reshape(document, outputFilter == Word97Format().filter);
+                if (summary && reshaped) summary->openedFrames = reshaped->openedFrames;
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
             });
@@ -415,6 +421,16 @@ ContentSummary UnoSession::summarize(const OfficeRef& document) {
     return guarded([&] {
         return d_->summarize(Reference<css::lang::XComponent>(objectOf(document), UNO_QUERY_THROW),
                              true);
+    });
+}
+
+ReshapeCounts UnoSession::reshapeShown(const OfficeRef& frame) {
+    return guarded([&] {
+        const Reference<css::frame::XController> controller =
+            Reference<css::frame::XFrame>(objectOf(frame), UNO_QUERY_THROW)->getController();
+        const Reference<css::lang::XComponent> document(
+            controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
+        return document.is() ? d_->reshape(document) : ReshapeCounts();
     });
 }
 

@@ -69,6 +69,8 @@ public:
     ContentSummary readBack(const QString& url, const QString& filter, bool isOutput = true);
     // The content summary of a document this session loaded.
     ContentSummary summarize(const OfficeRef& document);
+    // Reshapes the document a frame shows for a Word 97 file, as convertHidden does.
+    ReshapeCounts reshapeShown(const OfficeRef& frame);
     bool hasOpenDocuments();
     // The steps of progress the office has reported for this session's loads
     // and stores; read from any thread while one runs.
