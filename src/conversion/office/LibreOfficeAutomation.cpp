@@ -9,6 +9,7 @@
 #include "OfficeSourceUrl.h"
 #include "OfficeTexts.h"
 #include "UnoSession.h"
+#include "UnoWindowSteps.h"
 #include "conversion/ContentVerdict.h"
 #include "conversion/OutputFormat.h"
 #include "conversion/OutputNames.h"
@@ -94,13 +95,13 @@ struct LibreOfficeAutomation::Private {
     }
 
     OfficeRef serviceManager() {
-        if (isRunning() && !isWornOut()) return engine.session()->serviceManager();
+        if (isRunning() && !isWornOut()) return UnoWindowSteps(*engine.session()).serviceManager();
         endOffice();
         engine.start();
         while (engine.isStarting()) engine.waitForNews();
         if (engine.hasFailed())
             throw Failure(FailureNumber::kCannotCreateObject, engine.startFailure());
-        return engine.session()->serviceManager();
+        return UnoWindowSteps(*engine.session()).serviceManager();
     }
 
     // Old enough to be replaced, and free to be: no document is open in it.
@@ -116,8 +117,8 @@ struct LibreOfficeAutomation::Private {
     void endOffice() { engine.end(QDeadlineTimer(OfficeLimits::kEndGrace)); }
 
     void checkObject(const OfficeRef& object) const {
-        if (!object || !UnoSession::isOfficeObject(object)) throw objectNotSet();
-        if (!engine.session() || !engine.session()->owns(object))
+        if (!object || !UnoWindowSteps::isOfficeObject(object)) throw objectNotSet();
+        if (!engine.session() || !UnoWindowSteps(*engine.session()).owns(object))
             throw Failure(FailureNumber::kOfficeUnavailable, ObjectOfEndedOfficeText());
     }
 
@@ -204,8 +205,9 @@ OfficeRef LibreOfficeAutomation::createObject(const QString& progId) {
 
 OfficeRef LibreOfficeAutomation::createInstance(const OfficeRef& serviceManager,
                                                 const QString& serviceName) {
-    return d_->call({serviceManager},
-                    [=](UnoSession& s) { return s.createInstance(serviceManager, serviceName); });
+    return d_->call({serviceManager}, [=](UnoSession& s) {
+        return UnoWindowSteps(s).createInstance(serviceManager, serviceName);
+    });
 }
 
 OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, const QString& url,
@@ -216,17 +218,21 @@ OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, 
     return d_->call(
         {desktop},
         [=](UnoSession& s) {
-            return s.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
+            return UnoWindowSteps(s).loadComponentFromURL(desktop, url, targetFrame, searchFlags,
+                                                          loadProperties);
         },
         true);
 }
 
 OfficeRef LibreOfficeAutomation::getCurrentController(const OfficeRef& document) {
-    return d_->call({document}, [=](UnoSession& s) { return s.getCurrentController(document); });
+    return d_->call({document}, [=](UnoSession& s) {
+        return UnoWindowSteps(s).getCurrentController(document);
+    });
 }
 
 OfficeRef LibreOfficeAutomation::getFrame(const OfficeRef& controller) {
-    return d_->call({controller}, [=](UnoSession& s) { return s.getFrame(controller); });
+    return d_->call({controller},
+                    [=](UnoSession& s) { return UnoWindowSteps(s).getFrame(controller); });
 }
 
 void LibreOfficeAutomation::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
@@ -237,19 +243,22 @@ void LibreOfficeAutomation::executeDispatch(const OfficeRef& dispatcher, const O
     if (storesWord97(command, arguments)) {
         d_->reshapedUrl = d_->loadedUrl;
         try {
-            d_->reshaped = d_->call({frame}, [=](UnoSession& s) { return s.reshapeShown(frame); });
+            d_->reshaped = d_->call(
+                {frame}, [=](UnoSession& s) { return UnoWindowSteps(s).reshapeShown(frame); });
         } catch (const Failure& failure) {
             // The document is stored as loaded, and the check names what it loses.
             if (failure.number() == FailureNumber::kOfficeUnavailable) throw;
         }
     }
     d_->call({dispatcher, frame}, [=](UnoSession& s) {
-        s.executeDispatch(dispatcher, frame, command, targetFrame, searchFlags, arguments);
+        UnoWindowSteps(s).executeDispatch(dispatcher, frame, command, targetFrame, searchFlags,
+                                          arguments);
     });
 }
 
 void LibreOfficeAutomation::close(const OfficeRef& document, bool deliverOwnership) {
-    d_->call({document}, [=](UnoSession& s) { s.close(document, deliverOwnership); });
+    d_->call({document},
+             [=](UnoSession& s) { UnoWindowSteps(s).close(document, deliverOwnership); });
 }
 
 void LibreOfficeAutomation::quit(const OfficeRef& application) {
@@ -260,7 +269,7 @@ void LibreOfficeAutomation::quit(const OfficeRef& application) {
 
 PropertyValue LibreOfficeAutomation::getStruct(const OfficeRef& serviceManager,
                                                const QString& typeName) {
-    if (!serviceManager || !UnoSession::isOfficeObject(serviceManager)) throw objectNotSet();
+    if (!serviceManager || !UnoWindowSteps::isOfficeObject(serviceManager)) throw objectNotSet();
     if (typeName != kPropertyValueType)
         throw Failure(FailureNumber::kAutomationError, NoStructureTypeText(typeName));
     return PropertyValue{};

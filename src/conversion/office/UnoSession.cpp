@@ -12,20 +12,14 @@
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/DispatchResultEvent.hpp>
-#include <com/sun/star/frame/DispatchResultState.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
-#include <com/sun/star/frame/XDispatchHelper.hpp>
-#include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/theGlobalEventBroadcaster.hpp>
-#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
 #include <com/sun/star/loader/XImplementationLoader.hpp>
 #include <com/sun/star/task/XJob.hpp>
-#include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/ref.hxx>
@@ -34,6 +28,7 @@
 
 #include "OfficeLimits.h"
 #include "OfficeTexts.h"
+#include "UnoConnection.h"
 #include "UnoContent.h"
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
@@ -132,15 +127,8 @@ ContentSummary toSummary(const CollectedContent& collected) {
 
 }  // namespace
 
-struct UnoSession::Private {
-    std::uint64_t id = ++sessionCounter;
-    Reference<css::uno::XComponentContext> context;
-    OfficeRef serviceManager;
-    rtl::Reference<QuietInteractionHandler> handler = new QuietInteractionHandler;
-
-    OfficeRef wrap(const Reference<XInterface>& object) const {
-        return std::make_shared<UnoObject>(id, object);
-    }
+struct UnoSession::Private : UnoConnection {
+    Private() { id = ++sessionCounter; }
 
     // Made once per connection: creating the desktop is a round trip per file.
     Reference<css::frame::XComponentLoader> loader() {
@@ -181,7 +169,7 @@ struct UnoSession::Private {
     }
 
     ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
-                          bool splitWideTables = true) {
+                          bool splitWideTables = true) override {
         if (!contentCollector().is()) return reshapeForWord97(document, splitWideTables);
         const css::beans::NamedValue arguments[] = {
             {OUString::createFromAscii(kCollectDocument), Any(document)},
@@ -246,7 +234,7 @@ std::shared_ptr<UnoSession> UnoSession::connect(const QString& pipeName,
             try {
                 auto d = std::make_unique<Private>();
                 d->context.set(resolver->resolve(url), UNO_QUERY_THROW);
-                d->serviceManager = d->wrap(d->context->getServiceManager());
+                d->serviceManager = d->context->getServiceManager();
                 return std::make_shared<UnoSession>(std::move(d));
             } catch (const css::connection::NoConnectException&) {
                 if (!keepTrying())
@@ -257,90 +245,12 @@ std::shared_ptr<UnoSession> UnoSession::connect(const QString& pipeName,
     });
 }
 
-bool UnoSession::isOfficeObject(const OfficeRef& object) {
-    return dynamic_cast<const UnoObject*>(object.get()) != nullptr;
-}
-
 UnoSession::UnoSession(std::unique_ptr<Private> d) : d_(std::move(d)) {}
 
 UnoSession::~UnoSession() = default;
 
-OfficeRef UnoSession::serviceManager() const {
-    return d_->serviceManager;
-}
-
-bool UnoSession::owns(const OfficeRef& object) const {
-    const auto* unoObject = dynamic_cast<const UnoObject*>(object.get());
-    return unoObject && unoObject->session == d_->id;
-}
-
-OfficeRef UnoSession::createInstance(const OfficeRef& serviceManager, const QString& serviceName) {
-    return guarded([&] {
-        const Reference<css::lang::XMultiComponentFactory> factory(objectOf(serviceManager),
-                                                                   UNO_QUERY_THROW);
-        const Reference<XInterface> instance =
-            factory->createInstanceWithContext(toOUString(serviceName), d_->context);
-        if (!instance.is())
-            throw Failure(FailureNumber::kCannotCreateObject, NoServiceText(serviceName));
-        return d_->wrap(instance);
-    });
-}
-
-OfficeRef UnoSession::loadComponentFromURL(const OfficeRef& desktop, const QString& url,
-                                           const QString& targetFrame, int searchFlags,
-                                           const PropertyList& loadProperties) {
-    return guarded([&] {
-        const Reference<css::frame::XComponentLoader> loader(objectOf(desktop), UNO_QUERY_THROW);
-        return d_->wrap(loadDocument(loader, url, toOUString(targetFrame), searchFlags,
-                                     toPropertyValues(loadProperties), *d_->handler));
-    });
-}
-
-OfficeRef UnoSession::getCurrentController(const OfficeRef& document) {
-    return guarded([&] {
-        const Reference<css::frame::XModel> model(objectOf(document), UNO_QUERY_THROW);
-        const Reference<css::frame::XController> controller = model->getCurrentController();
-        if (!controller.is()) throw Failure(FailureNumber::kAutomationError, NoControllerText());
-        return d_->wrap(controller);
-    });
-}
-
-OfficeRef UnoSession::getFrame(const OfficeRef& controller) {
-    return guarded([&] {
-        const Reference<css::frame::XController> unoController(objectOf(controller),
-                                                               UNO_QUERY_THROW);
-        const Reference<css::frame::XFrame> frame = unoController->getFrame();
-        if (!frame.is()) throw Failure(FailureNumber::kAutomationError, NoFrameText());
-        return d_->wrap(frame);
-    });
-}
-
-void UnoSession::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
-                                 const QString& command, const QString& targetFrame,
-                                 int searchFlags, const PropertyList& arguments) {
-    guarded([&] {
-        const Reference<css::frame::XDispatchHelper> helper(objectOf(dispatcher), UNO_QUERY_THROW);
-        const Reference<css::frame::XDispatchProvider> provider(objectOf(frame), UNO_QUERY_THROW);
-        std::vector<css::beans::PropertyValue> values = toPropertyValues(arguments);
-        values.push_back(d_->handler->argument());
-        values.push_back(d_->handler->progressArgument());
-        d_->handler->take();
-        const Any result =
-            helper->executeDispatch(provider, toOUString(command), toOUString(targetFrame),
-                                    searchFlags, toSequence(values));
-        const Refusal refusal = d_->handler->take();
-        css::frame::DispatchResultEvent event;
-        if ((result >>= event) && event.State == css::frame::DispatchResultState::FAILURE)
-            throw Failure(FailureNumber::kAutomationError,
-                          withRefusal(NotCarriedOutText(command), refusal));
-    });
-}
-
-void UnoSession::close(const OfficeRef& document, bool deliverOwnership) {
-    guarded([&] {
-        const Reference<css::util::XCloseable> closeable(objectOf(document), UNO_QUERY_THROW);
-        closeable->close(deliverOwnership);
-    });
+UnoConnection& UnoSession::connection() const {
+    return *d_;
 }
 
 // Loads url hidden and read-only into the conversion frame, hands the document
@@ -415,23 +325,6 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
 ContentSummary UnoSession::readBack(const QString& url, const QString& filter, bool isOutput) {
     // The output's pages are not compared: its layout is not paid for.
     return guarded([&] { return d_->readBack(url, filter, isOutput); });
-}
-
-ContentSummary UnoSession::summarize(const OfficeRef& document) {
-    return guarded([&] {
-        return d_->summarize(Reference<css::lang::XComponent>(objectOf(document), UNO_QUERY_THROW),
-                             true);
-    });
-}
-
-ReshapeCounts UnoSession::reshapeShown(const OfficeRef& frame) {
-    return guarded([&] {
-        const Reference<css::frame::XController> controller =
-            Reference<css::frame::XFrame>(objectOf(frame), UNO_QUERY_THROW)->getController();
-        const Reference<css::lang::XComponent> document(
-            controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
-        return document.is() ? d_->reshape(document) : ReshapeCounts();
-    });
 }
 
 std::uint64_t UnoSession::progressSteps() const {

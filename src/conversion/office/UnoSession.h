@@ -8,10 +8,13 @@
 
 #include "ContentSummary.h"
 #include "ReshapeCounts.h"
-#include "conversion/OfficeAutomation.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
+
+namespace uno {
+struct UnoConnection;
+}
 
 // An office failure that may mean the connection itself is gone (the office
 // ended): only the office process can tell.
@@ -20,9 +23,9 @@ public:
     using Failure::Failure;
 };
 
-// One connection to one office, and the operations the conversion makes on the
-// office's objects. Office errors come out as Failure with the office's own
-// message. The operations may run on any thread.
+// One connection to one office, and the document services both fronts use.
+// Office errors come out as Failure with the office's own message. The services
+// may run on any thread.
 class UnoSession {
 public:
     // Readies this process for UNO; call it on the main thread before the first
@@ -32,26 +35,14 @@ public:
     // starts up and `keepTrying` answers true.
     static std::shared_ptr<UnoSession> connect(const QString& pipeName,
                                                const std::function<bool()>& keepTrying);
-    // Whether the object lives in an office (of this session or an ended one).
-    static bool isOfficeObject(const OfficeRef& object);
 
     ~UnoSession();
     UnoSession(const UnoSession&) = delete;
     UnoSession& operator=(const UnoSession&) = delete;
 
-    OfficeRef serviceManager() const;
-    bool owns(const OfficeRef& object) const;
+    // The connection, for the window's steps on the office's objects (UnoWindowSteps).
+    uno::UnoConnection& connection() const;
 
-    OfficeRef createInstance(const OfficeRef& serviceManager, const QString& serviceName);
-    OfficeRef loadComponentFromURL(const OfficeRef& desktop, const QString& url,
-                                   const QString& targetFrame, int searchFlags,
-                                   const PropertyList& loadProperties);
-    OfficeRef getCurrentController(const OfficeRef& document);
-    OfficeRef getFrame(const OfficeRef& controller);
-    void executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
-                         const QString& command, const QString& targetFrame, int searchFlags,
-                         const PropertyList& arguments);
-    void close(const OfficeRef& document, bool deliverOwnership);
     // The command line tool's route: loads the document read-only without a view,
     // with the input filter when one is given (detection otherwise), stores a copy
     // at targetUrl with the output filter and closes it. With `summarize`, returns
@@ -67,10 +58,6 @@ public:
     // view, and returns its content summary: of an output (every page style's
     // headers counted), or of a source.
     ContentSummary readBack(const QString& url, const QString& filter, bool isOutput = true);
-    // The content summary of a document this session loaded.
-    ContentSummary summarize(const OfficeRef& document);
-    // Reshapes the document a frame shows for a Word 97 file, as convertHidden does.
-    ReshapeCounts reshapeShown(const OfficeRef& frame);
     bool hasOpenDocuments();
     // The steps of progress the office has reported for this session's loads
     // and stores; read from any thread while one runs.

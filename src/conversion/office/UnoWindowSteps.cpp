@@ -1,0 +1,132 @@
+#include "UnoWindowSteps.h"
+
+#include <com/sun/star/frame/DispatchResultEvent.hpp>
+#include <com/sun/star/frame/DispatchResultState.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatchHelper.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <vector>
+
+#include "OfficeTexts.h"
+#include "UnoConnection.h"
+#include "UnoDocuments.h"
+#include "UnoInteraction.h"
+#include "UnoSession.h"
+#include "UnoValues.h"
+
+namespace larkspan {
+
+using namespace uno;
+
+namespace {
+
+OfficeRef wrap(const UnoConnection& connection, const Reference<XInterface>& object) {
+    return std::make_shared<UnoObject>(connection.id, object);
+}
+
+}  // namespace
+
+bool UnoWindowSteps::isOfficeObject(const OfficeRef& object) {
+    return dynamic_cast<const UnoObject*>(object.get()) != nullptr;
+}
+
+bool UnoWindowSteps::owns(const OfficeRef& object) const {
+    const auto* unoObject = dynamic_cast<const UnoObject*>(object.get());
+    return unoObject && unoObject->session == session_.connection().id;
+}
+
+OfficeRef UnoWindowSteps::serviceManager() const {
+    const UnoConnection& connection = session_.connection();
+    return wrap(connection, connection.serviceManager);
+}
+
+OfficeRef UnoWindowSteps::createInstance(const OfficeRef& serviceManager,
+                                         const QString& serviceName) {
+    return guarded([&] {
+        const UnoConnection& connection = session_.connection();
+        const Reference<css::lang::XMultiComponentFactory> factory(objectOf(serviceManager),
+                                                                   UNO_QUERY_THROW);
+        const Reference<XInterface> instance =
+            factory->createInstanceWithContext(toOUString(serviceName), connection.context);
+        if (!instance.is())
+            throw Failure(FailureNumber::kCannotCreateObject, NoServiceText(serviceName));
+        return wrap(connection, instance);
+    });
+}
+
+OfficeRef UnoWindowSteps::loadComponentFromURL(const OfficeRef& desktop, const QString& url,
+                                               const QString& targetFrame, int searchFlags,
+                                               const PropertyList& loadProperties) {
+    return guarded([&] {
+        const UnoConnection& connection = session_.connection();
+        const Reference<css::frame::XComponentLoader> loader(objectOf(desktop), UNO_QUERY_THROW);
+        return wrap(connection,
+                    loadDocument(loader, url, toOUString(targetFrame), searchFlags,
+                                 toPropertyValues(loadProperties), *connection.handler));
+    });
+}
+
+OfficeRef UnoWindowSteps::getCurrentController(const OfficeRef& document) {
+    return guarded([&] {
+        const Reference<css::frame::XModel> model(objectOf(document), UNO_QUERY_THROW);
+        const Reference<css::frame::XController> controller = model->getCurrentController();
+        if (!controller.is()) throw Failure(FailureNumber::kAutomationError, NoControllerText());
+        return wrap(session_.connection(), controller);
+    });
+}
+
+OfficeRef UnoWindowSteps::getFrame(const OfficeRef& controller) {
+    return guarded([&] {
+        const Reference<css::frame::XController> unoController(objectOf(controller),
+                                                               UNO_QUERY_THROW);
+        const Reference<css::frame::XFrame> frame = unoController->getFrame();
+        if (!frame.is()) throw Failure(FailureNumber::kAutomationError, NoFrameText());
+        return wrap(session_.connection(), frame);
+    });
+}
+
+void UnoWindowSteps::executeDispatch(const OfficeRef& dispatcher, const OfficeRef& frame,
+                                     const QString& command, const QString& targetFrame,
+                                     int searchFlags, const PropertyList& arguments) {
+    guarded([&] {
+        QuietInteractionHandler& handler = *session_.connection().handler;
+        const Reference<css::frame::XDispatchHelper> helper(objectOf(dispatcher), UNO_QUERY_THROW);
+        const Reference<css::frame::XDispatchProvider> provider(objectOf(frame), UNO_QUERY_THROW);
+        std::vector<css::beans::PropertyValue> values = toPropertyValues(arguments);
+        values.push_back(handler.argument());
+        values.push_back(handler.progressArgument());
+        handler.take();
+        const Any result =
+            helper->executeDispatch(provider, toOUString(command), toOUString(targetFrame),
+                                    searchFlags, toSequence(values));
+        const Refusal refusal = handler.take();
+        css::frame::DispatchResultEvent event;
+        if ((result >>= event) && event.State == css::frame::DispatchResultState::FAILURE)
+            throw Failure(FailureNumber::kAutomationError,
+                          withRefusal(NotCarriedOutText(command), refusal));
+    });
+}
+
+void UnoWindowSteps::close(const OfficeRef& document, bool deliverOwnership) {
+    guarded([&] {
+        const Reference<css::util::XCloseable> closeable(objectOf(document), UNO_QUERY_THROW);
+        closeable->close(deliverOwnership);
+    });
+}
+
+ReshapeCounts UnoWindowSteps::reshapeShown(const OfficeRef& frame) {
+    return guarded([&] {
+        const Reference<css::frame::XController> controller =
+            Reference<css::frame::XFrame>(objectOf(frame), UNO_QUERY_THROW)->getController();
+        const Reference<css::lang::XComponent> document(
+            controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
+        return document.is() ? session_.connection().reshape(document) : ReshapeCounts();
+    });
+}
+
+}  // namespace larkspan
