@@ -17,8 +17,6 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/theGlobalEventBroadcaster.hpp>
-#include <com/sun/star/lang/XSingleComponentFactory.hpp>
-#include <com/sun/star/loader/XImplementationLoader.hpp>
 #include <com/sun/star/task/XJob.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
@@ -28,6 +26,7 @@
 
 #include "OfficeLimits.h"
 #include "OfficeTexts.h"
+#include "UnoCollectorLink.h"
 #include "UnoConnection.h"
 #include "UnoContent.h"
 #include "UnoDocuments.h"
@@ -79,52 +78,6 @@ QString contentComponentPath() {
     return {};
 }
 
-// The collector, made by the office from our library; none when it cannot be.
-Reference<css::task::XJob> loadContentCollector(
-    const Reference<css::uno::XComponentContext>& context) {
-    const QString path = contentComponentPath();
-    if (path.isEmpty()) return {};
-    try {
-        const Reference<css::loader::XImplementationLoader> loader(
-            context->getServiceManager()->createInstanceWithContext(
-                "com.sun.star.loader.SharedLibrary", context),
-            UNO_QUERY);
-        if (!loader.is()) return {};
-        const Reference<css::lang::XSingleComponentFactory> factory(
-            loader->activate(OUString::createFromAscii(kContentCollectorName), OUString(),
-                             toOUString(FileUrl(path)), nullptr),
-            UNO_QUERY);
-        if (!factory.is()) return {};
-        return Reference<css::task::XJob>(factory->createInstanceWithContext(context), UNO_QUERY);
-    } catch (const css::uno::RuntimeException&) {
-        throw;
-    } catch (const css::uno::Exception&) {
-        return {};
-    }
-}
-
-ContentSummary toSummary(const CollectedContent& collected) {
-    ContentSummary summary;
-    static_cast<ContentCounts&>(summary) = collected;
-    for (const OUString& place : collected.places) summary.places << toQString(place);
-    for (std::size_t i = 0; i < collected.texts.size(); ++i) {
-        const QString text = toQString(collected.texts[i]);
-        const QString tag = toQString(collected.tags[i]);
-        const int place = collected.placeOf[i];
-        if (tag == QLatin1String(CollectedContent::kTextTag)) {
-            summary.addText(text, place);
-        } else if (tag == QLatin1String(CollectedContent::kLabelTag)) {
-            summary.labels << text;
-            summary.labelPlaces.push_back(place);
-        } else {
-            summary.fields.push_back({tag, text, place});
-        }
-    }
-    for (std::size_t i = 0; i + 1 < collected.tableShapes.size(); i += 2)
-        summary.tableShapes.push_back({collected.tableShapes[i], collected.tableShapes[i + 1]});
-    return summary;
-}
-
 }  // namespace
 
 struct UnoSession::Private : UnoConnection {
@@ -150,7 +103,7 @@ struct UnoSession::Private : UnoConnection {
     const Reference<css::task::XJob>& contentCollector() {
         if (!collectorTried) {
             collectorTried = true;
-            collector = loadContentCollector(context);
+            collector = loadContentCollector(context, contentComponentPath());
         }
         return collector;
     }
@@ -159,24 +112,13 @@ struct UnoSession::Private : UnoConnection {
                              bool everyPageStyle = false) {
         if (!contentCollector().is())
             return toSummary(collectContent(document, countPages, everyPageStyle));
-        const css::beans::NamedValue arguments[] = {
-            {OUString::createFromAscii(kCollectDocument), Any(document)},
-            {OUString::createFromAscii(kCollectPages), Any(countPages)},
-            {OUString::createFromAscii(kCollectEveryPageStyle), Any(everyPageStyle)},
-        };
-        return toSummary(CollectedContent::fromAny(
-            collector->execute(Sequence<css::beans::NamedValue>(arguments, 3))));
+        return summaryByCollector(collector, document, countPages, everyPageStyle);
     }
 
     ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
                           bool splitWideTables = true) override {
         if (!contentCollector().is()) return reshapeForWord97(document, splitWideTables);
-        const css::beans::NamedValue arguments[] = {
-            {OUString::createFromAscii(kCollectDocument), Any(document)},
-            {OUString::createFromAscii(kReshapeForWord97), Any(true)},
-            {OUString::createFromAscii(kReshapeSplitsWideTables), Any(splitWideTables)},
-        };
-        return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 3)));
+        return reshapeByCollector(collector, document, splitWideTables);
     }
 
     // The output is loaded, summarised and closed in the office in one call when
