@@ -25,6 +25,67 @@ using namespace uno;
 
 namespace {
 
+// An office object handed out by the session numbered `session`.
+class UnoObject final : public OfficeObject {
+public:
+    UnoObject(std::uint64_t session, Reference<XInterface> object)
+        : session(session), object(std::move(object)) {}
+    const std::uint64_t session;
+    const Reference<XInterface> object;
+};
+
+// The office object behind ref; empty when it is none.
+Reference<XInterface> objectOf(const OfficeRef& ref) {
+    const auto* object = dynamic_cast<const UnoObject*>(ref.get());
+    return object ? object->object : Reference<XInterface>();
+}
+
+// Throws Failure for a value the office has no type for.
+Any toAny(const PropertyValue& property) {
+    const QVariant& value = property.value;
+    switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            return Any();
+        case QMetaType::Bool:
+            return Any(value.toBool());
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+            return Any(static_cast<sal_Int32>(value.toInt()));
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            return Any(static_cast<sal_Int64>(value.toLongLong()));
+        case QMetaType::Float:
+        case QMetaType::Double:
+            return Any(value.toDouble());
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+        case QMetaType::QUrl:
+            return Any(toOUString(value.toString()));
+        default:
+            throw Failure(FailureNumber::kTypeMismatch,
+                          TypeMismatchText(QString::fromLatin1(value.typeName()), property.name));
+    }
+}
+
+std::vector<css::beans::PropertyValue> toPropertyValues(const PropertyList& properties) {
+    std::vector<css::beans::PropertyValue> values;
+    values.reserve(properties.size());
+    for (const PropertyValue& property : properties) {
+        css::beans::PropertyValue value;
+        value.Name = toOUString(property.name);
+        value.Value = toAny(property);
+        values.push_back(value);
+    }
+    return values;
+}
+
 OfficeRef wrap(const UnoConnection& connection, const Reference<XInterface>& object) {
     return std::make_shared<UnoObject>(connection.id, object);
 }
