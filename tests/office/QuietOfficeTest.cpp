@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 const QByteArray kTextType = "application/vnd.oasis.opendocument.text";
 const QString kWriter = QStringLiteral("writer8");
 const QString kWord = QStringLiteral("MS Word 97");
+const QString kFlatWriter = QStringLiteral("OpenDocument Text Flat XML");
 
 QByteArray hiddenSection(const QByteArray& inner) {
     return "<text:section text:name=\"S\" text:display=\"none\">" + inner + "</text:section>";
@@ -37,6 +38,22 @@ QString sourcePath(const QString& name) {
 QString write(const QString& name, const QByteArray& text) {
     const QString path = sourcePath(name);
     officetest::writePackage(path, kTextType, "<office:text>" + text + "</office:text>");
+    return path;
+}
+
+// The office hangs on a body of only hidden sections; Larkspan gives a package
+// a paragraph after them, but not a flat XML document, which hangs as it is.
+QString hangingDocument(const QString& name) {
+    const QString path = sourcePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return path;
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "office:version=\"1.2\" office:mimetype=\"" +
+               kTextType + "\"><office:body><office:text>" +
+               hiddenSection("<text:p>secret</text:p>") +
+               "</office:text></office:body></office:document>");
     return path;
 }
 
@@ -59,8 +76,9 @@ bool ready(OfficeEngine& office) {
     return office.isReady();
 }
 
-OfficeOutcome convert(OfficeEngine& office, const QString& source, const QString& target) {
-    office.beginConversion(source, target, kWriter, kWord);
+OfficeOutcome convert(OfficeEngine& office, const QString& source, const QString& target,
+                      const QString& filter = kWriter) {
+    office.beginConversion(source, target, filter, kWord);
     std::optional<OfficeOutcome> outcome;
     while (!outcome) outcome = office.waitForNews();
     return *outcome;
@@ -78,18 +96,18 @@ TEST(QuietLimitTest, AHungStoreIsEndedWithinTheQuietLimit) {
     office.setQuietLimit(3s);
     ASSERT_TRUE(ready(office)) << text(office.startFailure());
     const qint64 hung = office.officeProcessId();
-    const QString source =
-        write(QStringLiteral("hidden.odt"), hiddenSection("<text:p>secret</text:p>"));
+    const QString source = hangingDocument(QStringLiteral("hidden.fodt"));
     QElapsedTimer clock;
     clock.start();
 
-    const OfficeOutcome outcome = convert(office, source, sourcePath(QStringLiteral("hidden.doc")));
+    const OfficeOutcome outcome =
+        convert(office, source, sourcePath(QStringLiteral("hidden.doc")), kFlatWriter);
 
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     std::printf("[ figures  ] a hung store was ended after %.1f s (quiet limit 3 s)\n", seconds);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(text(outcome.failure->description()),
-              "The office stopped making progress on hidden.odt for 3 seconds and was ended.");
+              "The office stopped making progress on hidden.fodt for 3 seconds and was ended.");
     EXPECT_TRUE(outcome.officeEnded);
     EXPECT_LT(seconds, 30.0);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(hung)));
@@ -128,13 +146,12 @@ TEST(QuietLimitTest, ALongDocumentThatWorksIsNotCutOff) {
 TEST(QuietLimitTest, TheWindowRouteEndsAHungOfficeWithinTheQuietLimitToo) {
     LibreOfficeAutomation office;
     office.setQuietLimit(3s);
-    const QString source =
-        write(QStringLiteral("hidden in the window.odt"), hiddenSection("<text:p>secret</text:p>"));
+    const QString source = hangingDocument(QStringLiteral("hidden in the window.fodt"));
     QElapsedTimer clock;
     clock.start();
     std::optional<Failure> failure;
     try {
-        officetest::convertLikeTheWindow(office, source, kWriter,
+        officetest::convertLikeTheWindow(office, source, kFlatWriter,
                                          sourcePath(QStringLiteral("hidden in the window.doc")));
     } catch (const Failure& caught) {
         failure = caught;
@@ -144,7 +161,7 @@ TEST(QuietLimitTest, TheWindowRouteEndsAHungOfficeWithinTheQuietLimitToo) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->number(), FailureNumber::kOfficeUnavailable);
     EXPECT_EQ(text(failure->description()),
-              "The office stopped making progress on hidden in the window.odt for 3 seconds and "
+              "The office stopped making progress on hidden in the window.fodt for 3 seconds and "
               "was ended.");
     EXPECT_FALSE(office.isOfficeRunning());
     const QString next = sourcePath(QStringLiteral("after the window's hang.doc"));
