@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 const QByteArray kTextType = "application/vnd.oasis.opendocument.text";
 const QString kWriter = QStringLiteral("writer8");
 const QString kWord = QStringLiteral("MS Word 97");
-const QString kFlatWriter = QStringLiteral("OpenDocument Text Flat XML");
 
 QByteArray hiddenSection(const QByteArray& inner) {
     return "<text:section text:name=\"S\" text:display=\"none\">" + inner + "</text:section>";
@@ -41,19 +40,36 @@ QString write(const QString& name, const QByteArray& text) {
     return path;
 }
 
-// The office hangs on a body of only hidden sections; Larkspan gives a package
-// a paragraph after them, but not a flat XML document, which hangs as it is.
+QByteArray flatDocument(const QByteArray& encoding, const QByteArray& text) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding +
+           "\"?>\n<office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "office:version=\"1.2\" office:mimetype=\"" +
+           kTextType + "\"><office:body><office:text>" + text +
+           "</office:text></office:body></office:document>";
+}
+
+// The office hangs on a body of only hidden sections. Larkspan gives such a
+// document a paragraph after them, but only in the office's own encoding: one
+// whose content is declared in Latin-1 hangs as it is.
 QString hangingDocument(const QString& name) {
     const QString path = sourcePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return path;
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
-               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-               "office:version=\"1.2\" office:mimetype=\"" +
-               kTextType + "\"><office:body><office:text>" +
-               hiddenSection("<text:p>secret</text:p>") +
-               "</office:text></office:body></office:document>");
+    const QByteArray manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+        "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" "
+        "manifest:media-type=\"" +
+        kTextType +
+        "\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+        "manifest:media-type=\"text/xml\"/></manifest:manifest>";
+    const QByteArray content = flatDocument("ISO-8859-1", hiddenSection("<text:p>caf\xe9</text:p>"))
+                                   .replace("<office:document ", "<office:document-content ")
+                                   .replace("</office:document>", "</office:document-content>");
+    officetest::writeZipPackage(path, {{QStringLiteral("mimetype"), kTextType},
+                                       {QStringLiteral("content.xml"), content},
+                                       {QStringLiteral("META-INF/manifest.xml"), manifest}});
     return path;
 }
 
@@ -76,9 +92,8 @@ bool ready(OfficeEngine& office) {
     return office.isReady();
 }
 
-OfficeOutcome convert(OfficeEngine& office, const QString& source, const QString& target,
-                      const QString& filter = kWriter) {
-    office.beginConversion(source, target, filter, kWord);
+OfficeOutcome convert(OfficeEngine& office, const QString& source, const QString& target) {
+    office.beginConversion(source, target, kWriter, kWord);
     std::optional<OfficeOutcome> outcome;
     while (!outcome) outcome = office.waitForNews();
     return *outcome;
@@ -96,18 +111,17 @@ TEST(QuietLimitTest, AHungStoreIsEndedWithinTheQuietLimit) {
     office.setQuietLimit(3s);
     ASSERT_TRUE(ready(office)) << text(office.startFailure());
     const qint64 hung = office.officeProcessId();
-    const QString source = hangingDocument(QStringLiteral("hidden.fodt"));
+    const QString source = hangingDocument(QStringLiteral("hidden.odt"));
     QElapsedTimer clock;
     clock.start();
 
-    const OfficeOutcome outcome =
-        convert(office, source, sourcePath(QStringLiteral("hidden.doc")), kFlatWriter);
+    const OfficeOutcome outcome = convert(office, source, sourcePath(QStringLiteral("hidden.doc")));
 
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     std::printf("[ figures  ] a hung store was ended after %.1f s (quiet limit 3 s)\n", seconds);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(text(outcome.failure->description()),
-              "The office stopped making progress on hidden.fodt for 3 seconds and was ended.");
+              "The office stopped making progress on hidden.odt for 3 seconds and was ended.");
     EXPECT_TRUE(outcome.officeEnded);
     EXPECT_LT(seconds, 30.0);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(hung)));
@@ -146,12 +160,12 @@ TEST(QuietLimitTest, ALongDocumentThatWorksIsNotCutOff) {
 TEST(QuietLimitTest, TheWindowRouteEndsAHungOfficeWithinTheQuietLimitToo) {
     LibreOfficeAutomation office;
     office.setQuietLimit(3s);
-    const QString source = hangingDocument(QStringLiteral("hidden in the window.fodt"));
+    const QString source = hangingDocument(QStringLiteral("hidden in the window.odt"));
     QElapsedTimer clock;
     clock.start();
     std::optional<Failure> failure;
     try {
-        officetest::convertLikeTheWindow(office, source, kFlatWriter,
+        officetest::convertLikeTheWindow(office, source, kWriter,
                                          sourcePath(QStringLiteral("hidden in the window.doc")));
     } catch (const Failure& caught) {
         failure = caught;
@@ -161,7 +175,7 @@ TEST(QuietLimitTest, TheWindowRouteEndsAHungOfficeWithinTheQuietLimitToo) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->number(), FailureNumber::kOfficeUnavailable);
     EXPECT_EQ(text(failure->description()),
-              "The office stopped making progress on hidden in the window.fodt for 3 seconds and "
+              "The office stopped making progress on hidden in the window.odt for 3 seconds and "
               "was ended.");
     EXPECT_FALSE(office.isOfficeRunning());
     const QString next = sourcePath(QStringLiteral("after the window's hang.doc"));
@@ -175,6 +189,8 @@ struct HiddenCase {
     QByteArray text;
     // What catdoc reads in the Word file.
     const char* shown;
+    // Written as one flat XML file rather than a package.
+    bool flat = false;
 };
 
 void PrintTo(const HiddenCase& c, std::ostream* os) {
@@ -194,8 +210,15 @@ TEST_P(HiddenSectionsTest, ConvertWithinSecondsWithTheirHiddenText) {
     const HiddenCase c = GetParam();
     const QString folder = sourcePath(QStringLiteral("hidden %1").arg(c.name));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/out")));
-    const QString source = folder + QStringLiteral("/source.odt");
-    officetest::writePackage(source, kTextType, "<office:text>" + c.text + "</office:text>");
+    const QString source =
+        folder + (c.flat ? QStringLiteral("/source.fodt") : QStringLiteral("/source.odt"));
+    if (c.flat) {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(flatDocument("UTF-8", c.text));
+    } else {
+        officetest::writePackage(source, kTextType, "<office:text>" + c.text + "</office:text>");
+    }
     const QByteArray sourceBytes = bytesOf(source);
     QProcess command;
     command.setProcessChannelMode(QProcess::MergedChannels);
@@ -237,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<text:section text:name=\"V\">" + hiddenSection("<text:p>secret</text:p>") +
                        "</text:section>",
                    "secret"},
+        HiddenCase{"a_flat_xml_document", hiddenSection("<text:p>flat secret</text:p>"),
+                   "flat secret", true},
         HiddenCase{"followed_by_text",
                    hiddenSection("<text:p>secret</text:p>") + "<text:p>shown words</text:p>",
                    "shown words"}),
@@ -244,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The window's route loads through the same door: it converts too.
 TEST(HiddenSectionsWindowTest, TheWindowsRouteConvertsOnlyHiddenSections) {
-    const QString source = write(QStringLiteral("window hidden.odt"),
-                                 hiddenSection("<text:p>secret</text:p>"));
+    const QString source =
+        write(QStringLiteral("window hidden.odt"), hiddenSection("<text:p>secret</text:p>"));
     const QString output = sourcePath(QStringLiteral("window hidden.doc"));
     officetest::convertLikeTheWindow(officetest::sharedOffice(), source, kWriter, output);
     ASSERT_TRUE(officetest::isWord97File(output));
