@@ -12,15 +12,15 @@ round's reports), then the median wall time of each way and its ratio to
 """
 
 import argparse
-import json
 import re
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 from collections import Counter, defaultdict
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from run_reshape_bench import convert  # noqa: E402
 
 MODES = ("none", "auto")
 TEMPLATES = "/usr/lib/libreoffice/share/template"
@@ -55,17 +55,6 @@ def reshaped_kind(text):
         if words in text:
             return kind, int(text.split(" ")[0])
     return text, 1
-
-
-def convert(program, folder, out, mode):
-    report = out / f"report-{mode}.json"
-    for old in out.glob("*.doc"):
-        old.unlink()
-    started = time.monotonic()
-    subprocess.run([str(program), "--jobs", "1", "--reshape", mode, "--out", str(out),
-                    "--report", str(report), str(folder)],
-                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.monotonic() - started, json.loads(report.read_text())["files"]
 
 
 def tally(files):

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "SkinFramework.h"
-#include "platform/WindowPointer.h"
-
 #include <QCursor>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "SkinFramework.h"
+#include "platform/WindowPointer.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -89,8 +88,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The look and the controls, as the designer laid them out.
+    void setDesignLook();
     void createControls();
+    void createList();
+    void createButtons();
+    void createSaveOption();
+    void nameForScreenReaders();
+    void trackPointerMoves();
     void setTabOrder();
+    // Each subsystem's handlers, wired to the controls they serve.
+    void wireOutputOptions();
+    void wireListIntake();
+    void wireConversionRun();
+    void wireListEditing();
+    void wireListDragReorder();
+    void wireSampleFiles();
     void loadHandCursor();
     void endProgram();
 

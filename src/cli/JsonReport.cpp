@@ -15,6 +15,15 @@ QJsonValue textOrNull(const QString& text) {
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
+// The report's own words for the statuses, in FileStatus's order: the record
+// lines show StatusName's, and rewording those must not change what scripts read.
+constexpr const char* kStatusKeys[] = {"pending", "converted", "failed", "skipped", "interrupted"};
+static_assert(std::size(kStatusKeys) == static_cast<std::size_t>(FileStatus::kInterrupted) + 1);
+
+QString statusKey(FileStatus status) {
+    return QLatin1String(kStatusKeys[static_cast<std::size_t>(status)]);
+}
+
 // Milliseconds are all the precision a reader can use.
 double rounded(double seconds) {
     return std::round(seconds * 1000.0) / 1000.0;
@@ -30,7 +39,7 @@ QJsonObject RecordObject(const FileRecord& record) {
     return QJsonObject{
         {QStringLiteral("source"), record.source},
         {QStringLiteral("output"), textOrNull(hasOutput ? record.output : QString())},
-        {QStringLiteral("status"), StatusName(record.status)},
+        {QStringLiteral("status"), statusKey(record.status)},
         {QStringLiteral("seconds"), rounded(record.seconds)},
         {QStringLiteral("error"), textOrNull(record.error)},
         {QStringLiteral("note"), textOrNull(record.note)},

@@ -120,145 +120,173 @@ Shard parseShard(const QString& text) {
     return shard;
 }
 
+// The help; its numbers are filled in from the limits and defaults they name.
+const QString kUsage = QStringLiteral(
+    "Usage: larkspan-convert [options] PATH...\n"
+    "Converts OpenDocument Writer files into Word 97 .doc files (or the --to format)\n"
+    "with headless LibreOffice offices of its own. A PATH that is a file is converted;\n"
+    "a folder is searched, with the folders below it, for files of the --ext extensions.\n"
+    "\n"
+    "Options:\n"
+    "      --to FORMAT        doc (Word 97, the default), docx (Word 2007-365), rtf,\n"
+    "                         odt (OpenDocument text) or pdf\n"
+    "  -o, --out DIR          write every output into DIR (default: beside each source)\n"
+    "      --ext LIST         extensions searched for in folders, comma-separated\n"
+    "                         (default: %1; * for every file)\n"
+    "      --files-from FILE  also read paths from FILE, one a line; - reads standard input\n"
+    "      --existing MODE    for an output that exists before the batch starts:\n"
+    "                         overwrite (default), skip, fail, or newer (skip it when\n"
+    "                         it is newer than its source, convert otherwise)\n"
+    "  -j, --jobs N           offices working side by side (default: number of cores)\n"
+    "      --timeout SECONDS  time limit per file, above 0 and up to %4 (%9 hours);\n"
+    "                         past it the office is ended and started again\n"
+    "                         (default: %2)\n"
+    "      --quiet-limit SECONDS  how long an office may make no progress on a file,\n"
+    "                         above 0 and up to %4; past it the office is ended, the\n"
+    "                         file fails and a fresh office goes on, while one that\n"
+    "                         works may run on to --timeout (default: %7)\n"
+    "      --memory-limit MIB memory an office may use, from %5 to %6 MiB; past it the\n"
+    "                         office is ended, its file fails and a fresh office goes\n"
+    "                         on (default: %3)\n"
+    "      --report FILE      write a JSON report with one record per source\n"
+    "      --journal FILE     append one JSON line per file as it ends, and a line\n"
+    "                         with the counts at the end; kept by a killed run\n"
+    "      --verify MODE      content (default): read every output back in the office\n"
+    "                         and compare it with its source; what it lost is named\n"
+    "                         in a warning and in the report. none: do not read back.\n"
+    "                         A pdf cannot be read back: only what its source links to\n"
+    "                         is named. An output that holds none of its source's text\n"
+    "                         always fails\n"
+    "      --on-loss MODE     for an output that lost content: keep (default) puts it\n"
+    "                         in place and counts it; fail puts nothing in place and\n"
+    "                         fails the file\n"
+    "      --reshape MODE     auto (default): before a .doc or .rtf is stored, what the\n"
+    "                         file cannot hold is reshaped in the loaded copy (never\n"
+    "                         in the source): a frame that holds frames becomes\n"
+    "                         ordinary paragraphs, a table in a section inside a frame\n"
+    "                         leaves the section, a list that starts again gets a list\n"
+    "                         style of its own, and in a .doc a table wider than %8\n"
+    "                         columns is split into tables one after the other; each is\n"
+    "                         named in the report.\n"
+    "                         none: store the document as loaded\n"
+    "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
+    "                         hash of each path as named: N runs with the same\n"
+    "                         arguments convert the batch once between them\n"
+    "  -h, --help             show this help\n"
+    "      --version          show the version\n"
+    "\n"
+    "Two sources with the same output name never overwrite each other: the later one\n"
+    "is written as \"name (2).doc\" (the same in every shard). A source is never\n"
+    "overwritten: an output that would land on another source of the batch gets the\n"
+    "next free name that way, and one that would be its own source fails.\n"
+    "\n"
+    "Record lines of the files go to standard output; failures, warnings and the\n"
+    "summary of a batch with failures go to standard error.\n"
+    "\n"
+    "Exit status: 0 all files converted (or skipped), 1 some failed, 2 bad usage,\n"
+    "128 + signal number when stopped by SIGINT, SIGTERM or SIGHUP.\n");
+
+// Every option the command takes, by the name it is written with.
+struct Definitions {
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringLiteral("version")};
+    QCommandLineOption out{QStringList{QStringLiteral("o"), QStringLiteral("out")}, QString(),
+                           QStringLiteral("DIR")};
+    QCommandLineOption ext{QStringLiteral("ext"), QString(), QStringLiteral("LIST")};
+    QCommandLineOption filesFrom{QStringLiteral("files-from"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption existing{QStringLiteral("existing"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption jobs{QStringList{QStringLiteral("j"), QStringLiteral("jobs")}, QString(),
+                            QStringLiteral("N")};
+    QCommandLineOption timeout{QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS")};
+    QCommandLineOption quietLimit{QStringLiteral("quiet-limit"), QString(),
+                                  QStringLiteral("SECONDS")};
+    QCommandLineOption memoryLimit{QStringLiteral("memory-limit"), QString(),
+                                   QStringLiteral("MIB")};
+    QCommandLineOption report{QStringLiteral("report"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption to{QStringLiteral("to"), QString(), QStringLiteral("FORMAT")};
+    QCommandLineOption shard{QStringLiteral("shard"), QString(), QStringLiteral("K/N")};
+    QCommandLineOption journal{QStringLiteral("journal"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption verify{QStringLiteral("verify"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption onLoss{QStringLiteral("on-loss"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption reshape{QStringLiteral("reshape"), QString(), QStringLiteral("MODE")};
+
+    QList<QCommandLineOption> all() const {
+        return {help,        version, out, ext,   filesFrom, existing, jobs,   timeout, quietLimit,
+                memoryLimit, report,  to,  shard, journal,   verify,   onLoss, reshape};
+    }
+};
+
+// What to read and where to write: an option given without its value is refused.
+void readPlaces(const QCommandLineParser& parser, const Definitions& d, Options& options) {
+    options.help = parser.isSet(d.help);
+    options.version = parser.isSet(d.version);
+    options.paths = parser.positionalArguments();
+    options.filesFrom = parser.value(d.filesFrom);
+    options.outFolder = parser.value(d.out);
+    if (parser.isSet(d.out) && options.outFolder.isEmpty())
+        throw UsageError(QStringLiteral("--out needs a folder"));
+    if (parser.isSet(d.filesFrom) && options.filesFrom.isEmpty())
+        throw UsageError(QStringLiteral("--files-from needs a file, or - for standard input"));
+    if (parser.isSet(d.report) && parser.value(d.report).isEmpty())
+        throw UsageError(QStringLiteral("--report needs a file"));
+    if (parser.isSet(d.journal) && parser.value(d.journal).isEmpty())
+        throw UsageError(QStringLiteral("--journal needs a file"));
+    options.reportFile = parser.value(d.report);
+    options.journalFile = parser.value(d.journal);
+}
+
+void readBatchChoices(const QCommandLineParser& parser, const Definitions& d, Options& options) {
+    if (parser.isSet(d.to)) options.format = parseFormat(parser.value(d.to));
+    if (parser.isSet(d.shard)) options.shard = parseShard(parser.value(d.shard));
+    options.extensions =
+        parser.isSet(d.ext) ? parseExtensions(parser.value(d.ext)) : kDefaultExtensions;
+    options.existing = parser.isSet(d.existing) ? parseExisting(parser.value(d.existing))
+                                                : ExistingOutputs::kOverwrite;
+}
+
+void readOfficeLimits(const QCommandLineParser& parser, const Definitions& d, Options& options) {
+    options.jobs = parser.isSet(d.jobs) ? parseJobs(parser.value(d.jobs))
+                                        : std::max(1, QThread::idealThreadCount());
+    options.timeout = parser.isSet(d.timeout)
+                          ? parseSeconds(QStringLiteral("timeout"), parser.value(d.timeout))
+                          : OfficeLimits::kCallTimeLimit;
+    options.quietLimit = parser.isSet(d.quietLimit) ? parseSeconds(QStringLiteral("quiet-limit"),
+                                                                   parser.value(d.quietLimit))
+                                                    : OfficeLimits::kQuietLimit;
+    options.memoryLimit = parser.isSet(d.memoryLimit)
+                              ? parseMemoryLimit(parser.value(d.memoryLimit))
+                              : OfficeLimits::kMemoryLimitBytes;
+}
+
+void readContentChoices(const QCommandLineParser& parser, const Definitions& d, Options& options) {
+    if (parser.isSet(d.verify)) options.readBack = parseVerify(parser.value(d.verify));
+    if (parser.isSet(d.onLoss)) options.failOnLoss = parseOnLoss(parser.value(d.onLoss));
+    if (parser.isSet(d.reshape)) options.reshape = parseReshape(parser.value(d.reshape));
+}
+
 }  // namespace
 
 Options ParseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption out(QStringList{QStringLiteral("o"), QStringLiteral("out")}, QString(),
-                                 QStringLiteral("DIR"));
-    const QCommandLineOption ext(QStringLiteral("ext"), QString(), QStringLiteral("LIST"));
-    const QCommandLineOption filesFrom(QStringLiteral("files-from"), QString(),
-                                       QStringLiteral("FILE"));
-    const QCommandLineOption existing(QStringLiteral("existing"), QString(),
-                                      QStringLiteral("MODE"));
-    const QCommandLineOption jobs(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
-                                  QString(), QStringLiteral("N"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
-                                     QStringLiteral("SECONDS"));
-    const QCommandLineOption quietLimit(QStringLiteral("quiet-limit"), QString(),
-                                        QStringLiteral("SECONDS"));
-    const QCommandLineOption memoryLimit(QStringLiteral("memory-limit"), QString(),
-                                         QStringLiteral("MIB"));
-    const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("FORMAT"));
-    const QCommandLineOption shard(QStringLiteral("shard"), QString(), QStringLiteral("K/N"));
-    const QCommandLineOption journal(QStringLiteral("journal"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption verify(QStringLiteral("verify"), QString(), QStringLiteral("MODE"));
-    const QCommandLineOption onLoss(QStringLiteral("on-loss"), QString(), QStringLiteral("MODE"));
-    const QCommandLineOption reshape(QStringLiteral("reshape"), QString(), QStringLiteral("MODE"));
-    parser.addOptions({help, version, out, ext, filesFrom, existing, jobs, timeout, quietLimit,
-                       memoryLimit, report, to, shard, journal, verify, onLoss, reshape});
+    const Definitions definitions;
+    parser.addOptions(definitions.all());
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
         throw UsageError(parser.errorText());
 
+    // Values are checked as they are read, in this order: the first fault is the
+    // one the user is told about.
     Options options;
-    options.help = parser.isSet(help);
-    options.version = parser.isSet(version);
-    options.paths = parser.positionalArguments();
-    options.filesFrom = parser.value(filesFrom);
-    options.outFolder = parser.value(out);
-    if (parser.isSet(out) && options.outFolder.isEmpty())
-        throw UsageError(QStringLiteral("--out needs a folder"));
-    if (parser.isSet(filesFrom) && options.filesFrom.isEmpty())
-        throw UsageError(QStringLiteral("--files-from needs a file, or - for standard input"));
-    if (parser.isSet(report) && parser.value(report).isEmpty())
-        throw UsageError(QStringLiteral("--report needs a file"));
-    if (parser.isSet(journal) && parser.value(journal).isEmpty())
-        throw UsageError(QStringLiteral("--journal needs a file"));
-    if (parser.isSet(to)) options.format = parseFormat(parser.value(to));
-    if (parser.isSet(shard)) options.shard = parseShard(parser.value(shard));
-    options.journalFile = parser.value(journal);
-    options.extensions =
-        parser.isSet(ext) ? parseExtensions(parser.value(ext)) : kDefaultExtensions;
-    options.existing = parser.isSet(existing) ? parseExisting(parser.value(existing))
-                                              : ExistingOutputs::kOverwrite;
-    options.jobs = parser.isSet(jobs) ? parseJobs(parser.value(jobs))
-                                      : std::max(1, QThread::idealThreadCount());
-    options.timeout = parser.isSet(timeout)
-                          ? parseSeconds(QStringLiteral("timeout"), parser.value(timeout))
-                          : OfficeLimits::kCallTimeLimit;
-    options.quietLimit = parser.isSet(quietLimit)
-                             ? parseSeconds(QStringLiteral("quiet-limit"), parser.value(quietLimit))
-                             : OfficeLimits::kQuietLimit;
-    options.memoryLimit = parser.isSet(memoryLimit) ? parseMemoryLimit(parser.value(memoryLimit))
-                                                    : OfficeLimits::kMemoryLimitBytes;
-    options.reportFile = parser.value(report);
-    if (parser.isSet(verify)) options.readBack = parseVerify(parser.value(verify));
-    if (parser.isSet(onLoss)) options.failOnLoss = parseOnLoss(parser.value(onLoss));
-    if (parser.isSet(reshape)) options.reshape = parseReshape(parser.value(reshape));
+    readPlaces(parser, definitions, options);
+    readBatchChoices(parser, definitions, options);
+    readOfficeLimits(parser, definitions, options);
+    readContentChoices(parser, definitions, options);
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
     return options;
 }
 
 QString UsageText() {
-    const QString text = QStringLiteral(
-        "Usage: larkspan-convert [options] PATH...\n"
-        "Converts OpenDocument Writer files into Word 97 .doc files (or the --to format)\n"
-        "with headless LibreOffice offices of its own. A PATH that is a file is converted;\n"
-        "a folder is searched, with the folders below it, for files of the --ext extensions.\n"
-        "\n"
-        "Options:\n"
-        "      --to FORMAT        doc (Word 97, the default), docx (Word 2007-365), rtf,\n"
-        "                         odt (OpenDocument text) or pdf\n"
-        "  -o, --out DIR          write every output into DIR (default: beside each source)\n"
-        "      --ext LIST         extensions searched for in folders, comma-separated\n"
-        "                         (default: %1; * for every file)\n"
-        "      --files-from FILE  also read paths from FILE, one a line; - reads standard input\n"
-        "      --existing MODE    for an output that exists before the batch starts:\n"
-        "                         overwrite (default), skip, fail, or newer (skip it when\n"
-        "                         it is newer than its source, convert otherwise)\n"
-        "  -j, --jobs N           offices working side by side (default: number of cores)\n"
-        "      --timeout SECONDS  time limit per file, above 0 and up to %4 (%9 hours);\n"
-        "                         past it the office is ended and started again\n"
-        "                         (default: %2)\n"
-        "      --quiet-limit SECONDS  how long an office may make no progress on a file,\n"
-        "                         above 0 and up to %4; past it the office is ended, the\n"
-        "                         file fails and a fresh office goes on, while one that\n"
-        "                         works may run on to --timeout (default: %7)\n"
-        "      --memory-limit MIB memory an office may use, from %5 to %6 MiB; past it the\n"
-        "                         office is ended, its file fails and a fresh office goes\n"
-        "                         on (default: %3)\n"
-        "      --report FILE      write a JSON report with one record per source\n"
-        "      --journal FILE     append one JSON line per file as it ends, and a line\n"
-        "                         with the counts at the end; kept by a killed run\n"
-        "      --verify MODE      content (default): read every output back in the office\n"
-        "                         and compare it with its source; what it lost is named\n"
-        "                         in a warning and in the report. none: do not read back.\n"
-        "                         A pdf cannot be read back: only what its source links to\n"
-        "                         is named. An output that holds none of its source's text\n"
-        "                         always fails\n"
-        "      --on-loss MODE     for an output that lost content: keep (default) puts it\n"
-        "                         in place and counts it; fail puts nothing in place and\n"
-        "                         fails the file\n"
-        "      --reshape MODE     auto (default): before a .doc or .rtf is stored, what the\n"
-        "                         file cannot hold is reshaped in the loaded copy (never\n"
-        "                         in the source): a frame that holds frames becomes\n"
-        "                         ordinary paragraphs, a table in a section inside a frame\n"
-        "                         leaves the section, a list that starts again gets a list\n"
-        "                         style of its own, and in a .doc a table wider than %8\n"
-        "                         columns is split into tables one after the other; each is\n"
-        "                         named in the report.\n"
-        "                         none: store the document as loaded\n"
-        "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
-        "                         hash of each path as named: N runs with the same\n"
-        "                         arguments convert the batch once between them\n"
-        "  -h, --help             show this help\n"
-        "      --version          show the version\n"
-        "\n"
-        "Two sources with the same output name never overwrite each other: the later one\n"
-        "is written as \"name (2).doc\" (the same in every shard). A source is never\n"
-        "overwritten: an output that would land on another source of the batch gets the\n"
-        "next free name that way, and one that would be its own source fails.\n"
-        "\n"
-        "Record lines of the files go to standard output; failures, warnings and the\n"
-        "summary of a batch with failures go to standard error.\n"
-        "\n"
-        "Exit status: 0 all files converted (or skipped), 1 some failed, 2 bad usage,\n"
-        "128 + signal number when stopped by SIGINT, SIGTERM or SIGHUP.\n");
-    return text.arg(
+    return kUsage.arg(
         kDefaultExtensions.join(u','),
         QString::number(std::chrono::duration<double>(OfficeLimits::kCallTimeLimit).count()),
         QString::number(OfficeLimits::kMemoryLimitBytes >> 20), QString::number(longestTimeout()),

@@ -65,7 +65,7 @@ private:
     StepTrap& trap_;
     QStringList entries_;
     // Held across files; each is replaced only by a step that succeeds.
-    OfficeRef serviceManager_, desktop_, document_, dispatcher_, controller_, frame_;
+    OfficeRef serviceManager_, desktop_, document_, dispatcher_, frame_;
     std::array<PropertyValue, 2> properties_;
     OutputClaims claims_;
     int tried_ = 0;
@@ -82,7 +82,6 @@ void ConversionRun::Run::convertFile(int i) {
     // A failed step must never act on the previous file's document.
     document_.reset();
     dispatcher_.reset();
-    controller_.reset();
     frame_.reset();
     const QDateTime started = QDateTime::currentDateTime();
     const std::optional<QString> source = announce(i);
@@ -169,7 +168,9 @@ bool ConversionRun::Run::saveAs(const QString& source, OutputFile& outputFile, b
         dispatcher_ = owner_.office_.createInstance(
             serviceManager_, QStringLiteral("com.sun.star.frame.DispatchHelper"));
     });
-    trap_.step(150, [&] { controller_ = owner_.office_.getCurrentController(document_); });
+    // Its answer is not kept: the frame's step asks again, so a failure at either
+    // step is reported as that step's own.
+    trap_.step(150, [&] { owner_.office_.getCurrentController(document_); });
     trap_.step(152, [&] {
         frame_ = owner_.office_.getFrame(owner_.office_.getCurrentController(document_));
     });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZipPackage.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -109,14 +110,23 @@ std::optional<QByteArray> WithParagraphAfterHiddenSections(const QByteArray& con
     return text.toUtf8();
 }
 
-std::optional<QByteArray> PackageWithParagraphAfterHiddenSections(const QString& path) {
+std::optional<QByteArray> DocumentWithParagraphAfterHiddenSections(const QString& path) {
+    if (!IsRegularFile(path)) return std::nullopt;
     const ZipPackage package(path);
-    if (!package.isValid()) return std::nullopt;
-    const std::optional<QByteArray> content = package.read("content.xml");
-    if (!content) return std::nullopt;
-    const std::optional<QByteArray> patched = WithParagraphAfterHiddenSections(*content);
-    if (!patched) return std::nullopt;
-    return package.withEntryReplaced("content.xml", *patched);
+    if (package.isValid()) {
+        const std::optional<QByteArray> content = package.read("content.xml");
+        if (!content) return std::nullopt;
+        const std::optional<QByteArray> patched = WithParagraphAfterHiddenSections(*content);
+        if (!patched) return std::nullopt;
+        return package.withEntryReplaced("content.xml", *patched);
+    }
+    // A flat XML document starts as XML does; anything else is read no further.
+    const std::optional<QByteArray> start = ReadFileBytes(path, 64);
+    if (!start || !start->trimmed().startsWith("<?xml")) return std::nullopt;
+    const qint64 size = FileSize(path);
+    if (size < 0 || size > ZipPackage::kEntryLimit) return std::nullopt;
+    const std::optional<QByteArray> whole = ReadFileBytes(path, size);
+    return whole ? WithParagraphAfterHiddenSections(*whole) : std::nullopt;
 }
 
 }  // namespace larkspan

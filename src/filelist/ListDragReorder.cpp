@@ -61,7 +61,6 @@ void ListDragReorder::scrollNear(int index, int screenY) {
 }
 
 void ListDragReorder::setListPointer(int shape) {
-    listPointer_ = shape;
     QWidget* surface = c_.listView1->viewport();
     if (shape == kDragPointer) {
         surface->setCursor(dragPicture_.isNull() ? QCursor(Qt::ArrowCursor)

@@ -35,8 +35,6 @@ public:
     void ListView1_MouseMove(QPoint at, int screenY);
     void ListView1_MouseUp();
 
-    int listPointer() const { return listPointer_; }
-
 private:
     QTreeWidgetItem* entry(const QPersistentModelIndex& index) const;
     QPersistentModelIndex reference(QTreeWidgetItem* item) const;
@@ -46,7 +44,6 @@ private:
     Controls c_;
     WindowPointer& window_;
     QString programFolder_;
-    int listPointer_ = 0;
     QPixmap dragPicture_;
 
     bool DraggingList = false;

@@ -19,7 +19,6 @@ inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 inline constexpr int kObjectVariableNotSet = 91;
 inline constexpr int kInvalidPropertyValue = 380;
-inline constexpr int kObjectRequired = 424;
 inline constexpr int kCannotCreateObject = 429;
 inline constexpr int kNotSupported = 438;
 inline constexpr int kAutomationError = 440;

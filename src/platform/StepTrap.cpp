@@ -36,7 +36,6 @@ bool StepTrap::run(int number, const std::function<void()>& statement) {
 }
 
 void StepTrap::handle(const Failure& failure) {
-    ++failures_;
     if (interceptor_ && interceptor_(failure)) {
         ended_ = true;
         return;

@@ -29,7 +29,6 @@ public:
     // True once an interceptor has ended the handler.
     bool ended() const { return ended_; }
     int lastNumber() const { return lastNumber_; }
-    int failureCount() const { return failures_; }
     const QString& identity() const { return identity_; }
 
 private:
@@ -40,7 +39,6 @@ private:
     QString identity_;
     Interceptor interceptor_;
     int lastNumber_ = 0;
-    int failures_ = 0;
     bool ended_ = false;
 };
 

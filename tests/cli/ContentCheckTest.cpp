@@ -42,8 +42,10 @@ QByteArray image(const QByteArray& href) {
 }
 
 // A Writer document of the body and the header; `pictures` go into the package.
+// `unusedHeader` is the header of a page style that no page uses.
 QString writeDocument(const Tree& tree, const QString& relative, const QByteArray& body,
-                      const QByteArray& header = {}, bool withPicture = false) {
+                      const QByteArray& header = {}, bool withPicture = false,
+                      const QByteArray& unusedHeader = {}) {
     const QByteArray content =
         R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + kNamespaces +
         "><office:body><office:text>" + body +
@@ -56,7 +58,13 @@ QString writeDocument(const Tree& tree, const QString& relative, const QByteArra
         R"(<office:master-styles><style:master-page style:name="Standard" )"
         R"(style:page-layout-name="pm1">)" +
         (header.isEmpty() ? QByteArray() : "<style:header>" + header + "</style:header>") +
-        "</style:master-page></office:master-styles></office:document-styles>";
+        "</style:master-page>" +
+        (unusedHeader.isEmpty()
+             ? QByteArray()
+             : R"(<style:master-page style:name="Unused" style:page-layout-name="pm1">)"
+               "<style:header>" +
+                   unusedHeader + "</style:header></style:master-page>") +
+        "</office:master-styles></office:document-styles>";
     QByteArray manifest =
         R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
         R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">)"
@@ -256,12 +264,13 @@ struct RealDocumentCase {
     // What a copy stored as loaded (--reshape none) loses; only for rows that
     // are reshaped.
     QStringList lostAsLoaded = {};
+    QByteArray unusedHeader = {};
 };
 
 class RealDocumentTest : public ::testing::TestWithParam<RealDocumentCase> {};
 
 bool hasPicture(const RealDocumentCase& c) {
-    return c.body.contains("Pictures/dot.png");
+    return c.body.contains("Pictures/dot.png") || c.unusedHeader.contains("Pictures/dot.png");
 }
 
 QStringList texts(const QJsonValue& array) {
@@ -273,7 +282,8 @@ QStringList texts(const QJsonValue& array) {
 TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c));
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c),
+                                         c.unusedHeader);
     const QByteArray sourceBytes = tree.read("in/doc.odt");
     tree.write("out/.keep");
 
@@ -297,7 +307,8 @@ class StoredAsLoadedTest : public RealDocumentTest {};
 TEST_P(StoredAsLoadedTest, LosesWhatReshapingKeeps) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c));
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c),
+                                         c.unusedHeader);
     tree.write("out/.keep");
 
     const CommandRun run = convert(tree, source, {"--reshape", "none"});
@@ -397,6 +408,19 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      {},
                      8,
                      "[23]"},
+    // A page style that no page uses never shows its header: what stands there is
+    // no loss when the Word file keeps only the pages' styles.
+    RealDocumentCase{"a_frame_and_picture_on_a_page_style_no_page_uses",
+                     "<text:p>Only the first page</text:p>",
+                     {},
+                     {},
+                     4,
+                     "first page",
+                     {},
+                     {},
+                     "<text:p>" + frame("Unseen", "<text:p>" + image("Pictures/dot.png") +
+                                                      "Never shown words</text:p>") +
+                         "Header words</text:p>"},
     RealDocumentCase{"a_table_that_opens_the_document",
                      R"(<table:table table:name="Lead"><table:table-column )"
                      R"(table:number-columns-repeated="2"/><table:table-row><table:table-cell>)"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
 #include <functional>
 #include <vector>
 
@@ -374,6 +375,28 @@ TEST(ContentSummaryTest, CountsGoIntoTheReportByKind) {
     EXPECT_EQ(json.value("drawing_shapes").toInt(), 2);
     EXPECT_EQ(json.value("linked_images").toInt(), 1);
     EXPECT_EQ(json.value("pages").toInt(), 3);
+}
+
+// Scripts read these keys: they stay as they are when a message's wording changes.
+TEST(ContentSummaryTest, EveryCountKeepsItsReportKey) {
+    const ContentSummary s = summary("two words", [](ContentSummary& c) {
+        c.tables = 1;
+        c.images = 2;
+        c.objects = 3;
+        c.frames = 4;
+        c.shapes = 5;
+        c.footnotes = 6;
+        c.endnotes = 7;
+        c.comments = 8;
+        c.linkedImages = 9;
+        c.linkedSections = 10;
+        c.linkedObjects = 11;
+        c.pages = 12;
+    });
+    EXPECT_EQ(QJsonDocument(s.toJson()).toJson(QJsonDocument::Compact),
+              R"({"comments":8,"drawing_shapes":5,"embedded_objects":3,"endnotes":7,"fields":0,)"
+              R"("footnotes":6,"frames":4,"images":2,"linked_images":9,"linked_objects":11,)"
+              R"("linked_sections":10,"list_numbers":0,"pages":12,"tables":1,"words":2})");
 }
 
 }  // namespace

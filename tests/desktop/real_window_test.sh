@@ -88,6 +88,14 @@ press() {  # window key
     xdotool key "$2"
     sleep 0.3
 }
+run_until_first_output() {  # folder: starts the samples' run into it; returns at its first output
+    start_run_into "$1"
+    click "$form" 268 390
+    for _ in $(seq 600); do
+        [ -n "$(find "$1" -name '*.doc' ! -name '.*')" ] && break
+        sleep 0.1
+    done
+}
 start_run_into() {  # folder [program]: the samples, converted into it; sets app and form
     "${2:-$program}" & app=$!
     pids+=("$app")
@@ -196,12 +204,7 @@ leftovers=$(find "$hung" -name '.*')
 [ -z "$leftovers" ] || fail "closing the window during a hung call left: $leftovers"
 step "closing the window during a run: the program ends at once, finished outputs stay"
 interrupted=$work/interrupted
-start_run_into "$interrupted"
-click "$form" 268 390
-for _ in $(seq 600); do
-    [ -n "$(find "$interrupted" -name '*.doc' ! -name '.*')" ] && break
-    sleep 0.1
-done
+run_until_first_output "$interrupted"
 close_and_expect_ended " during a run"
 finished=0
 for doc in "$interrupted"/*.doc; do
@@ -220,12 +223,7 @@ step "boxes answered with keys sent to their windows cannot restart the run"
 # the X server, and the server repeats it to whatever has the focus next: every
 # box the user should read, and Start. Each box here is read, then answered.
 resent=$work/resent
-start_run_into "$resent"
-click "$form" 268 390
-for _ in $(seq 600); do
-    [ -n "$(find "$resent" -name '*.doc' ! -name '.*')" ] && break
-    sleep 0.1
-done
+run_until_first_output "$resent"
 offices=$(pgrep -f "UserInstallation=file://$XDG_CACHE_HOME" || true)
 [ -n "$offices" ] || fail "no office runs for the program"
 kill -KILL $offices

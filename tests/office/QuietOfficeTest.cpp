@@ -40,6 +40,39 @@ QString write(const QString& name, const QByteArray& text) {
     return path;
 }
 
+QByteArray flatDocument(const QByteArray& encoding, const QByteArray& text) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding +
+           "\"?>\n<office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "office:version=\"1.2\" office:mimetype=\"" +
+           kTextType + "\"><office:body><office:text>" + text +
+           "</office:text></office:body></office:document>";
+}
+
+// The office hangs on a body of only hidden sections. Larkspan gives such a
+// document a paragraph after them, but only in the office's own encoding: one
+// whose content is declared in Latin-1 hangs as it is.
+QString hangingDocument(const QString& name) {
+    const QString path = sourcePath(name);
+    const QByteArray manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+        "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" "
+        "manifest:media-type=\"" +
+        kTextType +
+        "\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+        "manifest:media-type=\"text/xml\"/></manifest:manifest>";
+    const QByteArray content = flatDocument("ISO-8859-1", hiddenSection("<text:p>caf\xe9</text:p>"))
+                                   .replace("<office:document ", "<office:document-content ")
+                                   .replace("</office:document>", "</office:document-content>");
+    officetest::writeZipPackage(path, {{QStringLiteral("mimetype"), kTextType},
+                                       {QStringLiteral("content.xml"), content},
+                                       {QStringLiteral("META-INF/manifest.xml"), manifest}});
+    return path;
+}
+
 // A document of about 1,600 pages of one-word paragraphs: the office reports
 // loading it step by step for seconds, and its output grows in memory for
 // seconds more, never standing still for long.
@@ -78,8 +111,7 @@ TEST(QuietLimitTest, AHungStoreIsEndedWithinTheQuietLimit) {
     office.setQuietLimit(3s);
     ASSERT_TRUE(ready(office)) << text(office.startFailure());
     const qint64 hung = office.officeProcessId();
-    const QString source =
-        write(QStringLiteral("hidden.odt"), hiddenSection("<text:p>secret</text:p>"));
+    const QString source = hangingDocument(QStringLiteral("hidden.odt"));
     QElapsedTimer clock;
     clock.start();
 
@@ -128,8 +160,7 @@ TEST(QuietLimitTest, ALongDocumentThatWorksIsNotCutOff) {
 TEST(QuietLimitTest, TheWindowRouteEndsAHungOfficeWithinTheQuietLimitToo) {
     LibreOfficeAutomation office;
     office.setQuietLimit(3s);
-    const QString source =
-        write(QStringLiteral("hidden in the window.odt"), hiddenSection("<text:p>secret</text:p>"));
+    const QString source = hangingDocument(QStringLiteral("hidden in the window.odt"));
     QElapsedTimer clock;
     clock.start();
     std::optional<Failure> failure;
@@ -158,6 +189,8 @@ struct HiddenCase {
     QByteArray text;
     // What catdoc reads in the Word file.
     const char* shown;
+    // Written as one flat XML file rather than a package.
+    bool flat = false;
 };
 
 void PrintTo(const HiddenCase& c, std::ostream* os) {
@@ -177,8 +210,15 @@ TEST_P(HiddenSectionsTest, ConvertWithinSecondsWithTheirHiddenText) {
     const HiddenCase c = GetParam();
     const QString folder = sourcePath(QStringLiteral("hidden %1").arg(c.name));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/out")));
-    const QString source = folder + QStringLiteral("/source.odt");
-    officetest::writePackage(source, kTextType, "<office:text>" + c.text + "</office:text>");
+    const QString source =
+        folder + (c.flat ? QStringLiteral("/source.fodt") : QStringLiteral("/source.odt"));
+    if (c.flat) {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(flatDocument("UTF-8", c.text));
+    } else {
+        officetest::writePackage(source, kTextType, "<office:text>" + c.text + "</office:text>");
+    }
     const QByteArray sourceBytes = bytesOf(source);
     QProcess command;
     command.setProcessChannelMode(QProcess::MergedChannels);
@@ -220,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<text:section text:name=\"V\">" + hiddenSection("<text:p>secret</text:p>") +
                        "</text:section>",
                    "secret"},
+        HiddenCase{"a_flat_xml_document", hiddenSection("<text:p>flat secret</text:p>"),
+                   "flat secret", true},
         HiddenCase{"followed_by_text",
                    hiddenSection("<text:p>secret</text:p>") + "<text:p>shown words</text:p>",
                    "shown words"}),
@@ -227,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The window's route loads through the same door: it converts too.
 TEST(HiddenSectionsWindowTest, TheWindowsRouteConvertsOnlyHiddenSections) {
-    const QString source = write(QStringLiteral("window hidden.odt"),
-                                 hiddenSection("<text:p>secret</text:p>"));
+    const QString source =
+        write(QStringLiteral("window hidden.odt"), hiddenSection("<text:p>secret</text:p>"));
     const QString output = sourcePath(QStringLiteral("window hidden.doc"));
     officetest::convertLikeTheWindow(officetest::sharedOffice(), source, kWriter, output);
     ASSERT_TRUE(officetest::isWord97File(output));

@@ -5,6 +5,7 @@
 # file calls: only the Paths files make them. A use that does not touch a
 # user's file is listed, with its reason, in qt_file_classes.allowed.
 set -eu
+. "$(dirname "$0")/../support/allow_list.sh"
 root=$1
 allowed=$(dirname "$0")/qt_file_classes.allowed
 classes='QFile|QFileInfo|QDir|QDirIterator|QSaveFile|QLockFile|QTemporaryFile|QTemporaryDir'
@@ -12,16 +13,7 @@ calls='stat|lstat|fstatat|open|openat|opendir|rename|renameat|renameat2|unlink|u
 status=0
 
 # Every entry names a file, a use and a reason.
-while IFS='	' read -r file use reason; do
-    case $file in '#'* | '') continue ;; esac
-    if [ -z "$use" ] || [ -z "$reason" ]; then
-        echo "qt_file_classes.allowed: $file needs a use and a reason" >&2
-        status=1
-    elif ! grep -qF -- "$use" "$root/$file" 2>/dev/null; then
-        echo "qt_file_classes.allowed: $file no longer uses $use; drop the entry" >&2
-        status=1
-    fi
-done <"$allowed"
+check_allow_list "$allowed" "$root" "a use" '' 'uses %s' || status=1
 
 # file<TAB>line<TAB>use for every use the rule is about.
 tab=$(printf '\t')

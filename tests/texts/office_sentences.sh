@@ -5,21 +5,13 @@
 # capital letter and has a space, elsewhere such a literal that names the office.
 # An exception is listed, with its reason, in office_sentences.allowed.
 set -eu
+. "$(dirname "$0")/../support/allow_list.sh"
 root=$1
 allowed=$(dirname "$0")/office_sentences.allowed
 status=0
 
 # Every entry names a file, the start of its sentence and a reason.
-while IFS='	' read -r file start reason; do
-    case $file in '#'* | '') continue ;; esac
-    if [ -z "$start" ] || [ -z "$reason" ]; then
-        echo "office_sentences.allowed: $file needs a sentence and a reason" >&2
-        status=1
-    elif ! grep -qF "\"$start" "$root/$file" 2>/dev/null; then
-        echo "office_sentences.allowed: $file no longer says \"$start\"; drop the entry" >&2
-        status=1
-    fi
-done <"$allowed"
+check_allow_list "$allowed" "$root" "a sentence" '"' 'says "%s"' || status=1
 
 found=$(cd "$root" && find src -name '*.cpp' -o -name '*.h' | sort | xargs awk '
     FNR == 1 {

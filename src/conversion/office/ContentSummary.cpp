@@ -33,7 +33,10 @@ bool isWordCharacter(char32_t c) {
            category == QChar::Mark_Enclosing;
 }
 
+// Each kind has its report key apart from the words users read: rewording a
+// message must not rename a key that scripts read.
 struct Kind {
+    const char* key;
     const char* plural;
     int ContentSummary::*count;
     // What of this kind the output need not hold as such: what the source links
@@ -42,26 +45,28 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"tables", &ContentSummary::tables, &ContentSummary::adjacentTables},
-    {"images", &ContentSummary::images, &ContentSummary::linkedImages},
-    {"embedded objects", &ContentSummary::objects, &ContentSummary::linkedObjects},
-    {"frames", &ContentSummary::frames, &ContentSummary::openedFrames},
-    {"drawing shapes", &ContentSummary::shapes, nullptr},
-    {"footnotes", &ContentSummary::footnotes, nullptr},
-    {"endnotes", &ContentSummary::endnotes, nullptr},
-    {"comments", &ContentSummary::comments, nullptr},
+    {"tables", "tables", &ContentSummary::tables, &ContentSummary::adjacentTables},
+    {"images", "images", &ContentSummary::images, &ContentSummary::linkedImages},
+    {"embedded_objects", "embedded objects", &ContentSummary::objects,
+     &ContentSummary::linkedObjects},
+    {"frames", "frames", &ContentSummary::frames, &ContentSummary::openedFrames},
+    {"drawing_shapes", "drawing shapes", &ContentSummary::shapes, nullptr},
+    {"footnotes", "footnotes", &ContentSummary::footnotes, nullptr},
+    {"endnotes", "endnotes", &ContentSummary::endnotes, nullptr},
+    {"comments", "comments", &ContentSummary::comments, nullptr},
 };
 
 struct Linked {
+    const char* key;
     const char* singular;
     const char* plural;
     int ContentSummary::*count;
 };
 
 const Linked kLinked[] = {
-    {"linked image", "linked images", &ContentSummary::linkedImages},
-    {"linked section", "linked sections", &ContentSummary::linkedSections},
-    {"linked object", "linked objects", &ContentSummary::linkedObjects},
+    {"linked_images", "linked image", "linked images", &ContentSummary::linkedImages},
+    {"linked_sections", "linked section", "linked sections", &ContentSummary::linkedSections},
+    {"linked_objects", "linked object", "linked objects", &ContentSummary::linkedObjects},
 };
 
 using Counts = QHash<QString, int>;
@@ -367,10 +372,9 @@ QJsonObject ContentSummary::toJson() const {
         {QStringLiteral("fields"), static_cast<int>(fields.size())},
         {QStringLiteral("list_numbers"), static_cast<int>(labels.size())},
         {QStringLiteral("pages"), pages < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(pages)}};
-    for (const Kind& kind : kKinds)
-        counts.insert(QString::fromLatin1(kind.plural).replace(u' ', u'_'), this->*kind.count);
+    for (const Kind& kind : kKinds) counts.insert(QLatin1String(kind.key), this->*kind.count);
     for (const Linked& linked : kLinked)
-        counts.insert(QString::fromLatin1(linked.plural).replace(u' ', u'_'), this->*linked.count);
+        counts.insert(QLatin1String(linked.key), this->*linked.count);
     return counts;
 }
 

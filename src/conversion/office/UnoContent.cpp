@@ -40,42 +40,17 @@
 #include <rtl/ustrbuf.hxx>
 #include <rtl/character.hxx>
 
+#include "UnoPageStyles.h"
+#include "UnoProperties.h"
+
 namespace larkspan::uno {
 namespace {
 
 using css::beans::XPropertySet;
 using css::container::XIndexAccess;
 using css::container::XNameAccess;
-
-// A property the object may lack or refuse to give (older files, other kinds of
-// object): empty then. An office that went still fails.
-Any optionalProperty(const Reference<XInterface>& object, const OUString& name) {
-    const Reference<XPropertySet> properties(object, UNO_QUERY);
-    if (!properties.is()) return {};
-    try {
-        return properties->getPropertyValue(name);
-    } catch (const css::lang::DisposedException&) {
-        throw;
-    } catch (const css::uno::RuntimeException&) {
-        return {};
-    } catch (const css::beans::UnknownPropertyException&) {
-        return {};
-    } catch (const css::lang::WrappedTargetException&) {
-        return {};
-    }
-}
-
-bool flag(const Reference<XInterface>& object, const OUString& name, bool otherwise) {
-    bool value = otherwise;
-    optionalProperty(object, name) >>= value;
-    return value;
-}
-
-Reference<XInterface> element(const Reference<XIndexAccess>& items, sal_Int32 index) {
-    Reference<XInterface> item;
-    items->getByIndex(index) >>= item;
-    return item;
-}
+// Header and footer texts that no page shows.
+using Unseen = std::vector<Reference<css::text::XText>>;
 
 // Whether a list label shows a number or a letter, not a bullet. Outside ASCII
 // only the symbol blocks and the private use area (a symbol font's bullets)
@@ -247,26 +222,27 @@ private:
     OUString heading_;
 };
 
-void addFrames(Walker& walker, CollectedContent& summary, const Reference<XInterface>& document) {
-    const Reference<css::text::XTextFramesSupplier> supplier(document, UNO_QUERY);
-    if (!supplier.is()) return;
-    const Reference<XNameAccess> frames = supplier->getTextFrames();
-    for (const OUString& name : frames->getElementNames()) {
-        Reference<css::text::XText> frame;
-        frames->getByName(name) >>= frame;
-        walker.walk(frame, "frame", name, false);
-        ++summary.frames;
-    }
-}
-
-// Each element of a named collection, in the collection's order.
+// Each element of a named collection, in the collection's order, but for what
+// stands in a header or footer no page shows.
 template <typename Use>
-void forEachNamed(const Reference<XNameAccess>& items, Use use) {
+void forEachNamed(const Reference<XNameAccess>& items, const Unseen& unseen, Use use) {
     for (const OUString& name : items->getElementNames()) {
         Reference<XInterface> item;
         items->getByName(name) >>= item;
-        use(item);
+        if (!standsIn(item, unseen)) use(item, name);
     }
+}
+
+void addFrames(Walker& walker, CollectedContent& summary, const Reference<XInterface>& document,
+               const Unseen& unseen) {
+    const Reference<css::text::XTextFramesSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return;
+    forEachNamed(supplier->getTextFrames(), unseen,
+                 [&](const Reference<XInterface>& frame, const OUString& name) {
+                     walker.walk(Reference<css::text::XText>(frame, UNO_QUERY), "frame", name,
+                                 false);
+                     ++summary.frames;
+                 });
 }
 
 // A linked graphic keeps where it came from; an embedded one has no origin.
@@ -278,19 +254,23 @@ bool isLinkedImage(const Reference<XInterface>& image) {
     return !origin.isEmpty() && !origin.startsWith("vnd.sun.star.");
 }
 
-void addImages(CollectedContent& summary, const Reference<XInterface>& document) {
+void addImages(CollectedContent& summary, const Reference<XInterface>& document,
+               const Unseen& unseen) {
     const Reference<css::text::XTextGraphicObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    forEachNamed(supplier->getGraphicObjects(), [&](const Reference<XInterface>& image) {
+    forEachNamed(supplier->getGraphicObjects(), unseen, [&](const Reference<XInterface>& image,
+                                                            const OUString&) {
         ++summary.images;
         if (isLinkedImage(image)) ++summary.linkedImages;
     });
 }
 
-void addObjects(CollectedContent& summary, const Reference<XInterface>& document) {
+void addObjects(CollectedContent& summary, const Reference<XInterface>& document,
+                const Unseen& unseen) {
     const Reference<css::text::XTextEmbeddedObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    forEachNamed(supplier->getEmbeddedObjects(), [&](const Reference<XInterface>& object) {
+    forEachNamed(supplier->getEmbeddedObjects(), unseen, [&](const Reference<XInterface>& object,
+                                                             const OUString&) {
         ++summary.objects;
         Reference<css::embed::XLinkageSupport> embedded;
         optionalProperty(object, "EmbeddedObject") >>= embedded;
@@ -300,16 +280,18 @@ void addObjects(CollectedContent& summary, const Reference<XInterface>& document
 
 // Frames, images and objects stand on the draw page too; they are counted
 // through their own suppliers. Groups count by what they hold.
-void addShapes(Walker& walker, CollectedContent& summary, const Reference<XIndexAccess>& shapes) {
+void addShapes(Walker& walker, CollectedContent& summary, const Reference<XIndexAccess>& shapes,
+               const Unseen& unseen) {
     for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
         const Reference<XInterface> shape = element(shapes, i);
+        if (standsIn(shape, unseen)) continue;
         const Reference<css::lang::XServiceInfo> info(shape, UNO_QUERY);
         if (!info.is() || info->supportsService("com.sun.star.text.TextFrame") ||
             info->supportsService("com.sun.star.text.TextGraphicObject") ||
             info->supportsService("com.sun.star.text.TextEmbeddedObject"))
             continue;
         if (info->supportsService("com.sun.star.drawing.GroupShape")) {
-            addShapes(walker, summary, Reference<XIndexAccess>(shape, UNO_QUERY_THROW));
+            addShapes(walker, summary, Reference<XIndexAccess>(shape, UNO_QUERY_THROW), unseen);
             continue;
         }
         // A picture drawn as a shape is still a picture: Word files bring it back
@@ -350,70 +332,6 @@ void addComments(Walker& walker, CollectedContent& summary, const Reference<XInt
         optionalProperty(field, "Content") >>= content;
         walker.add(content, CollectedContent::kTextTag, walker.place("comment", OUString()));
     }
-}
-
-OUString pageStyleAt(const Reference<XInterface>& paragraph) {
-    OUString name;
-    optionalProperty(paragraph, "PageDescName") >>= name;
-    return name;
-}
-
-// Whether the document has more than one page: laid out, its layout says;
-// otherwise the statistics it was saved with, when it has them.
-bool hasSeveralPages(const Reference<css::text::XTextDocument>& document, int laidOutPages) {
-    if (laidOutPages >= 0) return laidOutPages > 1;
-    const Reference<css::document::XDocumentPropertiesSupplier> supplier(document, UNO_QUERY);
-    if (!supplier.is()) return true;
-    for (const css::beans::NamedValue& value :
-         supplier->getDocumentProperties()->getDocumentStatistics()) {
-        sal_Int32 pages = 0;
-        if (value.Name == "PageCount" && (value.Value >>= pages) && pages > 0) return pages > 1;
-    }
-    return true;
-}
-
-// The page styles the document uses, told from the document itself so that a
-// document laid out and one that is not say the same: the style the body opens
-// with, each style a paragraph or table breaks to, the endnotes' style when
-// there are endnotes, and the styles these are followed by when there is a
-// page to follow (a one-page letter never shows the header of its next pages).
-std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>& document,
-                                      const Reference<XNameAccess>& pageStyles, bool hasEndnotes,
-                                      bool severalPages) {
-    std::vector<OUString> used;
-    const auto use = [&](const OUString& name) {
-        if (!name.isEmpty() && pageStyles->hasByName(name) &&
-            std::find(used.begin(), used.end(), name) == used.end())
-            used.push_back(name);
-    };
-    const Reference<css::container::XEnumerationAccess> body(document->getText(), UNO_QUERY);
-    bool first = true;
-    if (body.is()) {
-        const Reference<css::container::XEnumeration> each = body->createEnumeration();
-        while (each->hasMoreElements()) {
-            Reference<XInterface> paragraph;
-            each->nextElement() >>= paragraph;
-            const OUString name = pageStyleAt(paragraph);
-            if (first && name.isEmpty()) use("Standard");
-            first = false;
-            use(name);
-        }
-    }
-    if (first) use("Standard");
-    if (hasEndnotes) {
-        const Reference<css::text::XEndnotesSettingsSupplier> settings(document, UNO_QUERY);
-        OUString name;
-        if (settings.is()) optionalProperty(settings->getEndnotesSettings(), "PageStyleName") >>= name;
-        use(name);
-    }
-    for (std::size_t i = 0; severalPages && i < used.size(); ++i) {
-        Reference<XInterface> style;
-        pageStyles->getByName(used[i]) >>= style;
-        OUString follow;
-        optionalProperty(style, "FollowStyle") >>= follow;
-        use(follow);
-    }
-    return used;
 }
 
 // Headers and footers of every page style in use; a text that another header
@@ -459,7 +377,8 @@ void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocume
 void addLinkedSections(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextSectionsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    forEachNamed(supplier->getTextSections(), [&](const Reference<XInterface>& section) {
+    forEachNamed(supplier->getTextSections(), {}, [&](const Reference<XInterface>& section,
+                                                      const OUString&) {
         css::text::SectionFileLink link;
         if ((optionalProperty(section, "FileLink") >>= link) && !link.FileURL.isEmpty())
             ++summary.linkedSections;
@@ -497,19 +416,27 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
     if (!text.is()) return summary;
     Walker walker(summary);
     walker.walk(text->getText(), "body", OUString(), true);
+    if (countPages) summary.pages = pageCount(document);
+    const Reference<css::text::XEndnotesSupplier> endnotes(document, UNO_QUERY);
+    const bool hasEndnotes = endnotes.is() && endnotes->getEndnotes()->getCount() > 0;
+    // What stands in a header or footer that no page shows is seen by no reader.
+    const Unseen unseen =
+        everyPageStyle ? Unseen()
+                       : textsOfUnusedPageStyles(text, hasEndnotes,
+                                                 hasSeveralPages(text, summary.pages));
     if (const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY); tables.is())
-        summary.tables = tables->getTextTables()->getElementNames().getLength();
-    addFrames(walker, summary, document);
-    addImages(summary, document);
-    addObjects(summary, document);
+        forEachNamed(tables->getTextTables(), unseen,
+                     [&](const Reference<XInterface>&, const OUString&) { ++summary.tables; });
+    addFrames(walker, summary, document, unseen);
+    addImages(summary, document, unseen);
+    addObjects(summary, document, unseen);
     if (const Reference<css::drawing::XDrawPageSupplier> page(document, UNO_QUERY); page.is())
-        addShapes(walker, summary, Reference<XIndexAccess>(drawPageOf(page), UNO_QUERY_THROW));
+        addShapes(walker, summary, Reference<XIndexAccess>(drawPageOf(page), UNO_QUERY_THROW),
+                  unseen);
     if (const Reference<css::text::XFootnotesSupplier> notes(document, UNO_QUERY); notes.is())
         addNotes(walker, notes->getFootnotes(), "footnote", summary.footnotes);
-    if (const Reference<css::text::XEndnotesSupplier> notes(document, UNO_QUERY); notes.is())
-        addNotes(walker, notes->getEndnotes(), "endnote", summary.endnotes);
+    if (endnotes.is()) addNotes(walker, endnotes->getEndnotes(), "endnote", summary.endnotes);
     addComments(walker, summary, document);
-    if (countPages) summary.pages = pageCount(document);
     addHeadersAndFooters(walker, text, summary.endnotes > 0, everyPageStyle, summary.pages);
     addLinkedSections(summary, document);
     return summary;

@@ -40,17 +40,17 @@ void makeSafe(std::vector<css::beans::PropertyValue>& arguments) {
 }
 
 // The office hangs on a body of nothing but hidden sections; it is given the
-// same package with an empty paragraph after them, from memory. An input
+// same document with an empty paragraph after them, from memory. An input
 // stream beside a file's URL is not read, so the document is loaded from the
 // stream with the source's URL as its base (its relative links still resolve).
 // Gives what to load from: url, or the stream that stands for it.
 QString readFromWhatTheOfficeCanTake(const QString& url,
                                      std::vector<css::beans::PropertyValue>& arguments) {
     if (!url.startsWith(QLatin1String("file:"))) return url;
-    std::optional<QByteArray> package =
-        PackageWithParagraphAfterHiddenSections(PathFromFileUrl(QUrl(url)));
-    if (!package) return url;
-    const Reference<css::io::XInputStream> stream(new ByteInputStream(std::move(*package)));
+    std::optional<QByteArray> document =
+        DocumentWithParagraphAfterHiddenSections(PathFromFileUrl(QUrl(url)));
+    if (!document) return url;
+    const Reference<css::io::XInputStream> stream(new ByteInputStream(std::move(*document)));
     arguments.push_back(property("InputStream", Any(stream)));
     arguments.push_back(property("DocumentBaseURL", Any(toOUString(url))));
     const QString from = QStringLiteral("private:stream");

@@ -1,0 +1,38 @@
+#pragma once
+
+// Which page styles a text document shows. UNO alone: used by the collector
+// inside the office and by the office adapter.
+
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <vector>
+
+#include "UnoTypes.h"
+
+namespace larkspan::uno {
+
+// Whether the document has more than one page: laid out, its layout says;
+// otherwise the statistics it was saved with, when it has them.
+bool hasSeveralPages(const Reference<css::text::XTextDocument>& document, int laidOutPages);
+
+// The page styles the document uses, told from the document itself so that a
+// document laid out and one that is not say the same: the style the body opens
+// with, each style a paragraph or table breaks to, the endnotes' style when
+// there are endnotes, and the styles these are followed by when there is a
+// page to follow (a one-page letter never shows the header of its next pages).
+std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>& document,
+                                      const Reference<css::container::XNameAccess>& pageStyles,
+                                      bool hasEndnotes, bool severalPages);
+
+// The header and footer texts of the page styles that no page uses: what
+// stands in them is never seen, and no Word file keeps it.
+std::vector<Reference<css::text::XText>> textsOfUnusedPageStyles(
+    const Reference<css::text::XTextDocument>& document, bool hasEndnotes, bool severalPages);
+
+// Whether anchored content (a frame, picture, object, table or shape) stands in
+// one of texts, or in a frame that does.
+bool standsIn(const Reference<XInterface>& content,
+              const std::vector<Reference<css::text::XText>>& texts);
+
+}  // namespace larkspan::uno
