@@ -1,14 +1,13 @@
 // Prints what the office costs: the first start, and the time per document of
 // the window's route (load, ".uno:SaveAs" as Word 97, close) on a warm office.
 // Usage: larkspan_office_benchmark [documents]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
 #include "OfficeTestSupport.h"
 #include "conversion/office/LibreOfficeAutomation.h"
 #include "platform/Failure.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <cstdio>
 
 namespace {
 

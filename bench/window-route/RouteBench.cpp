@@ -3,14 +3,6 @@
 // and the time of each file is taken from the progress bar's steps.
 // Usage: larkspan_route_bench FOLDER
 // Prints "run: <files> files, <ms> ms per file (first file <ms>)".
-#include "app/Form1.h"
-#include "conversion/office/LibreOfficeAutomation.h"
-#include "filelist/FileList.h"
-#include "filelist/FileListView.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/TextProgressBar.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -18,9 +10,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <vector>
+
+#include "app/Form1.h"
+#include "conversion/office/LibreOfficeAutomation.h"
+#include "filelist/FileList.h"
+#include "filelist/FileListView.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/TextProgressBar.h"
 
 namespace {
 
@@ -93,7 +92,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const double firstMs = (marks[1] - marks[0]) / 1e6;
-    const double restMs = marks.size() > 2 ? (marks.back() - marks[1]) / 1e6 / (marks.size() - 2) : 0;
+    const double restMs =
+        marks.size() > 2 ? (marks.back() - marks[1]) / 1e6 / (marks.size() - 2) : 0;
     std::printf("run: %lld files, %.1f ms per file after the first (first file %.0f ms)\n",
                 static_cast<long long>(sources.size()), restMs, firstMs);
     return 0;

@@ -1,11 +1,11 @@
 #include "Startup.h"
 
+#include <cmath>
+
 #include "platform/ApplicationTitle.h"
 #include "platform/Clock.h"
 #include "platform/Contacts.h"
 #include "platform/Dialogs.h"
-
-#include <cmath>
 
 namespace larkspan {
 namespace {
@@ -20,11 +20,14 @@ QString cutBeforeLastSpace(const QString& text) {
 
 QString ApplicationTitleFor(const QString& productName) {
     QString title = cutBeforeLastSpace(productName);
-    while (title.size() > kTitleMaxLength && title.contains(u' ')) title = cutBeforeLastSpace(title);
+    while (title.size() > kTitleMaxLength && title.contains(u' '))
+        title = cutBeforeLastSpace(title);
     return title;
 }
 
-void SetApplicationTitle() { setApplicationTitle(ApplicationTitleFor(kProductName)); }
+void SetApplicationTitle() {
+    setApplicationTitle(ApplicationTitleFor(kProductName));
+}
 
 void OpenMakerSiteByChance(RandomSource& random, Clock& clock, Dialogs& dialogs) {
     random.seed(clock.secondsSinceMidnight());

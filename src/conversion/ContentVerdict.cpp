@@ -9,8 +9,9 @@ QString ContentVerdict::text(const QString& source, const QString& output) const
         case Refusal::kNone:
             return {};
         case Refusal::kNoTextArrived:
-            return QStringLiteral("The output of %1 holds none of its text: nothing was put "
-                                  "in place.")
+            return QStringLiteral(
+                       "The output of %1 holds none of its text: nothing was put "
+                       "in place.")
                 .arg(ExtractFileName(source));
         case Refusal::kLost:
             return QStringLiteral("%1 lost %2: nothing was put in place.")

@@ -1,14 +1,14 @@
 #include "OutputOptions.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
 #include "platform/FolderPicker.h"
 #include "platform/StepTrap.h"
 #include "platform/Untrapped.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
-
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QSignalBlocker>
 
 namespace larkspan {
 
@@ -30,9 +30,13 @@ OutputOptions::OutputOptions(Controls controls, Dialogs& dialogs)
     });
 }
 
-void OutputOptions::Option1_Click() { saveOptionsAndEnableFolder(); }
+void OutputOptions::Option1_Click() {
+    saveOptionsAndEnableFolder();
+}
 
-void OutputOptions::Option2_Click() { saveOptionsAndEnableFolder(); }
+void OutputOptions::Option2_Click() {
+    saveOptionsAndEnableFolder();
+}
 
 void OutputOptions::saveOptionsAndEnableFolder() {
     WriteSetting(settings::kAppName, settings::kSection, settings::kOption1,
@@ -50,8 +54,8 @@ void OutputOptions::PushButton4_Click() {
     StepTrap trap(dialogs_, QStringLiteral("Larkwell2021/08/31.Form1.PushButton4_Click"));
     QString chosen;
     trap.step(100, [&] {
-        lastFolderDot_ =
-            ReadSetting(settings::kAppName, settings::kSection, settings::kLastFolderDot, QString());
+        lastFolderDot_ = ReadSetting(settings::kAppName, settings::kSection,
+                                     settings::kLastFolderDot, QString());
         chosen = BrowseForFolder(dialogs_, QStringLiteral("Please select folder:"), lastFolderDot_);
     });
     if (trap.test(102, [&] { return chosen.isEmpty(); })) return;

@@ -118,11 +118,11 @@ std::optional<QByteArray> ZipPackage::withEntryReplaced(const QByteArray& name,
         const auto at = static_cast<zip_uint64_t>(index);
         const char* entryName = zip_get_name(archive_->zip, at, ZIP_FL_ENC_RAW);
         zip_source_t* entry =
-            !entryName ? nullptr
-            : name == entryName
-                ? zip_source_buffer(copy, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0)
-                // As stored: the unpacked mimetype stays unpacked and first.
-                : zip_source_zip(copy, archive_->zip, at, ZIP_FL_COMPRESSED, 0, -1);
+            !entryName          ? nullptr
+            : name == entryName ? zip_source_buffer(copy, bytes.constData(),
+                                                    static_cast<zip_uint64_t>(bytes.size()), 0)
+                                // As stored: the unpacked mimetype stays unpacked and first.
+                                : zip_source_zip(copy, archive_->zip, at, ZIP_FL_COMPRESSED, 0, -1);
         complete = entry && zip_file_add(copy, entryName, entry, ZIP_FL_ENC_RAW) >= 0;
         if (entry && !complete) zip_source_free(entry);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FolderIntake.h"
-
 #include <QElapsedTimer>
 #include <QString>
+
+#include "FolderIntake.h"
 
 class QTreeWidget;
 

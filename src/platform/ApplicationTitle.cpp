@@ -8,8 +8,12 @@ QString& storedTitle() {
 }
 }  // namespace
 
-QString applicationTitle() { return storedTitle(); }
+QString applicationTitle() {
+    return storedTitle();
+}
 
-void setApplicationTitle(const QString& title) { storedTitle() = title; }
+void setApplicationTitle(const QString& title) {
+    storedTitle() = title;
+}
 
 }  // namespace larkspan

@@ -1,7 +1,6 @@
 #include "Clock.h"
 
 #include <QTime>
-
 #include <cstring>
 
 namespace larkspan {

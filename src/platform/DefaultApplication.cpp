@@ -1,5 +1,7 @@
 // GIO before any Qt header: GIO uses "signals" as a name, which Qt defines as a keyword.
+// clang-format off
 #include <gio/gio.h>
+// clang-format on
 
 #include "DefaultApplication.h"
 

@@ -1,16 +1,18 @@
 #include "StepTrap.h"
 
+#include <new>
+
 #include "ErrorReport.h"
 #include "Failure.h"
-
-#include <new>
 
 namespace larkspan {
 
 StepTrap::StepTrap(Dialogs& dialogs, QString identity)
     : dialogs_(dialogs), identity_(std::move(identity)) {}
 
-void StepTrap::step(int number, const std::function<void()>& statement) { run(number, statement); }
+void StepTrap::step(int number, const std::function<void()>& statement) {
+    run(number, statement);
+}
 
 bool StepTrap::test(int number, const std::function<bool()>& condition) {
     bool holds = false;

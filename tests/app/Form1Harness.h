@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QTemporaryDir>
+#include <memory>
+
 #include "app/Form1.h"
 #include "filelist/FileList.h"
 #include "filelist/FileListView.h"
 #include "support/TestEnvironment.h"
-
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace larkspan::test {
 
@@ -38,9 +37,9 @@ struct Form1Harness {
     }
 
     Form1& make() {
-        form = std::make_unique<Form1>(Form1Services{dialogs, office, clock, random,
-                                                     programDir.path(),
-                                                     [this](int code) { endedWith = code; }});
+        form =
+            std::make_unique<Form1>(Form1Services{dialogs, office, clock, random, programDir.path(),
+                                                  [this](int code) { endedWith = code; }});
         return *form;
     }
 

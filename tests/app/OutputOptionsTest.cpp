@@ -1,11 +1,11 @@
-#include "Form1Harness.h"
+#include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "Form1Harness.h"
 
 namespace larkspan {
 namespace {

@@ -1,4 +1,4 @@
-#include "Form1Harness.h"
+#include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <gtest/gtest.h>
+#include "Form1Harness.h"
 
 namespace larkspan {
 namespace {
@@ -35,14 +35,15 @@ TEST_F(PointerFeedbackTest, HandOverButtonsOrdinaryOverSurfaces) {
         moveOver(form->Frame3, {form->Frame3->width() - 5, form->Frame3->height() - 5});
         ASSERT_EQ(form->mousePointer(), PointerShape::kDefault);
         moveOver(button);
-        EXPECT_EQ(form->mousePointer(), PointerShape::kCustom) << button->objectName().toStdString();
+        EXPECT_EQ(form->mousePointer(), PointerShape::kCustom)
+            << button->objectName().toStdString();
     }
     for (QWidget* surface : {static_cast<QWidget*>(form), static_cast<QWidget*>(form->Frame4),
-                             static_cast<QWidget*>(form->Text1),
-                             form->ListView1->viewport()}) {
+                             static_cast<QWidget*>(form->Text1), form->ListView1->viewport()}) {
         moveOver(form->PushButton3);
         moveOver(surface, surface == form ? QPoint(3, 3) : QPoint());
-        EXPECT_EQ(form->mousePointer(), PointerShape::kDefault) << surface->objectName().toStdString();
+        EXPECT_EQ(form->mousePointer(), PointerShape::kDefault)
+            << surface->objectName().toStdString();
     }
 }
 
@@ -56,9 +57,10 @@ TEST_F(PointerFeedbackTest, OptionButtonsKeepTheLastShape) {
 
 TEST_F(PointerFeedbackTest, HourglassStaysWhereverThePointerGoes) {
     form->setMousePointer(PointerShape::kHourglass);
-    for (QWidget* widget : {static_cast<QWidget*>(form->PushButton2),
-                            static_cast<QWidget*>(form->Frame3), static_cast<QWidget*>(form->Text1),
-                            form->ListView1->viewport(), static_cast<QWidget*>(form->PushButton9)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(form->PushButton2), static_cast<QWidget*>(form->Frame3),
+          static_cast<QWidget*>(form->Text1), form->ListView1->viewport(),
+          static_cast<QWidget*>(form->PushButton9)}) {
         moveOver(widget);
         EXPECT_EQ(form->mousePointer(), PointerShape::kHourglass);
     }

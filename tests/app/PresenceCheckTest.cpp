@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "Form1Harness.h"
 #include "app/PresenceCheck.h"
 #include "platform/Contacts.h"
-
-#include <gtest/gtest.h>
 
 namespace larkspan {
 namespace {
@@ -46,11 +46,13 @@ TEST(PresenceCheck, MissingWordApplicationExplainsAndEnds) {
 
 TEST(PresenceCheck, PromptsHaveTheirExactWording) {
     EXPECT_TRUE(OfficeMissingPrompt().startsWith(
-        "Error 214878392\r\n\r\nOpenOffice is required to run this software. It is not installed on "
+        "Error 214878392\r\n\r\nOpenOffice is required to run this software. It is not installed "
+        "on "
         "this computer.\r\rWoud you like to open this site now?\r\n\r\n(If you think"));
     EXPECT_TRUE(OfficeMissingPrompt().endsWith("'About' window to " + kSupportEmail + ")"));
-    EXPECT_TRUE(WordMissingPrompt().startsWith(
-        "Error 842001. A normal instance of Word could not be created.\r\n\r\n1. Please make sure"));
+    EXPECT_TRUE(
+        WordMissingPrompt().startsWith("Error 842001. A normal instance of Word could not be "
+                                       "created.\r\n\r\n1. Please make sure"));
     EXPECT_TRUE(WordMissingPrompt().endsWith("rare Word Starter and Student editions."));
 }
 

@@ -1,9 +1,4 @@
-#include "Form1Harness.h"
-#include "app/Startup.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/Contacts.h"
-#include "platform/EventLoop.h"
-#include "platform/TextProgressBar.h"
+#include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,7 +9,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <gtest/gtest.h>
+#include "Form1Harness.h"
+#include "app/Startup.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/Contacts.h"
+#include "platform/EventLoop.h"
+#include "platform/TextProgressBar.h"
 
 namespace larkspan {
 namespace {
@@ -64,8 +64,10 @@ TEST(Startup, UnreadableOptionsAreReportedAndStartupGoesOn) {
 
     const auto reports = h.dialogs.errorReports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_TRUE(reports[0].prompt.contains("in Larkwell2021/08/31.Form1.Form_Load at line 138\r\r"));
-    EXPECT_TRUE(reports[1].prompt.contains("in Larkwell2021/08/31.Form1.Form_Load at line 140\r\r"));
+    EXPECT_TRUE(
+        reports[0].prompt.contains("in Larkwell2021/08/31.Form1.Form_Load at line 138\r\r"));
+    EXPECT_TRUE(
+        reports[1].prompt.contains("in Larkwell2021/08/31.Form1.Form_Load at line 140\r\r"));
     EXPECT_TRUE(form.Option1->isChecked());
     EXPECT_TRUE(form.Frame4->isEnabled());
 }

@@ -242,7 +242,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"error", QJsonValue::Null},
                                                 {"note", tree.path("out/b.doc") + " exists"},
                                                 {"lost", QJsonArray()},
-                           {"reshaped", QJsonArray()},
+                                                {"reshaped", QJsonArray()},
                                                 {"reshaped", QJsonArray()},
                                                 {"content", QJsonValue::Null}}));
     EXPECT_EQ(files[2].toObject(), (QJsonObject{{"source", tree.path("in/gone.odt")},
@@ -252,7 +252,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"error", "No such file or folder."},
                                                 {"note", QJsonValue::Null},
                                                 {"lost", QJsonArray()},
-                           {"reshaped", QJsonArray()},
+                                                {"reshaped", QJsonArray()},
                                                 {"reshaped", QJsonArray()},
                                                 {"content", QJsonValue::Null}}));
 }

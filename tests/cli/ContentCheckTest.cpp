@@ -282,8 +282,8 @@ QStringList texts(const QJsonValue& array) {
 TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c),
-                                         c.unusedHeader);
+    const QString source =
+        writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c), c.unusedHeader);
     const QByteArray sourceBytes = tree.read("in/doc.odt");
     tree.write("out/.keep");
 
@@ -307,8 +307,8 @@ class StoredAsLoadedTest : public RealDocumentTest {};
 TEST_P(StoredAsLoadedTest, LosesWhatReshapingKeeps) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c),
-                                         c.unusedHeader);
+    const QString source =
+        writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c), c.unusedHeader);
     tree.write("out/.keep");
 
     const CommandRun run = convert(tree, source, {"--reshape", "none"});
@@ -410,17 +410,18 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      "[23]"},
     // A page style that no page uses never shows its header: what stands there is
     // no loss when the Word file keeps only the pages' styles.
-    RealDocumentCase{"a_frame_and_picture_on_a_page_style_no_page_uses",
-                     "<text:p>Only the first page</text:p>",
-                     {},
-                     {},
-                     4,
-                     "first page",
-                     {},
-                     {},
-                     "<text:p>" + frame("Unseen", "<text:p>" + image("Pictures/dot.png") +
-                                                      "Never shown words</text:p>") +
-                         "Header words</text:p>"},
+    RealDocumentCase{
+        "a_frame_and_picture_on_a_page_style_no_page_uses",
+        "<text:p>Only the first page</text:p>",
+        {},
+        {},
+        4,
+        "first page",
+        {},
+        {},
+        "<text:p>" +
+            frame("Unseen", "<text:p>" + image("Pictures/dot.png") + "Never shown words</text:p>") +
+            "Header words</text:p>"},
     RealDocumentCase{"a_table_that_opens_the_document",
                      R"(<table:table table:name="Lead"><table:table-column )"
                      R"(table:number-columns-repeated="2"/><table:table-row><table:table-cell>)"

@@ -112,11 +112,11 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
         }
     }
     // The office's own message, not a made-up one.
-    EXPECT_TRUE(
-        records.at(corrupt)["error"].toString() == corrupt + " is no OpenDocument file.")
+    EXPECT_TRUE(records.at(corrupt)["error"].toString() == corrupt + " is no OpenDocument file.")
         << records.at(corrupt)["error"].toString().toStdString();
     EXPECT_EQ(records.at(empty)["error"].toString(), "The document " + empty + " is empty.");
-    EXPECT_TRUE(run.out.contains("failed " + corrupt + ": " + corrupt + " is no OpenDocument file."));
+    EXPECT_TRUE(
+        run.out.contains("failed " + corrupt + ": " + corrupt + " is no OpenDocument file."));
 
     EXPECT_EQ(tree.read("out/übersicht.doc"), "precious");
     // Only finished outputs: no temporary, lock or office file is left.

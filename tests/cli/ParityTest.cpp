@@ -178,7 +178,8 @@ TEST_P(ExistingOutputModes, ApplyOnlyToOutputsThatExistBeforeTheBatch) {
     tree.write(QStringLiteral("out/a.doc"), "old");
     const std::vector<CollectedSource> sources{
         {tree.write("in/a.odt"), {}}, {tree.write("in/a.ott"), {}}, {tree.write("in/b.odt"), {}}};
-    const cli::FileRecords records = cli::PlanBatch(sources, {}, {out, c.mode, &Word97Format(), {}});
+    const cli::FileRecords records =
+        cli::PlanBatch(sources, {}, {out, c.mode, &Word97Format(), {}});
     ASSERT_EQ(records.size(), 3u);
     std::vector<FileStatus> statuses;
     for (const cli::FileRecord& record : records) statuses.push_back(record.status);

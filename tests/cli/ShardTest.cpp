@@ -201,16 +201,17 @@ bool runScript(const QString& shared, const QString& program, const QStringList&
 QString podScript() {
     QProcess python;
     // The pod's containers, wherever the manifest nests them.
-    python.start("python3", {"-c",
-                             "import sys, yaml\n"
-                             "def pod(node):\n"
-                             "    if isinstance(node, dict):\n"
-                             "        if 'containers' in node: return node\n"
-                             "        for value in node.values():\n"
-                             "            found = pod(value)\n"
-                             "            if found: return found\n"
-                             "print(pod(yaml.safe_load(open(sys.argv[1])))['containers'][0]['args'][0])",
-                             kCluster + "convert-indexed-job.yaml"});
+    python.start("python3",
+                 {"-c",
+                  "import sys, yaml\n"
+                  "def pod(node):\n"
+                  "    if isinstance(node, dict):\n"
+                  "        if 'containers' in node: return node\n"
+                  "        for value in node.values():\n"
+                  "            found = pod(value)\n"
+                  "            if found: return found\n"
+                  "print(pod(yaml.safe_load(open(sys.argv[1])))['containers'][0]['args'][0])",
+                  kCluster + "convert-indexed-job.yaml"});
     python.waitForFinished();
     return QString::fromUtf8(python.readAllStandardOutput());
 }

@@ -12,7 +12,6 @@ namespace {
 
 using test::rows;
 
-
 class ListEditingTest : public ::testing::Test {
 protected:
     void SetUp() override { start(true); }

@@ -18,7 +18,6 @@ const QString kQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
 
-
 class SampleFilesTest : public ::testing::Test {
 protected:
     QString samples() const { return h.programDir.path() + QStringLiteral("/Samples/"); }

@@ -1,10 +1,9 @@
-#include "OfficeTestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
+#include "OfficeTestSupport.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

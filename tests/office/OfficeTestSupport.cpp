@@ -1,15 +1,14 @@
 #include "OfficeTestSupport.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <memory>
-
-#include <signal.h>
-#include <sys/wait.h>
 
 namespace larkspan::officetest {
 namespace {

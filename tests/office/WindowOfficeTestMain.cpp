@@ -1,12 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include "OfficeTestSupport.h"
-
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,8 +18,9 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(desktop.filePath("data/applications"));
     QFile entry(desktop.filePath("data/applications/larkspan-test-word.desktop"));
     if (!entry.open(QIODevice::WriteOnly)) return 2;
-    entry.write("[Desktop Entry]\nType=Application\nName=Test Word\nExec=true %f\n"
-                "MimeType=application/msword;\n");
+    entry.write(
+        "[Desktop Entry]\nType=Application\nName=Test Word\nExec=true %f\n"
+        "MimeType=application/msword;\n");
     entry.close();
     QFile list(desktop.filePath("mimeapps.list"));
     if (!list.open(QIODevice::WriteOnly)) return 2;

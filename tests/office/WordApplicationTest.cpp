@@ -1,14 +1,13 @@
-#include "OfficeTestSupport.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "OfficeTestSupport.h"
 
 namespace larkspan {
 namespace {

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
 #include "platform/StepTrap.h"
 #include "support/FakeDialogs.h"
-
-#include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace larkspan {
 namespace {
@@ -16,9 +16,10 @@ TEST(ErrorReport, PromptHasTheExactForm) {
     test::FakeDialogs dialogs;
     ShowErrorReport(dialogs, kIdentity, 136, QStringLiteral("Type mismatch"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].prompt,
-              QStringLiteral("Type mismatch\r\nin Larkwell2021/08/31.Form1.Form_Load at line 136\r\r"
-                             "Please email screenshot of this message to support@halvorik.example"));
+    EXPECT_EQ(
+        dialogs.messages[0].prompt,
+        QStringLiteral("Type mismatch\r\nin Larkwell2021/08/31.Form1.Form_Load at line 136\r\r"
+                       "Please email screenshot of this message to support@halvorik.example"));
     EXPECT_EQ(dialogs.messages[0].style, 48);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Application Error"));
     // An empty description still leads with the line break.
@@ -57,10 +58,12 @@ TEST(StepTrap, ConditionsThatFailCountAsTrue) {
 TEST(StepTrap, AnInterceptorEndsTheHandlerWithoutAReport) {
     test::FakeDialogs dialogs;
     StepTrap trap(dialogs, kIdentity);
-    trap.setInterceptor([](const Failure& f) { return f.number() == FailureNumber::kFileDialogOverflow; });
+    trap.setInterceptor(
+        [](const Failure& f) { return f.number() == FailureNumber::kFileDialogOverflow; });
     bool later = false;
     trap.step(100, [] { throw Failure(5, QStringLiteral("reported")); });
-    trap.step(102, [] { throw Failure(FailureNumber::kFileDialogOverflow, QStringLiteral("overflow")); });
+    trap.step(
+        102, [] { throw Failure(FailureNumber::kFileDialogOverflow, QStringLiteral("overflow")); });
     trap.step(104, [&] { later = true; });
     EXPECT_FALSE(trap.test(106, [] { return true; }));
     EXPECT_TRUE(trap.ended());

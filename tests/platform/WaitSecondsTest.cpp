@@ -1,9 +1,9 @@
-#include "platform/EventLoop.h"
-#include "support/TestEnvironment.h"
+#include <gtest/gtest.h>
 
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "platform/EventLoop.h"
+#include "support/TestEnvironment.h"
 
 namespace larkspan {
 namespace {

@@ -45,7 +45,9 @@ QString FakeDialogs::browseForFolder(const QString& title, const QString& initia
     return answer;
 }
 
-void FakeDialogs::openInDesktop(const QString& target) { opened << target; }
+void FakeDialogs::openInDesktop(const QString& target) {
+    opened << target;
+}
 
 std::vector<FakeDialogs::Message> FakeDialogs::errorReports() const {
     std::vector<Message> reports;

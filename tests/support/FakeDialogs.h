@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/Dialogs.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/Dialogs.h"
 
 namespace larkspan::test {
 

@@ -1,9 +1,9 @@
 #include "FakeOffice.h"
-#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QUrl>
 
+#include "TestEnvironment.h"
 #include "platform/Failure.h"
 
 namespace larkspan::test {
@@ -24,8 +24,9 @@ std::shared_ptr<FakeObject> make(const QString& kind, const QString& url = {}) {
 
 std::shared_ptr<FakeObject> expect(const OfficeRef& ref, const QString& kind) {
     auto object = std::dynamic_pointer_cast<FakeObject>(ref);
-    if (!object) throw Failure(FailureNumber::kObjectVariableNotSet,
-                                      QStringLiteral("Object variable or With block variable not set"));
+    if (!object)
+        throw Failure(FailureNumber::kObjectVariableNotSet,
+                      QStringLiteral("Object variable or With block variable not set"));
     if (object->kind != kind)
         throw Failure(FailureNumber::kNotSupported,
                       QStringLiteral("Object doesn't support this property or method"));
@@ -39,7 +40,6 @@ QString propertyText(const PropertyList& list) {
     return parts.join(u',');
 }
 
-
 }  // namespace
 
 void FakeOffice::failOn(const QString& operation, const QString& description,
@@ -52,8 +52,9 @@ void FakeOffice::maybeFail(const QString& operation, const QString& argument,
     const auto [first, last] = failures_.equal_range(operation);
     for (auto it = first; it != last; ++it)
         if (!it->second.when || it->second.when(argument))
-            throw Failure(it->second.number,
-                          QString(it->second.description).replace(QStringLiteral("{target}"), target));
+            throw Failure(
+                it->second.number,
+                QString(it->second.description).replace(QStringLiteral("{target}"), target));
 }
 
 OfficeRef FakeOffice::createObject(const QString& progId) {

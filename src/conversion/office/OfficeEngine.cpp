@@ -133,28 +133,27 @@ void OfficeEngine::follow(Work work, bool loadsDocument, const QString& document
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     auto content = std::make_shared<Content>();
-    Work work =
-        [target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target), inputFilter,
-         outputFilter, check = contentCheck_, content](UnoSession& session) {
-            content->source =
-                session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
-                                      check.enabled, check.reshape ? &content->reshaped : nullptr);
-            if (!check.enabled || !content->source) return;
-            // Only an output that passes its format check is worth reading.
-            if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
-                try {
-                    content->output = session.readBack(targetUrl, check.importFilter);
-                } catch (const BridgeFailure&) {
-                    throw;  // the office may have gone: that fails the conversion
-                } catch (const Failure& failure) {
-                    content->readBackFailure = failure.description();
-                }
+    Work work = [target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
+                 inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
+        content->source =
+            session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
+                                  check.reshape ? &content->reshaped : nullptr);
+        if (!check.enabled || !content->source) return;
+        // Only an output that passes its format check is worth reading.
+        if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
+            try {
+                content->output = session.readBack(targetUrl, check.importFilter);
+            } catch (const BridgeFailure&) {
+                throw;  // the office may have gone: that fails the conversion
+            } catch (const Failure& failure) {
+                content->readBackFailure = failure.description();
             }
-            // Judged here, within the office's time limit: the front goes on meanwhile.
-            content->verdict =
-                JudgeContent(*content->source, content->output ? &*content->output : nullptr,
-                             content->readBackFailure, check.policy);
-        };
+        }
+        // Judged here, within the office's time limit: the front goes on meanwhile.
+        content->verdict =
+            JudgeContent(*content->source, content->output ? &*content->output : nullptr,
+                         content->readBackFailure, check.policy);
+    };
     if (state_ == State::kBusy)
         return follow(std::move(work), true, ExtractFileName(source), content);
     begin(std::move(work), true, ExtractFileName(source));

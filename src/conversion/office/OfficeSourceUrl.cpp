@@ -59,8 +59,7 @@ QString OfficeSourceUrl(const QString& path) {
     QString link = links.made.value(absolute);
     if (link.isEmpty()) {
         link = makeLink(links, absolute);
-        if (link.isEmpty())
-            throw Failure(FailureNumber::kBadFileName, BadFileNameText(absolute));
+        if (link.isEmpty()) throw Failure(FailureNumber::kBadFileName, BadFileNameText(absolute));
         links.made.insert(absolute, link);
     }
     return FileUrl(link);

@@ -213,7 +213,6 @@ QString TypeMismatchText(const QString& type, const QString& property) {
     return QStringLiteral("Type mismatch: the office takes no %1 for %2.").arg(type, property);
 }
 
-
 QString DidNotWriteText(const QString& output) {
     return QStringLiteral("The office did not write %1").arg(output);
 }

@@ -1,12 +1,13 @@
 #include "UnoContent.h"
 
+#include <algorithm>
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
@@ -27,18 +28,17 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextField.hpp>
-#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
-#include <algorithm>
 #include <iterator>
-#include <rtl/ustrbuf.hxx>
 #include <rtl/character.hxx>
+#include <rtl/ustrbuf.hxx>
 
 #include "UnoPageStyles.h"
 #include "UnoProperties.h"
@@ -90,8 +90,8 @@ class Walker {
 public:
     explicit Walker(CollectedContent& content) : content_(content) {}
 
-    void walk(const Reference<css::text::XText>& text, const OUString& kind,
-              const OUString& detail, bool isBody) {
+    void walk(const Reference<css::text::XText>& text, const OUString& kind, const OUString& detail,
+              bool isBody) {
         const Reference<css::container::XEnumerationAccess> paragraphs(text, UNO_QUERY);
         if (!paragraphs.is()) {
             if (text.is()) add(text->getString(), CollectedContent::kTextTag, place(kind, detail));
@@ -258,24 +258,24 @@ void addImages(CollectedContent& summary, const Reference<XInterface>& document,
                const Unseen& unseen) {
     const Reference<css::text::XTextGraphicObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    forEachNamed(supplier->getGraphicObjects(), unseen, [&](const Reference<XInterface>& image,
-                                                            const OUString&) {
-        ++summary.images;
-        if (isLinkedImage(image)) ++summary.linkedImages;
-    });
+    forEachNamed(supplier->getGraphicObjects(), unseen,
+                 [&](const Reference<XInterface>& image, const OUString&) {
+                     ++summary.images;
+                     if (isLinkedImage(image)) ++summary.linkedImages;
+                 });
 }
 
 void addObjects(CollectedContent& summary, const Reference<XInterface>& document,
                 const Unseen& unseen) {
     const Reference<css::text::XTextEmbeddedObjectsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    forEachNamed(supplier->getEmbeddedObjects(), unseen, [&](const Reference<XInterface>& object,
-                                                             const OUString&) {
-        ++summary.objects;
-        Reference<css::embed::XLinkageSupport> embedded;
-        optionalProperty(object, "EmbeddedObject") >>= embedded;
-        if (embedded.is() && embedded->isLink()) ++summary.linkedObjects;
-    });
+    forEachNamed(supplier->getEmbeddedObjects(), unseen,
+                 [&](const Reference<XInterface>& object, const OUString&) {
+                     ++summary.objects;
+                     Reference<css::embed::XLinkageSupport> embedded;
+                     optionalProperty(object, "EmbeddedObject") >>= embedded;
+                     if (embedded.is() && embedded->isLink()) ++summary.linkedObjects;
+                 });
 }
 
 // Frames, images and objects stand on the draw page too; they are counted
@@ -377,12 +377,13 @@ void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocume
 void addLinkedSections(CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextSectionsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    forEachNamed(supplier->getTextSections(), {}, [&](const Reference<XInterface>& section,
-                                                      const OUString&) {
-        css::text::SectionFileLink link;
-        if ((optionalProperty(section, "FileLink") >>= link) && !link.FileURL.isEmpty())
-            ++summary.linkedSections;
-    });
+    forEachNamed(
+        supplier->getTextSections(), {},
+        [&](const Reference<XInterface>& section, const OUString&) {
+            css::text::SectionFileLink link;
+            if ((optionalProperty(section, "FileLink") >>= link) && !link.FileURL.isEmpty())
+                ++summary.linkedSections;
+        });
 }
 
 // A text document's one draw page. The interface is marked deprecated, yet it is
@@ -421,9 +422,9 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
     const bool hasEndnotes = endnotes.is() && endnotes->getEndnotes()->getCount() > 0;
     // What stands in a header or footer that no page shows is seen by no reader.
     const Unseen unseen =
-        everyPageStyle ? Unseen()
-                       : textsOfUnusedPageStyles(text, hasEndnotes,
-                                                 hasSeveralPages(text, summary.pages));
+        everyPageStyle
+            ? Unseen()
+            : textsOfUnusedPageStyles(text, hasEndnotes, hasSeveralPages(text, summary.pages));
     if (const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY); tables.is())
         forEachNamed(tables->getTextTables(), unseen,
                      [&](const Reference<XInterface>&, const OUString&) { ++summary.tables; });
@@ -445,13 +446,11 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
 namespace {
 
 // The counts in the order they cross the pipe.
-constexpr int ContentCounts::* kCounts[] = {
-    &ContentCounts::tables,         &ContentCounts::images,
-    &ContentCounts::objects,        &ContentCounts::frames,
-    &ContentCounts::shapes,         &ContentCounts::footnotes,
-    &ContentCounts::endnotes,       &ContentCounts::comments,
-    &ContentCounts::linkedImages,   &ContentCounts::linkedSections,
-    &ContentCounts::linkedObjects,  &ContentCounts::pages,
+constexpr int ContentCounts::*kCounts[] = {
+    &ContentCounts::tables,         &ContentCounts::images,        &ContentCounts::objects,
+    &ContentCounts::frames,         &ContentCounts::shapes,        &ContentCounts::footnotes,
+    &ContentCounts::endnotes,       &ContentCounts::comments,      &ContentCounts::linkedImages,
+    &ContentCounts::linkedSections, &ContentCounts::linkedObjects, &ContentCounts::pages,
     &ContentCounts::adjacentTables,
 };
 

@@ -1,19 +1,18 @@
 #include "UnoDocuments.h"
 
+#include <QUrl>
 #include <algorithm>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
-#include <QUrl>
 #include <optional>
 
+#include "OfficeTexts.h"
 #include "UnoByteStream.h"
 #include "conversion/HiddenBody.h"
 #include "platform/Paths.h"
-
-#include "OfficeTexts.h"
 
 namespace larkspan::uno {
 namespace {
@@ -122,12 +121,12 @@ Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XCompo
                                               sal_Int32 searchFlags,
                                               std::vector<css::beans::PropertyValue> arguments,
                                               QuietInteractionHandler& handler) {
-    const Reference<css::lang::XComponent> document = loadedDocument(
-        url, loadSafely(url, std::move(arguments), handler,
-                        [&](const OUString& from, const auto& sequence) {
-                            return loader->loadComponentFromURL(from, targetFrame, searchFlags,
-                                                                sequence);
-                        }));
+    const Reference<css::lang::XComponent> document =
+        loadedDocument(url, loadSafely(url, std::move(arguments), handler,
+                                       [&](const OUString& from, const auto& sequence) {
+                                           return loader->loadComponentFromURL(
+                                               from, targetFrame, searchFlags, sequence);
+                                       }));
     keepFieldResults(document);
     return document;
 }
@@ -138,11 +137,10 @@ Reference<css::lang::XComponent> loadWithoutView(
     QuietInteractionHandler& handler) {
     arguments.push_back(property("URL", Any(toOUString(url))));
     return loadedDocument(
-        url, loadSafely(url, std::move(arguments), handler,
-                        [&](const OUString&, const auto& sequence) {
-                            return loadModel(context, OUString::createFromAscii(documentService),
-                                             sequence);
-                        }));
+        url,
+        loadSafely(url, std::move(arguments), handler, [&](const OUString&, const auto& sequence) {
+            return loadModel(context, OUString::createFromAscii(documentService), sequence);
+        }));
 }
 
 Any loadWithoutViewElsewhere(
@@ -150,9 +148,9 @@ Any loadWithoutViewElsewhere(
     QuietInteractionHandler& handler,
     const std::function<Any(const Sequence<css::beans::PropertyValue>&)>& loadAndUse) {
     arguments.push_back(property("URL", Any(toOUString(url))));
-    const auto [result, refusal] = loadSafely(
-        url, std::move(arguments), handler,
-        [&](const OUString&, const auto& sequence) { return loadAndUse(sequence); });
+    const auto [result, refusal] =
+        loadSafely(url, std::move(arguments), handler,
+                   [&](const OUString&, const auto& sequence) { return loadAndUse(sequence); });
     if (refusal.password) throw passwordFailure(url);
     return result;
 }

@@ -5,7 +5,6 @@
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
-
 #include <functional>
 
 #include "UnoInteraction.h"
