@@ -24,6 +24,7 @@
 #include "OfficeLimits.h"
 #include "OfficeTexts.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -167,7 +168,7 @@ void OfficeProcess::launch() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("URE_BOOTSTRAP"));
     const QString temporary = profile_.folder() + QStringLiteral("/tmp");
-    QDir().mkpath(temporary);
+    MakeFolders(temporary);
     environment.insert(QStringLiteral("TMPDIR"), temporary);
     process_->setProcessEnvironment(environment);
     process_->setStandardOutputFile(QProcess::nullDevice());

@@ -66,9 +66,9 @@ OfficeIdentity officeIdentity(const QString& program) {
 }
 
 void writeNewFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(bytes);
+    MakeFolders(ExtractFolder(path));
+    WritableFile file(path, WritableFile::Opening::kNew);
+    if (file.isOpen()) file.write(bytes);
 }
 
 // A new profile makes the office start twice (its extension cache is new) and run
@@ -102,8 +102,9 @@ void removeSingleInstancePipe(const QString& profileFolder) {
         ::unlink(path.constData());
 }
 
-// QLockFile tells no errno: a refusal is one; anything else is the cache
-// folder's own problem, when it could not be made.
+// The lock is the program's own file in its cache folder. QLockFile tells no
+// errno: a refusal is one; anything else is the cache folder's own problem,
+// when it could not be made.
 int lockError(const QLockFile& lock, int folderError) {
     if (lock.error() == QLockFile::PermissionError) return EACCES;
     return folderError != 0 ? folderError : EIO;
