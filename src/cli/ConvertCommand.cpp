@@ -129,7 +129,10 @@ void convertBatch(const Options& options, FileRecords& records,
         pool.setReshape(options.reshape);
         pool.setExisting(options.existing);
         pool.run(records,
-                 {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); }});
+                 {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); },
+                  [&](const QString& source, double seconds) {
+                      progress.setLongestWork(source, seconds);
+                  }});
     }
     // A stop before the pool started leaves records that no office saw.
     for (FileRecord& record : records) {

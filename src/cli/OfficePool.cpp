@@ -130,8 +130,20 @@ public:
             waiting.start();
             WaitExcludingUserInput([&] { return anyNews(); }, wakeUp);
             times_.add(StageTimes::kWaiting, waiting);
+            if (hooks_.longestWork) tellLongestWork();
             if (hooks_.tick) hooks_.tick();
         }
+    }
+
+    void tellLongestWork() const {
+        const Work* longest = nullptr;
+        for (const Slot& slot : slots_)
+            if (slot.underWay &&
+                (!longest || slot.underWay->office.elapsed() > longest->office.elapsed()))
+                longest = &*slot.underWay;
+        if (!longest) return hooks_.longestWork({}, 0);
+        hooks_.longestWork(records_[longest->record].source,
+                           static_cast<double>(longest->office.elapsed()) / 1000.0);
     }
 
     // Ctrl-C means now: the offices are ended at once, their documents dropped.

@@ -31,6 +31,9 @@ public:
         std::function<bool()> stopRequested;
         // Runs at least every kTickInterval while the pool works.
         std::function<void()> tick;
+        // Before each tick: the source an office has been on longest, and for
+        // how many seconds; an empty source when no office works.
+        std::function<void(const QString& source, double seconds)> longestWork;
     };
     using OfficeFactory = std::function<std::unique_ptr<ConversionOffice>()>;
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "platform/Paths.h"
+
 namespace larkspan::cli {
 namespace {
 
@@ -14,6 +16,8 @@ constexpr qint64 kRedrawMs = 100;
 constexpr int kDefaultWidth = 80;
 constexpr int kWidestBar = 40;
 constexpr int kNarrowestBar = 10;
+// A file that takes longer than this is named on the bar.
+constexpr double kNameWorkAfterSeconds = 10;
 
 int terminalWidth(std::FILE* stream) {
     winsize size{};
@@ -95,6 +99,11 @@ void ProgressReporter::tick() {
     if (terminal_ && sinceDraw_.hasExpired(kRedrawMs)) drawBar();
 }
 
+void ProgressReporter::setLongestWork(const QString& source, double seconds) {
+    longestSource_ = source;
+    longestSeconds_ = seconds;
+}
+
 void ProgressReporter::drawBar() {
     // Measured from the first file on: the offices' start says nothing of the rate.
     const double working = elapsedSeconds() - firstEnded_;
@@ -106,6 +115,9 @@ void ProgressReporter::drawBar() {
         if (done_ < total_)
             tail += QStringLiteral(", %1 left").arg(ClockText((total_ - done_) / rate));
     }
+    if (!longestSource_.isEmpty() && longestSeconds_ >= kNameWorkAfterSeconds)
+        tail += QStringLiteral(", on %1 for %2")
+                    .arg(ExtractFileName(longestSource_), ClockText(longestSeconds_));
     const int room = terminalWidth(out_) - 3 - static_cast<int>(tail.size());
     const int width = std::clamp(room, kNarrowestBar, kWidestBar);
     const int filled = total_ > 0 ? width * done_ / total_ : width;

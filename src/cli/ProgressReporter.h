@@ -18,6 +18,9 @@ public:
     void fileEnded(const FileRecord& record);
     // Draws the bar again when it is due.
     void tick();
+    // The file an office has been on longest, and for how long: the bar names
+    // it once that is long enough for a user to wonder.
+    void setLongestWork(const QString& source, double seconds);
     // Clears the bar and writes the summary line.
     void finish(const FileRecords& records, bool interrupted);
 
@@ -37,6 +40,8 @@ private:
     int done_ = 0;
     int failed_ = 0;
     double firstEnded_ = 0;
+    QString longestSource_;
+    double longestSeconds_ = 0;
     QElapsedTimer clock_;
     QElapsedTimer sinceDraw_;
     bool barShown_ = false;

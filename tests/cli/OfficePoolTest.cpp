@@ -614,7 +614,7 @@ TEST_P(OfficePoolCheckTest, FailsTheFileBeforeAnyOfficeStarts) {
     pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
     std::vector<QString> ended;
 
-    pool.run(records, {[&](const FileRecord& record) { ended.push_back(record.source); }, {}, {}});
+    pool.run(records, {[&](const FileRecord& record) { ended.push_back(record.source); }, {}, {}, {}});
 
     EXPECT_EQ(records[0].status, FileStatus::kFailed);
     EXPECT_EQ(records[0].error, QString::fromUtf8(c.message)

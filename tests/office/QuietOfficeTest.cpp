@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "OfficeTestSupport.h"
 #include "conversion/office/LibreOfficeAutomation.h"
@@ -76,14 +79,12 @@ QString hangingDocument(const QString& name) {
 // A document of about 1,600 pages of one-word paragraphs: the office reports
 // loading it step by step for seconds, and its output grows in memory for
 // seconds more, never standing still for long.
-QString longDocument() {
-    static const QString path = [] {
-        QByteArray paragraphs;
-        for (int i = 0; i < 80000; ++i)
-            paragraphs += "<text:p>w" + QByteArray::number(i) + "</text:p>";
-        return write(QStringLiteral("long.odt"), paragraphs);
-    }();
-    return path;
+QString longDocument(int paragraphs = 80000) {
+    const QString path = sourcePath(QStringLiteral("long %1.odt").arg(paragraphs));
+    if (QFileInfo::exists(path)) return path;
+    QByteArray text;
+    for (int i = 0; i < paragraphs; ++i) text += "<text:p>w" + QByteArray::number(i) + "</text:p>";
+    return write(QFileInfo(path).fileName(), text);
 }
 
 bool ready(OfficeEngine& office) {
@@ -154,6 +155,59 @@ TEST(QuietLimitTest, ALongDocumentThatWorksIsNotCutOff) {
     EXPECT_TRUE(officetest::isWord97File(target));
     // Shorter than the quiet limit, it would show nothing.
     EXPECT_GT(seconds, 3.0);
+}
+
+// Threads that keep every core busy at our own priority while they live, as
+// another batch on the same machine does.
+class ProcessorHog {
+public:
+    explicit ProcessorHog(unsigned perCore) {
+        const unsigned count = std::max(1u, std::thread::hardware_concurrency()) * perCore;
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~ProcessorHog() {
+        stop_ = true;
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// On a machine busy with other work the office waits for a processor most of
+// the time: that is no quiet time, and the long document still converts,
+// while a hung office on the same machine is still ended.
+TEST(QuietLimitTest, ABusyMachineCutsOffNoWorkingDocumentButStillEndsAHang) {
+    OfficeEngine office;
+    office.setQuietLimit(3s);
+    ASSERT_TRUE(ready(office)) << text(office.startFailure());
+    const QString target = sourcePath(QStringLiteral("long on a busy machine.doc"));
+    const ProcessorHog hog(3);
+    QElapsedTimer clock;
+    clock.start();
+
+    const OfficeOutcome outcome = convert(office, longDocument(20000), target);
+    const double longSeconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    ASSERT_FALSE(outcome.failure) << text(outcome.failure->description());
+    EXPECT_TRUE(officetest::isWord97File(target));
+
+    ASSERT_TRUE(ready(office)) << text(office.startFailure());
+    clock.restart();
+    const OfficeOutcome hung = convert(office, hangingDocument(QStringLiteral("hidden busy.odt")),
+                                       sourcePath(QStringLiteral("hidden busy.doc")));
+    const double hungSeconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    std::printf(
+        "[ figures  ] on a machine busy with %u spinning threads: the long document in %.1f s, "
+        "a hang ended after %.1f s (quiet limit 3 s)\n",
+        3 * std::max(1u, std::thread::hardware_concurrency()), longSeconds, hungSeconds);
+    ASSERT_TRUE(hung.failure);
+    EXPECT_TRUE(hung.officeEnded);
+    EXPECT_LT(hungSeconds, 60.0);
 }
 
 // The window's route waits for each call under the same quiet limit.

@@ -17,6 +17,7 @@
 #include "UnoContent.h"
 #include "UnoModel.h"
 #include "UnoReshape.h"
+#include "WorkTicker.h"
 
 namespace larkspan::uno {
 namespace {
@@ -34,6 +35,7 @@ public:
         bool reshape = false;
         bool splitWideTables = true;
         css::uno::Sequence<css::beans::PropertyValue> loading;
+        Reference<css::task::XStatusIndicator> progress;
         for (const css::beans::NamedValue& argument : arguments) {
             if (argument.Name.equalsAscii(kCollectDocument)) argument.Value >>= document;
             if (argument.Name.equalsAscii(kCollectPages)) argument.Value >>= countPages;
@@ -43,7 +45,9 @@ public:
             if (argument.Name.equalsAscii(kReshapeForWord97)) argument.Value >>= reshape;
             if (argument.Name.equalsAscii(kReshapeSplitsWideTables))
                 argument.Value >>= splitWideTables;
+            if (argument.Name.equalsAscii(kCollectProgress)) argument.Value >>= progress;
         }
+        const WorkTicker ticker(progress);
         if (document.is() && reshape)
             return reshapedToAny(reshapeForWord97(document, splitWideTables));
         if (document.is()) return collectContent(document, countPages).toAny();

@@ -107,7 +107,7 @@ void OfficeEngine::begin(Work work, bool loadsDocument, const QString& document)
     workOffice_ = process_->processId();
     content_.reset();
     document_ = document;
-    quiet_.start(progress());
+    watchQuiet();
     call_ = OfficeCall::start(onSession(std::move(work)));
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -177,17 +177,28 @@ void OfficeEngine::startFollowUp() {
     call_ = std::move(next.call);
     content_ = std::move(next.content);
     document_ = std::move(next.document);
-    quiet_.start(progress());
+    watchQuiet();
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
 }
 
-std::uint64_t OfficeEngine::progress() const {
-    return OfficeProgress(process_->processId(), session_ ? session_->progressSteps() : 0);
+void OfficeEngine::watchQuiet() {
+    quiet_.start(sample());
+    quietTooLong_ = false;
+    quietSampled_ = QDeadlineTimer(OfficeLimits::kQuietSampleInterval);
+}
+
+WorkSample OfficeEngine::sample() const {
+    return SampleOfficeWork(process_->processId(), session_ ? session_->progressSteps() : 0);
 }
 
 bool OfficeEngine::isQuietTooLong() const {
-    return quiet_.isQuietTooLong(progress());
+    // Asked at every wake of the waiting thread: the office's threads are read
+    // only as often as the quiet limit needs.
+    if (!quietSampled_.hasExpired()) return quietTooLong_;
+    quietSampled_ = QDeadlineTimer(OfficeLimits::kQuietSampleInterval);
+    quietTooLong_ = quiet_.isQuietTooLong(sample());
+    return quietTooLong_;
 }
 
 bool OfficeEngine::pastMemoryLimit() const {

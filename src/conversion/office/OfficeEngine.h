@@ -132,7 +132,9 @@ private:
     Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
     Outcome officeLost(Failure failure);
     bool pastMemoryLimit() const;
-    std::uint64_t progress() const;
+    WorkSample sample() const;
+    // A piece of work begins: its quiet time counts from now.
+    void watchQuiet();
     // Whether the work under way has made no progress for the quiet limit.
     bool isQuietTooLong() const;
 
@@ -170,6 +172,8 @@ private:
     std::optional<FollowUp> followUp_;
     // Looked at whenever news is asked for.
     mutable QuietWatch quiet_;
+    mutable QDeadlineTimer quietSampled_;
+    mutable bool quietTooLong_ = false;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QString startFailure_;
     int documents_ = 0;

@@ -9,8 +9,12 @@ namespace larkspan {
 // fronts; the command's options and its help take their defaults and bounds
 // from here. Each default sits beside the bounds a user may set it to.
 struct OfficeLimits {
-    // Past this, a start or a call is abandoned and the office ended.
-    static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::seconds(180);
+    // Past this, a start or a call is abandoned and the office ended. The quiet
+    // limit ends a hung office; this bounds only work that goes on and on. A
+    // 166 KB manual took 318 s here with three builds beside it, a 2,107-page
+    // document 104 s on a quiet machine: half an hour leaves such documents
+    // room on a machine loaded several times over.
+    static constexpr std::chrono::milliseconds kCallTimeLimit = std::chrono::minutes(30);
     // The longest a user may set it, or the quiet limit, to: past a day a call
     // is not slow but lost.
     static constexpr std::chrono::milliseconds kLongestCallTimeLimit = std::chrono::hours(24);
@@ -19,7 +23,12 @@ struct OfficeLimits {
     // loading reported, no new memory touched) is ended like one past the time
     // limit: a hang costs seconds, while a long document that works goes on to
     // the time limit.
+    // Quiet time is counted while the office runs or sleeps, not while it waits
+    // for a processor.
     static constexpr std::chrono::milliseconds kQuietLimit = std::chrono::seconds(30);
+    // How often an office at work is looked at for the quiet limit: each look
+    // reads every one of its threads' scheduler statistics.
+    static constexpr auto kQuietSampleInterval = std::chrono::milliseconds(100);
 
     // Past this resident size the office is ended like a hung one: a hostile
     // document can make it take all the memory there is.

@@ -6,6 +6,7 @@
 
 #include "UnoReshape.h"
 #include "UnoValues.h"
+#include "WorkTicker.h"
 #include "platform/Paths.h"
 
 namespace larkspan::uno {
@@ -56,25 +57,29 @@ ContentSummary toSummary(const CollectedContent& collected) {
 
 ContentSummary summaryByCollector(const Reference<css::task::XJob>& collector,
                                   const Reference<css::lang::XComponent>& document, bool countPages,
-                                  bool everyPageStyle) {
+                                  bool everyPageStyle,
+                                  const Reference<css::task::XStatusIndicator>& progress) {
     const css::beans::NamedValue arguments[] = {
         {OUString::createFromAscii(kCollectDocument), Any(document)},
         {OUString::createFromAscii(kCollectPages), Any(countPages)},
         {OUString::createFromAscii(kCollectEveryPageStyle), Any(everyPageStyle)},
+        {OUString::createFromAscii(kCollectProgress), Any(progress)},
     };
     return toSummary(CollectedContent::fromAny(
-        collector->execute(Sequence<css::beans::NamedValue>(arguments, 3))));
+        collector->execute(Sequence<css::beans::NamedValue>(arguments, 4))));
 }
 
 ReshapeCounts reshapeByCollector(const Reference<css::task::XJob>& collector,
                                  const Reference<css::lang::XComponent>& document,
-                                 bool splitWideTables) {
+                                 bool splitWideTables,
+                                 const Reference<css::task::XStatusIndicator>& progress) {
     const css::beans::NamedValue arguments[] = {
         {OUString::createFromAscii(kCollectDocument), Any(document)},
         {OUString::createFromAscii(kReshapeForWord97), Any(true)},
         {OUString::createFromAscii(kReshapeSplitsWideTables), Any(splitWideTables)},
+        {OUString::createFromAscii(kCollectProgress), Any(progress)},
     };
-    return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 3)));
+    return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 4)));
 }
 
 }  // namespace larkspan::uno

@@ -6,6 +6,7 @@
 #include <QString>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/task/XJob.hpp>
+#include <com/sun/star/task/XStatusIndicator.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include "ContentSummary.h"
@@ -23,11 +24,14 @@ ContentSummary toSummary(const CollectedContent& collected);
 
 // The collector's summary of a loaded document, and its reshaping of one for a
 // Word 97 file: one round trip each.
+// The collector's walks report their steps to `progress`.
 ContentSummary summaryByCollector(const Reference<css::task::XJob>& collector,
                                   const Reference<css::lang::XComponent>& document, bool countPages,
-                                  bool everyPageStyle);
+                                  bool everyPageStyle,
+                                  const Reference<css::task::XStatusIndicator>& progress);
 ReshapeCounts reshapeByCollector(const Reference<css::task::XJob>& collector,
                                  const Reference<css::lang::XComponent>& document,
-                                 bool splitWideTables);
+                                 bool splitWideTables,
+                                 const Reference<css::task::XStatusIndicator>& progress);
 
 }  // namespace larkspan::uno

@@ -57,6 +57,8 @@ public:
     css::beans::PropertyValue progressArgument() { return progress_->argument(); }
     // The steps reported so far by every call of this handler.
     std::uint64_t progressSteps() const { return progress_->steps(); }
+    // Where our own walks over a document report their steps.
+    Reference<css::task::XStatusIndicator> progress() const { return progress_.get(); }
 
 private:
     void remember(const Any& question);

@@ -33,6 +33,7 @@
 #include "UnoInteraction.h"
 #include "UnoReshape.h"
 #include "UnoValues.h"
+#include "WorkTicker.h"
 #include "conversion/OutputFormat.h"
 #include "platform/Paths.h"
 
@@ -110,15 +111,21 @@ struct UnoSession::Private : UnoConnection {
 
     ContentSummary summarize(const Reference<css::lang::XComponent>& document, bool countPages,
                              bool everyPageStyle = false) {
-        if (!contentCollector().is())
+        if (!contentCollector().is()) {
+            const WorkTicker ticker(handler->progress());
             return toSummary(collectContent(document, countPages, everyPageStyle));
-        return summaryByCollector(collector, document, countPages, everyPageStyle);
+        }
+        return summaryByCollector(collector, document, countPages, everyPageStyle,
+                                  handler->progress());
     }
 
     ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
                           bool splitWideTables = true) override {
-        if (!contentCollector().is()) return reshapeForWord97(document, splitWideTables);
-        return reshapeByCollector(collector, document, splitWideTables);
+        if (!contentCollector().is()) {
+            const WorkTicker ticker(handler->progress());
+            return reshapeForWord97(document, splitWideTables);
+        }
+        return reshapeByCollector(collector, document, splitWideTables, handler->progress());
     }
 
     // The output is loaded, summarised and closed in the office in one call when
@@ -132,8 +139,9 @@ struct UnoSession::Private : UnoConnection {
                     const css::beans::NamedValue job[] = {
                         {OUString::createFromAscii(kCollectLoading), Any(loading)},
                         {OUString::createFromAscii(kCollectEveryPageStyle), Any(isOutput)},
+                        {OUString::createFromAscii(kCollectProgress), Any(handler->progress())},
                     };
-                    return collector->execute(Sequence<css::beans::NamedValue>(job, 2));
+                    return collector->execute(Sequence<css::beans::NamedValue>(job, 3));
                 })));
         }
         const Reference<css::lang::XComponent> document =
