@@ -109,6 +109,9 @@ int MakeSymbolicLink(const QString& target, const QString& link);
 // rename that races with its maker: EEXIST then. 0, or the errno.
 enum class Replacing { kAllowed, kNever };
 int RenameFile(const QString& from, const QString& to, Replacing replacing = Replacing::kAllowed);
+// Swaps two existing files in one step, so that no moment shows either name
+// empty: 0, or the errno (EINVAL or ENOSYS where the file system cannot).
+int ExchangeFiles(const QString& a, const QString& b);
 
 // A user's file open for writing, closed with the object.
 class WritableFile {

@@ -453,7 +453,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   FailureNumber::kOfficeUnavailable},
                       StepFailure{"CloseAfterASave", "close", {168}, true},
                       // The output read back holds none of the source's text.
-                      StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),
+                      StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}},
+                      // The office was ended while it read the output back.
+                      StepFailure{"ReadingBackEndsTheOffice",
+                                  "outputContentCheck",
+                                  {171},
+                                  false,
+                                  FailureNumber::kOfficeUnavailable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The office names the hidden temporary it was writing and a place in its own
