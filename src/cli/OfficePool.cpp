@@ -93,7 +93,7 @@ public:
             if (record.error.isEmpty()) {
                 passed.push_back(index);
                 const QString folder = ExtractFolder(record.output);
-                if (!folders_.count(folder)) folders_[folder] = IdentityOf(folder);
+                if (!folders_.count(folder)) folders_[folder] = FolderIdentityOf(folder);
                 continue;
             }
             record.status = FileStatus::kFailed;
@@ -383,7 +383,7 @@ private:
     const ContentCheck check_;
     OutputPlacement placement_;
     // Each output folder as the batch found it at its start.
-    std::map<QString, std::optional<SourceIdentity>> folders_;
+    std::map<QString, std::optional<FolderIdentity>> folders_;
     // The records converted once more because their source changed meanwhile.
     std::set<std::size_t> retried_;
     std::deque<std::size_t> queue_;

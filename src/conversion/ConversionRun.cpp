@@ -75,7 +75,7 @@ private:
     QString officeFailure_;
     std::vector<LossyFile> lossy_;
     int reshaped_ = 0;
-    QHash<QString, std::optional<SourceIdentity>> folders_;
+    QHash<QString, std::optional<FolderIdentity>> folders_;
 };
 
 // Steps 110 to 171 for entry i of the run.
@@ -142,7 +142,7 @@ std::unique_ptr<OutputFile> ConversionRun::Run::claimOutput(const QString& sourc
         outputFile = std::make_unique<OutputFile>(output);
         // The folder as this run first saw it: one removed since is not made again.
         const QString folder = ExtractFolder(output);
-        if (!folders_.contains(folder)) folders_.insert(folder, IdentityOf(folder));
+        if (!folders_.contains(folder)) folders_.insert(folder, FolderIdentityOf(folder));
         outputFile->expectFolder(folders_.value(folder));
     });
     return outputFile;

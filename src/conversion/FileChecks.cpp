@@ -174,7 +174,7 @@ void CheckOutputFolder(const QString& output) {
         throw FailureFromErrno(problem.error, problem.text);
 }
 
-void CheckOutputFolderUnchanged(const QString& output, const std::optional<SourceIdentity>& seen) {
+void CheckOutputFolderUnchanged(const QString& output, const std::optional<FolderIdentity>& seen) {
     const QString folder = folderOf(output);
     int error = 0;
     const auto now = StatusOf(folder, &error);
@@ -182,7 +182,7 @@ void CheckOutputFolderUnchanged(const QString& output, const std::optional<Sourc
         if (error == 0) error = ENOENT;
         throw FailureFromErrno(error, folderErrorText(folder, error));
     }
-    if (seen && (now->device != seen->device || now->inode != seen->inode))
+    if (seen && FolderIdentityOf(folder) != seen)
         throw FailureFromErrno(
             ENOENT,
             QStringLiteral("cannot write into %1: it was removed during the run").arg(folder));

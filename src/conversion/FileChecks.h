@@ -48,7 +48,7 @@ void CheckOutputFolder(const QString& output);
 // the office does for a folder it stores into. "cannot write into FOLDER: no
 // such folder"; "cannot write into FOLDER: it was removed during the run".
 // Throws Failure.
-void CheckOutputFolderUnchanged(const QString& output, const std::optional<SourceIdentity>& seen);
+void CheckOutputFolderUnchanged(const QString& output, const std::optional<FolderIdentity>& seen);
 
 // All of the above, in that order: the first problem's text, or "".
 QString ProblemBeforeOffice(const QString& source, const QString& output);

@@ -71,7 +71,7 @@ OutputFile::OutputFile(QString output, const OutputFormat& format, qint64 office
       temporary_(temporaryNameFor(output_, format.extension)),
       created_(QDateTime::currentDateTime()),
       writer_(officeProcessId),
-      folder_(IdentityOf(ExtractFolder(output_))) {
+      folder_(FolderIdentityOf(ExtractFolder(output_))) {
     TemporaryJournal::forThisProgram().add(temporary_, created_, writer_);
 }
 

@@ -62,7 +62,7 @@ public:
     // this object was made). A folder removed since is not written into, and
     // one made again (the office makes the folders it stores into) takes no
     // output: checkFolder() throws Failure for both.
-    void expectFolder(const std::optional<SourceIdentity>& folder) { folder_ = folder; }
+    void expectFolder(const std::optional<FolderIdentity>& folder) { folder_ = folder; }
     void checkFolder() const;
 
     // Checks that the office wrote a file of the format under the temporary name since
@@ -90,7 +90,7 @@ private:
     QDateTime created_;
     qint64 writer_ = 0;
     std::optional<SourceIdentity> sourceTime_;
-    std::optional<SourceIdentity> folder_;
+    std::optional<FolderIdentity> folder_;
     bool checked_ = false;
     bool committed_ = false;
 };

@@ -329,7 +329,8 @@ TEST(OfficeBatch, AUsersFilesNamedLikeTheOfficesStayBesideOutputsAndSources) {
     Tree tree;
     for (int i = 1; i <= 3; ++i) tree.sample(QStringLiteral("in/doc %1.odt").arg(i));
     const QStringList users{"lu2023report.tmp", "lu77draft.tmp"};
-    for (const QString& folder : {"in", "out"}) {
+    const QStringList folders{"in", "out"};
+    for (const QString& folder : folders) {
         for (const QString& name : users) {
             const QString path = tree.write(folder + u'/' + name, "a user's own notes");
             // The fresh one is older than twice the run's time limit, the other looks long gone.
@@ -347,7 +348,7 @@ TEST(OfficeBatch, AUsersFilesNamedLikeTheOfficesStayBesideOutputsAndSources) {
 
     EXPECT_EQ(intoOut.exitCode, 0) << intoOut.err.toStdString();
     EXPECT_EQ(beside.exitCode, 0) << beside.err.toStdString();
-    for (const QString& folder : {"in", "out"}) {
+    for (const QString& folder : folders) {
         for (const QString& name : users)
             EXPECT_EQ(tree.read(folder + u'/' + name), "a user's own notes")
                 << (folder + u'/' + name).toStdString();

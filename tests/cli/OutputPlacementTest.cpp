@@ -141,7 +141,9 @@ TEST_P(PlannedOutputChanges, ReplaceOnlyTheFileThePlanSaw) {
     EXPECT_EQ(StatusName(records[0].status), "converted") << records[0].error.toStdString();
     EXPECT_EQ(records[0].output, folder.filePath(QString::fromUtf8(c.at)));
     EXPECT_TRUE(contentOf(records[0].output).endsWith("ours"));
-    if (!c.replaced) EXPECT_EQ(contentOf(output), before);
+    if (!c.replaced) {
+        EXPECT_EQ(contentOf(output), before);
+    }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(".~").size(), 0);
 }
 
