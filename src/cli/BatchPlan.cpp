@@ -57,6 +57,9 @@ void settleExisting(FileRecord& record, ExistingOutputs existing) {
                                .arg(record.output);
             break;
     }
+    if (record.outputExisted)
+        record.plannedOutput = SourceIdentity{output->device, output->inode, output->size,
+                                              output->seconds, output->nanoseconds};
 }
 
 }  // namespace

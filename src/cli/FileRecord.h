@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "conversion/SourceIdentity.h"
 #include "conversion/office/ContentSummary.h"
 
 namespace larkspan::cli {
@@ -19,6 +20,9 @@ struct FileRecord {
     // A file was at the output when the batch was planned and may be replaced;
     // any other file found there is left as it is.
     bool outputExisted = false;
+    // That file as the plan saw it: only it is replaced (none: as it is when the
+    // batch starts).
+    std::optional<SourceIdentity> plannedOutput;
     FileStatus status = FileStatus::kPending;
     // Time spent on this file by an office, the check and the rename.
     double seconds = 0;

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -91,6 +92,8 @@ public:
             record.error = ProblemBeforeOffice(record.source, record.output);
             if (record.error.isEmpty()) {
                 passed.push_back(index);
+                const QString folder = ExtractFolder(record.output);
+                if (!folders_.count(folder)) folders_[folder] = FolderIdentityOf(folder);
                 continue;
             }
             record.status = FileStatus::kFailed;
@@ -284,6 +287,9 @@ private:
             work.source = IdentityOf(record.source);
             work.output = std::make_unique<OutputFile>(record.output, format_,
                                                        slot.office->officeProcessId());
+            // A folder removed since the batch began is not made again by the office.
+            work.output->expectFolder(folders_[ExtractFolder(record.output)]);
+            work.output->checkFolder();
             if (work.source) work.output->carryTimeOf(*work.source);
         } catch (const Failure& failure) {
             times_.add(StageTimes::kChecksBefore, checks);
@@ -388,6 +394,8 @@ private:
     StageTimes& times_;
     const ContentCheck check_;
     OutputPlacement placement_;
+    // Each output folder as the batch found it at its start.
+    std::map<QString, std::optional<FolderIdentity>> folders_;
     // The records converted once more because their source changed meanwhile.
     std::set<std::size_t> retried_;
     std::deque<std::size_t> queue_;
@@ -413,10 +421,12 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     times.add(StageTimes::kChecksBefore, checks);
     if (batch.isEmpty()) return;
     TemporaryJournal::sweepEnded();
-    // A killed run's temporaries whose journal is in a cache this run has not;
-    // an output is read back after its store, each under the time limit.
+    // A killed run's temporaries whose journal is in a cache this run has not.
+    // A folder of sources is the user's own: nothing there is swept.
+    std::set<QString> sourceFolders;
+    for (const FileRecord& record : records) sourceFolders.insert(ExtractFolder(record.source));
     for (const QString& folder : batch.outputFolders())
-        SweepOrphanedTemporaries(folder, 2 * timeLimit_);
+        if (!sourceFolders.count(folder)) SweepOrphanedTemporaries(folder);
     const auto count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs_, 1)), batch.pending());
     for (std::size_t i = 0; i < count; ++i) {

@@ -17,11 +17,19 @@ OutputPlacement::OutputPlacement(const FileRecords& records, ExistingOutputs exi
     for (const FileRecord& record : records) {
         taken_.insert(record.source);
         if (!record.output.isEmpty()) taken_.insert(record.output);
+        if (!record.outputExisted) continue;
+        if (const auto planned =
+                record.plannedOutput ? record.plannedOutput : IdentityOf(record.output))
+            planned_.insert(record.output, *planned);
     }
 }
 
 void OutputPlacement::put(OutputFile& output, FileRecord& record, const QDateTime& started) {
-    if (output.commit(started, {}, record.outputExisted)) {
+    const auto planned = planned_.constFind(record.output);
+    const Replaceable replaceable = record.outputExisted && planned != planned_.cend()
+                                        ? Replaceable::only(*planned)
+                                        : Replaceable::none();
+    if (output.commit(started, {}, replaceable)) {
         record.status = FileStatus::kConverted;
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include "FileRecord.h"
@@ -19,7 +20,9 @@ namespace larkspan::cli {
 // existing outputs says, and its note tells which.
 class OutputPlacement {
 public:
-    // The records' outputs and sources are names no other output may take.
+    // The records' outputs and sources are names no other output may take. An
+    // output planned over a file whose identity the plan did not record may
+    // replace the file found there now, at the batch's start.
     OutputPlacement(const FileRecords& records, ExistingOutputs existing);
 
     // Checks the output written since `started` and puts it in place; the record
@@ -31,6 +34,8 @@ private:
 
     ExistingOutputs existing_;
     QSet<QString> taken_;
+    // The file each replaceable output may replace, by output.
+    QHash<QString, SourceIdentity> planned_;
 };
 
 }  // namespace larkspan::cli

@@ -1,6 +1,7 @@
 #include "ConversionRun.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -74,6 +75,7 @@ private:
     QString officeFailure_;
     std::vector<LossyFile> lossy_;
     int reshaped_ = 0;
+    QHash<QString, std::optional<FolderIdentity>> folders_;
 };
 
 // Steps 110 to 171 for entry i of the run.
@@ -138,6 +140,10 @@ std::unique_ptr<OutputFile> ConversionRun::Run::claimOutput(const QString& sourc
         CheckOutputIsNotSource(source, output);
         output = claims_.claim(source, output);
         outputFile = std::make_unique<OutputFile>(output);
+        // The folder as this run first saw it: one removed since is not made again.
+        const QString folder = ExtractFolder(output);
+        if (!folders_.contains(folder)) folders_.insert(folder, FolderIdentityOf(folder));
+        outputFile->expectFolder(folders_.value(folder));
     });
     return outputFile;
 }
@@ -187,6 +193,7 @@ bool ConversionRun::Run::saveAs(const QString& source, OutputFile& outputFile, b
     bool saved = false;
     trap_.step(160, [&] {
         CheckOutputFolder(outputFile.output());
+        outputFile.checkFolder();
         try {
             officeCall(officeEnded, [&] {
                 owner_.office_.executeDispatch(

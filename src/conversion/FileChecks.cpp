@@ -1,12 +1,12 @@
 #include "FileChecks.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "OutputNames.h"
+#include "TemporaryJournal.h"
 #include "ZipPackage.h"
 #include "office/OfficeTexts.h"
 #include "platform/Failure.h"
@@ -48,9 +48,8 @@ QString folderErrorText(const QString& folder, int error) {
 // failure, or 0.
 int tryWriting(const QString& folder, qint64 bytes) {
     const QString name =
-        folder + QStringLiteral("/.~larkspan-probe-%1-%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        folder + u'/' + TemporaryNamePrefix(QStringLiteral("probe")) +
+        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
     int error = 0;
     {
         WritableFile probe(name, WritableFile::Opening::kNew, 0600);
@@ -173,6 +172,20 @@ QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
 void CheckOutputFolder(const QString& output) {
     if (const FolderProblem problem = OutputFolderError(output); problem.error != 0)
         throw FailureFromErrno(problem.error, problem.text);
+}
+
+void CheckOutputFolderUnchanged(const QString& output, const std::optional<FolderIdentity>& seen) {
+    const QString folder = folderOf(output);
+    int error = 0;
+    const auto now = StatusOf(folder, &error);
+    if (!now) {
+        if (error == 0) error = ENOENT;
+        throw FailureFromErrno(error, folderErrorText(folder, error));
+    }
+    if (seen && FolderIdentityOf(folder) != seen)
+        throw FailureFromErrno(
+            ENOENT,
+            QStringLiteral("cannot write into %1: it was removed during the run").arg(folder));
 }
 
 QString ProblemBeforeOffice(const QString& source, const QString& output) {

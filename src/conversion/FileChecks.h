@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "SourceIdentity.h"
 
 namespace larkspan {
 
@@ -39,6 +42,13 @@ FolderProblem OutputFolderError(const QString& output, qint64 probeBytes = 0);
 QString OutputFolderProblem(const QString& output, qint64 probeBytes = 0);
 // The same as a Failure, for the window's steps.
 void CheckOutputFolder(const QString& output);
+
+// Refuses an output whose folder is gone, or is another folder than the one
+// the run saw (`seen`) at its start: one removed and made again meanwhile, as
+// the office does for a folder it stores into. "cannot write into FOLDER: no
+// such folder"; "cannot write into FOLDER: it was removed during the run".
+// Throws Failure.
+void CheckOutputFolderUnchanged(const QString& output, const std::optional<FolderIdentity>& seen);
 
 // All of the above, in that order: the first problem's text, or "".
 QString ProblemBeforeOffice(const QString& source, const QString& output);

@@ -1,6 +1,5 @@
 #include "OutputFile.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -20,9 +19,8 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
     // cross file systems.
     for (;;) {
         const QString candidate =
-            ExtractFolder(output) +
-            QStringLiteral(".~larkspan-%1-%2.%3")
-                .arg(QCoreApplication::applicationPid())
+            ExtractFolder(output) + TemporaryNamePrefix() +
+            QStringLiteral("%1.%2")
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))
                 .arg(extension);
         if (!PathExists(candidate)) return candidate;
@@ -72,7 +70,8 @@ OutputFile::OutputFile(QString output, const OutputFormat& format, qint64 office
       format_(format),
       temporary_(temporaryNameFor(output_, format.extension)),
       created_(QDateTime::currentDateTime()),
-      writer_(officeProcessId) {
+      writer_(officeProcessId),
+      folder_(FolderIdentityOf(ExtractFolder(output_))) {
     TemporaryJournal::forThisProgram().add(temporary_, created_, writer_);
 }
 
@@ -90,9 +89,13 @@ OfficeStoreFiles OutputFile::storeFiles() const {
     return {ExtractFolder(temporary_), writer_, created_};
 }
 
+void OutputFile::checkFolder() const {
+    CheckOutputFolderUnchanged(output_, folder_);
+}
+
 bool OutputFile::commit(const QDateTime& notBefore,
                         const std::function<void(const QString& temporary)>& checkContent,
-                        bool replace) {
+                        const Replaceable& replaceable) {
     const QDateTime written = ModificationTime(temporary_);
     if (!written.isValid()) throw Failure(FailureNumber::kFileNotFound, DidNotWriteText(output_));
     // File times may be rounded down to the second.
@@ -103,13 +106,42 @@ bool OutputFile::commit(const QDateTime& notBefore,
     if (checkContent) checkContent(temporary_);
     if (sourceTime_) CarryModificationTime(temporary_, *sourceTime_);
     checked_ = true;
-    if (!replace) return placeAt(output_);
+    checkFolder();
+    switch (replaceable.kind) {
+        case Replaceable::Kind::kAny:
+            break;
+        case Replaceable::Kind::kNone:
+            return placeAt(output_);
+        case Replaceable::Kind::kOnly:
+            return replacePlanned(replaceable.planned);
+    }
     MoveReplacing(temporary_, output_);
     return placed();
 }
 
+// Swaps the output in, then looks at what it took the place of: a file other
+// than the planned one (another run's output, put there since) is swapped back
+// and left as it is. A file system that cannot swap is looked at before the
+// rename, which leaves a moment for a race.
+bool OutputFile::replacePlanned(const SourceIdentity& planned) {
+    const int error = ExchangeFiles(temporary_, output_);
+    if (error == ENOENT) return placeAt(output_);  // the planned file went
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        if (IdentityOf(output_) != planned) return placeAt(output_);
+        MoveReplacing(temporary_, output_);
+        return placed();
+    }
+    if (error != 0) throw CannotWrite(output_, error);
+    // The file that was at the output is under the temporary's name now.
+    if (IdentityOf(temporary_) == planned) return placed();
+    if (const int back = ExchangeFiles(temporary_, output_); back != 0)
+        throw CannotWrite(output_, back);
+    return placeAt(output_);
+}
+
 bool OutputFile::placeAt(const QString& output) {
     Q_ASSERT(checked_ && !committed_);
+    checkFolder();
     if (!MoveIfAbsent(temporary_, output)) return false;
     output_ = output;
     return placed();

@@ -11,6 +11,19 @@
 
 namespace larkspan {
 
+// Which file found at the output a commit may replace: any (the window's run),
+// none, or only the one the batch's plan saw there, by its identity: a file
+// that another run or a user put there since is never replaced unasked.
+struct Replaceable {
+    enum class Kind { kAny, kNone, kOnly };
+    Kind kind = Kind::kAny;
+    SourceIdentity planned;
+
+    static Replaceable any() { return {}; }
+    static Replaceable none() { return {Kind::kNone, {}}; }
+    static Replaceable only(const SourceIdentity& planned) { return {Kind::kOnly, planned}; }
+};
+
 // The office writes each output under a temporary name beside it; only a save
 // that checks out replaces the output, so a failed or interrupted conversion
 // never damages an existing file or leaves a partial one. The temporary is in
@@ -45,14 +58,21 @@ public:
     // it back): commit() does not check it again.
     void formatChecked() { formatChecked_ = true; }
 
+    // The output's folder as the run first saw it (by default, as it was when
+    // this object was made). A folder removed since is not written into, and
+    // one made again (the office makes the folders it stores into) takes no
+    // output: checkFolder() throws Failure for both.
+    void expectFolder(const std::optional<FolderIdentity>& folder) { folder_ = folder; }
+    void checkFolder() const;
+
     // Checks that the office wrote a file of the format under the temporary name since
     // notBefore and that it passes checkContent (when given), then moves it to the
-    // output. A file found at the output is replaced only when `replace` says so:
-    // answers false, the output checked but not in place, when one was there.
-    // Throws Failure otherwise.
+    // output. A file found at the output is replaced only when `replaceable` says
+    // so: answers false, the output checked but not in place, when another was
+    // there. Throws Failure otherwise.
     bool commit(const QDateTime& notBefore,
                 const std::function<void(const QString& temporary)>& checkContent = {},
-                bool replace = true);
+                const Replaceable& replaceable = Replaceable::any());
     // After commit() answered false: puts the checked output at another path where
     // no file is; answers false when one is there too. Throws Failure.
     bool placeAt(const QString& output);
@@ -62,6 +82,7 @@ public:
 private:
     bool formatChecked_ = false;
     bool placed();
+    bool replacePlanned(const SourceIdentity& planned);
 
     QString output_;
     const OutputFormat& format_;
@@ -69,6 +90,7 @@ private:
     QDateTime created_;
     qint64 writer_ = 0;
     std::optional<SourceIdentity> sourceTime_;
+    std::optional<FolderIdentity> folder_;
     bool checked_ = false;
     bool committed_ = false;
 };

@@ -11,4 +11,10 @@ std::optional<SourceIdentity> IdentityOf(const QString& path) {
                           status->nanoseconds};
 }
 
+std::optional<FolderIdentity> FolderIdentityOf(const QString& folder) {
+    const auto status = StatusOf(folder);
+    if (!status) return std::nullopt;
+    return FolderIdentity{status->device, status->inode, BirthTime(folder)};
+}
+
 }  // namespace larkspan

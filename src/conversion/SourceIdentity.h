@@ -21,4 +21,16 @@ struct SourceIdentity {
 // names nothing.
 std::optional<SourceIdentity> IdentityOf(const QString& path);
 
+// What tells a folder from another made at its path since: its device, inode
+// and the time it was made (which stays while files come and go in it).
+struct FolderIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 born = 0;
+
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> FolderIdentityOf(const QString& folder);
+
 }  // namespace larkspan

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
 #include <QMutex>
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 
+#include "office/OfficeLimits.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
@@ -56,33 +58,30 @@ bool isLiveProcess(qint64 processId) {
     return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
-// A file the office writes beside what it stores: "lu" and its process number
-// followed by letters of its own, ".tmp".
-bool isOfficeStoreFile(const QString& name) {
-    static const QRegularExpression store(QStringLiteral("^lu(\\d+)[0-9a-z]*\\.tmp$"));
-    return store.match(name).hasMatch();
+// The machine a process number is told on: the host, its boot (numbers come
+// back after a restart), and this process's namespace (every pod of a cluster
+// may run its command as number 3).
+QString machineMark() {
+    static const QString mark = [] {
+        QByteArray seed = QSysInfo::machineHostName().toUtf8() + '\n';
+        seed += ReadFileBytes(QStringLiteral("/proc/sys/kernel/random/boot_id"), 64)
+                    .value_or(QByteArray()) +
+                '\n';
+        // Its link leads to the namespace's own inode.
+        if (const auto space = StatusOf(QStringLiteral("/proc/self/ns/pid")))
+            seed += QByteArray::number(space->device) + ':' + QByteArray::number(space->inode);
+        return QString::fromLatin1(
+            QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex().left(12));
+    }();
+    return mark;
 }
 
-// Whether an office that may have made the store file still runs: some leading
-// digits of its number name a live office process.
-bool isLiveOfficeStore(const QString& name) {
-    const QString digits = name.mid(2).section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0);
-    for (qsizetype length = 2; length <= digits.size(); ++length) {
-        // "PID (soffice.bin) S ...": a killed office stays a zombie until its
-        // parent (often gone too) is reaped, and writes nothing any more.
-        const auto status =
-            ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(digits.left(length)), 512);
-        if (!status || !status->contains("(soffice")) continue;
-        const qsizetype end = status->lastIndexOf(')');
-        const char state = end >= 0 && end + 2 < status->size() ? status->at(end + 2) : 'X';
-        if (state != 'Z' && state != 'X') return true;
-    }
-    return false;
-}
-
-void removeAll(const Entries& entries) {
+// ownOffices: the entries' offices are this program's, seen running by it;
+// an ended program's office numbers may name anyone's process by now.
+void removeAll(const Entries& entries, bool ownOffices) {
     for (const auto& [temporary, entry] : entries)
-        RemoveTemporaryWithCompanions(temporary, entry.officeProcessId, entry.since);
+        RemoveTemporaryWithCompanions(temporary, ownOffices ? entry.officeProcessId : 0,
+                                      entry.since);
 }
 
 }  // namespace
@@ -111,11 +110,19 @@ void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProces
     RemoveOfficeStoreFiles({folder, officeProcessId, since});
 }
 
+QString TemporaryNamePrefix(const QString& kind) {
+    return QStringLiteral(".~larkspan-%1%2-%3-")
+        .arg(kind.isEmpty() ? QString() : kind + u'-', machineMark())
+        .arg(QCoreApplication::applicationPid());
+}
+
 void RemoveOfficeStoreFiles(const OfficeStoreFiles& files) {
     if (files.officeProcessId <= 0) return;
-    const QString prefix = QStringLiteral("lu%1").arg(files.officeProcessId);
+    // "lu", the number, then the office's own letters.
+    const QRegularExpression store(
+        QStringLiteral("^lu%1[0-9a-z]*\\.tmp$").arg(files.officeProcessId));
     for (const QString& name : ListFolder(files.folder)) {
-        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp"))) continue;
+        if (!store.match(name).hasMatch()) continue;
         const QString file = files.folder + name;
         // File times may be rounded down to the second.
         if (IsRegularFile(file) && ModificationTime(file).addSecs(1) >= files.since)
@@ -123,27 +130,27 @@ void RemoveOfficeStoreFiles(const OfficeStoreFiles& files) {
     }
 }
 
-void SweepOrphanedTemporaries(const QString& folder, std::chrono::milliseconds age) {
+void SweepOrphanedTemporaries(const QString& folder) {
     // Ours, and the lock the office kept beside one of ours while storing it
     // (older than the temporary's last write, so not its companion by time).
-    static const QRegularExpression temporary(QStringLiteral(
-        "^(?:\\.~lock\\.)?\\.~larkspan-(?:probe-)?(\\d+)-[0-9a-f]{8}(?:\\.[^#]*)?#?$"));
-    const QDateTime before = QDateTime::currentDateTime().addMSecs(-age.count());
+    static const QRegularExpression temporary(
+        QStringLiteral("^(?:\\.~lock\\.)?\\.~larkspan-(?:probe-)?([0-9a-f]{12})-(\\d+)-"
+                       "[0-9a-f]{8}(?:\\.[^#]*)?#?$"));
+    const QDateTime now = QDateTime::currentDateTime();
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    const auto isOld = [&](const QString& path) {
-        const QDateTime written = ModificationTime(path);
-        return IsRegularFile(path) && written.isValid() && written < before;
-    };
     for (const QString& name : ListFolder(prefix)) {
-        const QString path = prefix + name;
-        if (isOfficeStoreFile(name)) {
-            // No store takes longer than the time limit: an old one's office is gone.
-            if (!isLiveOfficeStore(name) && isOld(path)) RemoveFile(path);
-            continue;
-        }
         const QRegularExpressionMatch match = temporary.match(name);
-        if (!match.hasMatch() || isLiveProcess(match.captured(1).toLongLong())) continue;
-        if (isOld(path)) RemoveTemporaryWithCompanions(path, 0, ModificationTime(path));
+        const QString path = prefix + name;
+        if (!match.hasMatch() || !IsRegularFile(path)) continue;
+        const QDateTime written = ModificationTime(path);
+        if (!written.isValid()) continue;
+        std::chrono::milliseconds age = OfficeLimits::kUnseenTemporaryAge;
+        if (match.captured(1) == machineMark()) {
+            if (isLiveProcess(match.captured(2).toLongLong())) continue;
+            // Its office was sent away with it, and is gone within this.
+            age = OfficeLimits::kKillWait;
+        }
+        if (written.msecsTo(now) > age.count()) RemoveTemporaryWithCompanions(path, 0, written);
     }
 }
 
@@ -205,7 +212,7 @@ void TemporaryJournal::drop(const QString& temporary) {
 
 void TemporaryJournal::discardAll(bool officesEnded) {
     const QMutexLocker locker(&d_->mutex);
-    removeAll(d_->entries);
+    removeAll(d_->entries, true);
     if (officesEnded) d_->entries.clear();
 }
 
@@ -231,7 +238,7 @@ void TemporaryJournal::sweepEnded(const QString& folder) {
         // owner, here or on another host, keeps it.
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0)) continue;
-        removeAll(readEntries(path));
+        removeAll(readEntries(path), false);
         RemoveFile(path);
         lock.unlock();
     }

@@ -11,6 +11,13 @@ namespace larkspan {
 // Larkspan's folder in the user's cache: office profiles and journals.
 QString ProgramCacheFolder();
 
+// How every hidden temporary this program makes in a user's folder begins:
+// ".~larkspan-", the kind when given ("probe"), the mark of this machine (its
+// host, its boot and this process's namespace, which make a process number
+// name one process) and this process's number, each followed by "-". The sweep
+// removes only files named so.
+QString TemporaryNamePrefix(const QString& kind = {});
+
 // Removes a temporary output and what an office writing it leaves beside it:
 // its lock file and, for a known office, its own "lu" temporaries made since
 // `since`. Only for an office that converts nothing else any more: those files
@@ -19,7 +26,8 @@ void RemoveTemporaryWithCompanions(const QString& temporary, qint64 officeProces
                                    const QDateTime& since);
 
 // The "lu" files an office makes in a folder while it stores into it, made
-// since a time.
+// since a time: only an office this run started and saw running has any, as
+// its "lu" and process number are a name a user may pick as well.
 struct OfficeStoreFiles {
     QString folder;
     qint64 officeProcessId = 0;
@@ -29,11 +37,15 @@ struct OfficeStoreFiles {
 void RemoveOfficeStoreFiles(const OfficeStoreFiles& files);
 
 // Removes the hidden temporaries of this program in a folder (outputs and
-// folder probes, with their locks) that no live process on this host claims
-// by its number and that were last written longer than `age` ago: those of a
+// folder probes, with their locks) left by runs that have ended: those of a
 // killed run whose journal is in a cache the rerun does not have (another
-// node, an emptied container folder).
-void SweepOrphanedTemporaries(const QString& folder, std::chrono::milliseconds age);
+// node, an emptied container folder). A temporary marked as made on this
+// machine goes once its process has ended (and its office with it); one made
+// where this run cannot see its process goes only past
+// OfficeLimits::kUnseenTemporaryAge. Nothing else in the folder is touched:
+// not the office's store files, which only their own run can tell from a
+// user's file. For an output folder only: never a source folder.
+void SweepOrphanedTemporaries(const QString& folder);
 
 // A temporary output as a journal lists it: the office writing it (0 while
 // unknown) and the time from which its companions are its own.

@@ -65,6 +65,11 @@ struct FileStatus {
 // The status of what the path names; nullopt, and the errno in `error` when
 // given, when it cannot be read.
 std::optional<FileStatus> StatusOf(const QString& path, int* error = nullptr);
+// When the file a path names (following links) was made, in nanoseconds since
+// the epoch; 0 where the file system does not keep it or the path names
+// nothing. With device and inode it tells a folder from one made again at its
+// path, which may get the freed inode's number.
+qint64 BirthTime(const QString& path);
 // True when both paths name one existing file, under whatever names.
 bool SameFile(const QString& a, const QString& b);
 
@@ -109,6 +114,9 @@ int MakeSymbolicLink(const QString& target, const QString& link);
 // rename that races with its maker: EEXIST then. 0, or the errno.
 enum class Replacing { kAllowed, kNever };
 int RenameFile(const QString& from, const QString& to, Replacing replacing = Replacing::kAllowed);
+// Swaps two existing files in one step, so that no moment shows either name
+// empty: 0, or the errno (EINVAL or ENOSYS where the file system cannot).
+int ExchangeFiles(const QString& a, const QString& b);
 
 // A user's file open for writing, closed with the object.
 class WritableFile {

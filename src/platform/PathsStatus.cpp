@@ -52,6 +52,15 @@ std::optional<FileStatus> StatusOf(const QString& path, int* error) {
                       static_cast<int>(info.st_mode & 07777)};
 }
 
+qint64 BirthTime(const QString& path) {
+    const auto native = nativeOrNothing(path);
+    struct statx info {};
+    if (!native || ::statx(AT_FDCWD, native->constData(), 0, STATX_BTIME, &info) != 0 ||
+        !(info.stx_mask & STATX_BTIME))
+        return 0;
+    return static_cast<qint64>(info.stx_btime.tv_sec) * 1'000'000'000 + info.stx_btime.tv_nsec;
+}
+
 bool SameFile(const QString& a, const QString& b) {
     const auto first = StatusOf(a);
     const auto second = first ? StatusOf(b) : std::nullopt;

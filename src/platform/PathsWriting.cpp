@@ -96,6 +96,16 @@ int RenameFile(const QString& from, const QString& to, Replacing replacing) {
     return std::rename(source->constData(), target->constData()) == 0 ? 0 : errno;
 }
 
+int ExchangeFiles(const QString& a, const QString& b) {
+    const auto first = nativeOrNothing(a);
+    const auto second = nativeOrNothing(b);
+    if (!first || !second) return ENOENT;
+    return ::renameat2(AT_FDCWD, first->constData(), AT_FDCWD, second->constData(),
+                       RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+}
+
 int MakeFolders(const QString& path) {
     const auto native = nativeOrNothing(path);
     if (!native) return ENOENT;

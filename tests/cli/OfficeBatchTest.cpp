@@ -15,11 +15,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <map>
 #include <memory>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
+#include "conversion/TemporaryJournal.h"
 #include "conversion/office/OfficeProfile.h"
 
 namespace larkspan {
@@ -320,6 +322,81 @@ TEST_P(TwoRunsIntoOneFolder, LeaveEveryReportedOutputHoldingItsOwnSource) {
 INSTANTIATE_TEST_SUITE_P(Modes, TwoRunsIntoOneFolder, ::testing::Values("skip", "overwrite"),
                          [](const auto& info) { return std::string(info.param); });
 
+// A user's files named like the office's store files stay, fresh or old, beside
+// the outputs and among the sources: only the run's own offices' store files
+// may go, and nothing in a folder of sources is swept.
+TEST(OfficeBatch, AUsersFilesNamedLikeTheOfficesStayBesideOutputsAndSources) {
+    Tree tree;
+    for (int i = 1; i <= 3; ++i) tree.sample(QStringLiteral("in/doc %1.odt").arg(i));
+    const QStringList users{"lu2023report.tmp", "lu77draft.tmp"};
+    const QStringList folders{"in", "out"};
+    for (const QString& folder : folders) {
+        for (const QString& name : users) {
+            const QString path = tree.write(folder + u'/' + name, "a user's own notes");
+            // The fresh one is older than twice the run's time limit, the other looks long gone.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(
+                QDateTime::currentDateTime().addSecs(name == users[0] ? -600 : -86400 * 365),
+                QFileDevice::FileModificationTime));
+        }
+    }
+
+    const CommandRun intoOut = runConvert(
+        {"--timeout", "60", "--out", tree.path("out"), tree.path("in")}, tree.path("cache"));
+    const CommandRun beside = runConvert({"--timeout", "60", tree.path("in")}, tree.path("cache"));
+
+    EXPECT_EQ(intoOut.exitCode, 0) << intoOut.err.toStdString();
+    EXPECT_EQ(beside.exitCode, 0) << beside.err.toStdString();
+    for (const QString& folder : folders) {
+        for (const QString& name : users)
+            EXPECT_EQ(tree.read(folder + u'/' + name), "a user's own notes")
+                << (folder + u'/' + name).toStdString();
+        EXPECT_EQ(tree.names(folder).filter(".doc").size(), 3)
+            << tree.names(folder).join(' ').toStdString();
+    }
+}
+
+// An output folder that goes while the run converts into it is not made again
+// by the office: every file that ends after that fails, saying so, and every
+// file reported converted was put in place before (it went with the folder).
+TEST(OfficeBatch, AnOutputFolderRemovedMidRunFailsTheFilesAfterIt) {
+    Tree tree;
+    constexpr int kFiles = 16;
+    for (int i = 1; i <= kFiles; ++i)
+        tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
+    QDir().mkpath(tree.path("out"));
+    LiveRun run({"--jobs", "1", "--out", tree.path("out"), "--report", tree.path("report.json"),
+                 tree.path("in")},
+                tree.path("cache"));
+    ASSERT_TRUE(run.waitForConverted(2)) << run.out().toStdString();
+    // Moved away rather than deleted: what was put in place before is still seen.
+    ASSERT_TRUE(QDir().rename(tree.path("out"), tree.path("gone")));
+
+    EXPECT_EQ(run.finish(), 1) << run.err().toStdString();
+
+    const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
+    int failed = 0;
+    for (const auto& [source, record] : recordsBySource(report)) {
+        const QString name = QFileInfo(source).completeBaseName() + ".doc";
+        if (record["status"] == "converted") {
+            EXPECT_TRUE(isWord97File(tree.path("gone/" + name))) << name.toStdString();
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(record["status"], "failed") << name.toStdString();
+        const QString error = record["error"].toString();
+        EXPECT_TRUE(error.contains("cannot write into " + tree.path("out")) &&
+                    (error.endsWith("no such folder") || error.endsWith("removed during the run")))
+            << error.toStdString();
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(report["converted"].toInt() + failed, kFiles);
+    // A folder the office made again for a store under way holds no output.
+    EXPECT_TRUE(tree.names("out").filter(".doc").isEmpty())
+        << tree.names("out").join(' ').toStdString();
+}
+
 // An office ended at the time limit, the last of its run, leaves no socket in
 // the system's temporary folder.
 TEST(OfficeBatch, AnOfficeEndedAtTheTimeLimitLeavesNoSocket) {
@@ -361,18 +438,30 @@ QStringList journalsIn(const Tree& tree) {
     return QDir(tree.path("cache/larkspan")).entryList({"temporaries-*.list"}, QDir::Files);
 }
 
+// A store file of one of these offices: "lu", its number, its own letters. A
+// killed run's are left (only the run that started an office can tell them
+// from a user's file).
+bool isStoreFileOf(const QList<qint64>& offices, const QString& name) {
+    return std::any_of(offices.begin(), offices.end(), [&](qint64 pid) {
+        return QRegularExpression(QStringLiteral("^lu%1[0-9a-z]*\\.tmp$").arg(pid))
+            .match(name)
+            .hasMatch();
+    });
+}
+
 // A killed command's offices die with it; what they were writing is removed by
-// the next command's start.
+// the next command's start, but for their store files.
 TEST(OfficeBatch, AKilledCommandLeavesNothingAfterTheNextStart) {
     Tree tree;
     for (int i = 1; i <= 40; ++i)
         tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
     QDir().mkpath(tree.path("out"));
+    QList<qint64> offices;
     {
         LiveRun run({"--jobs", "2", "--out", tree.path("out"), tree.path("in")},
                     tree.path("cache"));
         ASSERT_TRUE(run.waitForConverted(2)) << run.out().toStdString();
-        const QList<qint64> offices = processesWithArgument(officeMark(run.pid()));
+        offices = processesWithArgument(officeMark(run.pid()));
         ::kill(static_cast<pid_t>(run.pid()), SIGKILL);
         run.finish();
         for (const qint64 office : offices) EXPECT_TRUE(endsWithin(office, 30000));
@@ -386,6 +475,7 @@ TEST(OfficeBatch, AKilledCommandLeavesNothingAfterTheNextStart) {
     EXPECT_TRUE(QDir(tree.path("cache/larkspan")).entryList({"temporaries-*"}).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty()) << profilesLeft(tree).join(' ').toStdString();
     for (const QString& name : tree.names("out")) {
+        if (isStoreFileOf(offices, name)) continue;
         EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
         EXPECT_TRUE(isWord97File(tree.path("out/" + name))) << name.toStdString();
     }
@@ -399,18 +489,22 @@ TEST(OfficeBatch, AKilledRunsTemporariesGoWithARerunThatHasAnotherCache) {
         tree.sample(QStringLiteral("in/doc %1.odt").arg(i, 2, 10, QChar(u'0')));
     QDir().mkpath(tree.path("out"));
     qint64 killed = 0;
+    QList<qint64> offices;
     {
         LiveRun run({"--jobs", "2", "--out", tree.path("out"), tree.path("in")},
                     tree.path("cache-killed"));
         ASSERT_TRUE(run.waitForConverted(2)) << run.out().toStdString();
         killed = run.pid();
-        const QList<qint64> offices = processesWithArgument(officeMark(killed));
+        offices = processesWithArgument(officeMark(killed));
         ::kill(static_cast<pid_t>(killed), SIGKILL);
         run.finish();
         for (const qint64 office : offices) EXPECT_TRUE(endsWithin(office, 30000));
     }
-    // What a store under way at the kill leaves, whether or not one was.
-    tree.write(QStringLiteral("out/.~larkspan-%1-0badf00d.doc").arg(killed), "partial");
+    // What a store under way at the kill leaves, whether or not one was, named
+    // as this machine's temporaries are.
+    const QString killedPrefix =
+        TemporaryNamePrefix().section(u'-', 0, 1) + QStringLiteral("-%1-").arg(killed);
+    tree.write("out/" + killedPrefix + "0badf00d.doc", "partial");
     // The rerun comes later than the time limit.
     for (const QString& name : tree.names("out")) {
         QFile file(tree.path("out/" + name));
@@ -424,11 +518,16 @@ TEST(OfficeBatch, AKilledRunsTemporariesGoWithARerunThatHasAnotherCache) {
         tree.path("cache-rerun"));
 
     EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
+    // A killed office's own store files cannot be told from a user's without
+    // its run: they stay, and nothing else does.
+    QStringList outputs;
     for (const QString& name : tree.names("out")) {
+        if (isStoreFileOf(offices, name)) continue;
+        outputs << name;
         EXPECT_TRUE(name.endsWith(".doc") && !name.startsWith('.')) << name.toStdString();
         EXPECT_TRUE(isWord97File(tree.path("out/" + name))) << name.toStdString();
     }
-    EXPECT_EQ(tree.names("out").size(), 20);
+    EXPECT_EQ(outputs.size(), 20);
 }
 
 // Two commands sharing one cache folder while their processes cannot see each

@@ -453,8 +453,41 @@ INSTANTIATE_TEST_SUITE_P(
                                   FailureNumber::kOfficeUnavailable},
                       StepFailure{"CloseAfterASave", "close", {168}, true},
                       // The output read back holds none of the source's text.
-                      StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}}),
+                      StepFailure{"OutputHoldsNoText", "outputContentCheck", {171}},
+                      // The office was ended while it read the output back.
+                      StepFailure{"ReadingBackEndsTheOffice",
+                                  "outputContentCheck",
+                                  {171},
+                                  false,
+                                  FailureNumber::kOfficeUnavailable}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The output folder removed while the office stores into it, and made again
+// by the office as it stores: neither that file nor the next counts as
+// converted, each reports why at its step, and neither lands in the new folder.
+TEST_F(ConversionRunTest, AnOutputFolderRemovedDuringTheRunIsNotWrittenIntoAgain) {
+    addSource("a.odt");
+    addSource("b.odt");
+    addSource("c.odt");
+    form->Text1->setText(out);
+    int saves = 0;
+    h.office.duringSave = [&] {
+        if (++saves != 2) return;
+        ASSERT_TRUE(QDir(out).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(out));
+    };
+    start();
+
+    EXPECT_EQ(reportedSteps(), (std::vector<int>{171, 160}));
+    for (const auto& report : h.dialogs.errorReports())
+        EXPECT_TRUE(report.prompt.contains("cannot write into " + QDir::cleanPath(out) +
+                                           ": it was removed during the run"))
+            << report.prompt.toStdString();
+    EXPECT_EQ(h.dialogs.prompts().last(),
+              "Done.\r\n\r\n2 of 3 files could not be converted; the messages before this one "
+              "say why.");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
 
 // The office names the hidden temporary it was writing and a place in its own
 // code; the report names the user's output instead, as the command's does.

@@ -122,7 +122,7 @@ TEST(OutputFile, NeverReplacesAFileThatAppearedUnaskedAndCarriesTheSourcesTime) 
     test::writeFile(file.temporary(), test::MinimalWord97Bytes());
     test::writeFile(output, "someone else's");
 
-    EXPECT_FALSE(file.commit(start, {}, false));
+    EXPECT_FALSE(file.commit(start, {}, Replaceable::none()));
     EXPECT_FALSE(file.isCommitted());
     EXPECT_FALSE(file.placeAt(output));
     EXPECT_TRUE(file.placeAt(dir.filePath("a (2).doc")));

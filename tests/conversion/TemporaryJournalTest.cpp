@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversion/TemporaryJournal.h"
+#include "conversion/office/OfficeLimits.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
@@ -101,7 +102,9 @@ TEST(TemporaryJournalTest, ATemporaryInAFolderNamedInLatin1IsSweptWithItsCompani
 
     TemporaryJournal::sweepEnded(cache.path());
 
-    EXPECT_EQ(ListFolder(folder), QStringList());
+    // An ended program's office number may name anyone's process by now: its
+    // store files cannot be told from a user's and stay.
+    EXPECT_EQ(ListFolder(folder), QStringList{QStringLiteral("lu4242abc.tmp")});
     EXPECT_EQ(namesIn(twin), ".~larkspan-1-0.doc .~lock..~larkspan-1-0.doc# lu4242abc.tmp");
     EXPECT_EQ(namesIn(cache.path()), "");
 }
@@ -141,61 +144,118 @@ qint64 endedProcessId() {
     return child;
 }
 
+// This machine's mark, as this program's temporaries carry it.
+QString thisMachinesMark() {
+    return TemporaryNamePrefix().section(u'-', 1, 1);
+}
+
 struct OrphanCase {
     const char* name;
-    // "%1" is the process number in the name.
+    // "%1" is the mark of the machine, "%2" the process number in the name.
     const char* file;
+    // The mark in the name is this machine's, not another's.
+    bool thisMachine;
     bool livingProcess;
-    int minutesOld;
+    std::chrono::minutes age;
     bool removed;
 };
+
+constexpr auto kUnseenAge =
+    std::chrono::duration_cast<std::chrono::minutes>(OfficeLimits::kUnseenTemporaryAge);
 
 class OrphanedTemporaries : public ::testing::TestWithParam<OrphanCase> {};
 
 // What a killed run left in an output folder goes at the next run, even when
-// that run has another cache and so no journal of it.
-TEST_P(OrphanedTemporaries, GoOnlyWhenNoLiveProcessClaimsThemAndTheyAreOld) {
+// that run has another cache and so no journal of it; nothing else does, and
+// nothing that a run this one cannot see may still be storing, however short
+// this run's own time limit is.
+TEST_P(OrphanedTemporaries, GoOnlyWhenProvablyOursAndNoRunMayStillWriteThem) {
     const OrphanCase& c = GetParam();
     QTemporaryDir output;
     const qint64 owner = c.livingProcess ? ::getppid() : endedProcessId();
-    const QString file = writeFile(output.filePath(QString::fromUtf8(c.file).arg(owner)));
+    const QString mark = c.thisMachine ? thisMachinesMark() : QStringLiteral("0123456789ab");
+    ASSERT_EQ(mark.size(), 12);
+    ASSERT_NE(thisMachinesMark(), QStringLiteral("0123456789ab"));
+    const QString name = QString::fromUtf8(c.file)
+                             .replace(QStringLiteral("%1"), mark)
+                             .replace(QStringLiteral("%2"), QString::number(owner));
+    const QString file = writeFile(output.filePath(name));
     const QString lock = writeFile(output.filePath(".~lock." + QFileInfo(file).fileName() + '#'));
-    const QDateTime written = QDateTime::currentDateTime().addSecs(-60 * c.minutesOld);
+    const QDateTime written =
+        QDateTime::currentDateTime().addSecs(-std::chrono::seconds(c.age).count());
     for (const QString& path : {file, lock}) {
         QFile touched(path);
         ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
         ASSERT_TRUE(touched.setFileTime(written, QFileDevice::FileModificationTime));
     }
 
-    SweepOrphanedTemporaries(output.path(), std::chrono::minutes(6));
+    SweepOrphanedTemporaries(output.path());
 
     EXPECT_EQ(QFile::exists(file), !c.removed) << namesIn(output.path());
     EXPECT_EQ(QFile::exists(lock), !c.removed) << namesIn(output.path());
 }
 
+using std::chrono::minutes;
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrphanedTemporaries,
     ::testing::Values(
-        OrphanCase{"AnEndedRunsOldOutputGoesWithItsLock", ".~larkspan-%1-0a1b2c3d.doc", false, 30,
-                   true},
-        OrphanCase{"AnEndedRunsOldProbeGoes", ".~larkspan-probe-%1-0a1b2c3d", false, 30, true},
-        OrphanCase{"AYoungOneMayBeAnotherHostsAndStays", ".~larkspan-%1-0a1b2c3d.doc", false, 1,
+        OrphanCase{"AnEndedRunsOutputGoesWithItsLock", ".~larkspan-%1-%2-0a1b2c3d.doc", true, false,
+                   minutes(1), true},
+        OrphanCase{"AnEndedRunsProbeGoes", ".~larkspan-probe-%1-%2-0a1b2c3d", true, false,
+                   minutes(1), true},
+        OrphanCase{"OneJustWrittenMayStillBeItsDyingOfficesAndStays",
+                   ".~larkspan-%1-%2-0a1b2c3d.doc", true, false, minutes(0), false},
+        OrphanCase{"OneOfALiveProcessStays", ".~larkspan-%1-%2-0a1b2c3d.doc", true, true,
+                   kUnseenAge * 2, false},
+        OrphanCase{"AnotherMachinesStaysWhileItsRunMayStillStoreIt",
+                   ".~larkspan-%1-%2-0a1b2c3d.doc", false, false, kUnseenAge - minutes(60), false},
+        OrphanCase{"AnotherMachinesGoesPastTheLongestCalls", ".~larkspan-%1-%2-0a1b2c3d.doc", false,
+                   false, kUnseenAge + minutes(60), true},
+        // Every pod of a cluster may run its command as the same number.
+        OrphanCase{"AnotherMachinesWithALiveNumberHereGoesPastTheLongestCalls",
+                   ".~larkspan-%1-%2-0a1b2c3d.doc", false, true, kUnseenAge + minutes(60), true},
+        OrphanCase{"ANameWithoutAMarkStays", ".~larkspan-%2-0a1b2c3d.doc", true, false,
+                   kUnseenAge * 2, false},
+        OrphanCase{"AUsersHiddenFileStays", ".~larkspan-notes-%2.doc", true, false, kUnseenAge * 2,
                    false},
-        OrphanCase{"OneOfALiveProcessStays", ".~larkspan-%1-0a1b2c3d.doc", true, 30, false},
-        OrphanCase{"AUsersHiddenFileStays", ".~larkspan-notes-%1.doc", false, 30, false}),
+        OrphanCase{"AUsersFileNamedLikeAnOfficeStoreStays", "lu2023report.tmp", true, false,
+                   kUnseenAge * 2, false},
+        OrphanCase{"AStoreFileOfAnEndedOfficeStays", "lu%2k36y.tmp", true, false, kUnseenAge * 2,
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A store under way when the run was killed leaves the office's lock (made
-// before the temporary's last write) and its store file, named after an office
-// that is gone.
-TEST(OrphanedTemporaries, TheOfficesLockAndOldStoreFilesOfAnEndedOfficeGoToo) {
+// The office's store files go only with the office of this run that made
+// them, and only those it made since it was given the output: a user's file
+// that carries the office's number, or an older one, stays.
+TEST(OfficeStoreFiles, OnlyThoseOfTheRunsOwnOfficeMadeSinceItsStoreGo) {
+    QTemporaryDir output;
+    const qint64 office = 2023;
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-60);
+    const QString made = writeFile(output.filePath("lu2023k36y.tmp"));
+    const QString older = writeFile(output.filePath("lu2023abc.tmp"));
+    const QString usersOwn = writeFile(output.filePath("lu2023 report.tmp"));
+    const QString another = writeFile(output.filePath("lu4242k36y.tmp"));
+    QFile touched(older);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(since.addSecs(-3600), QFileDevice::FileModificationTime));
+
+    RemoveOfficeStoreFiles({output.path() + u'/', office, since});
+
+    EXPECT_EQ(namesIn(output.path()), "lu2023 report.tmp lu2023abc.tmp lu4242k36y.tmp");
+    RemoveOfficeStoreFiles({output.path() + u'/', 0, since});
+    EXPECT_EQ(namesIn(output.path()), "lu2023 report.tmp lu2023abc.tmp lu4242k36y.tmp");
+}
+
+// A store under way when the run was killed leaves the office's lock, made
+// before the temporary's last write: it goes with the temporary.
+TEST(OrphanedTemporaries, TheOfficesLockOfAnEndedRunsTemporaryGoesToo) {
     QTemporaryDir output;
     const qint64 ended = endedProcessId();
-    const QString name = QStringLiteral(".~larkspan-%1-0a1b2c3d.doc").arg(ended);
+    const QString name =
+        QStringLiteral(".~larkspan-%1-%2-0a1b2c3d.doc").arg(thisMachinesMark()).arg(ended);
     const QString file = writeFile(output.filePath(name));
     const QString lock = writeFile(output.filePath(".~lock." + name + '#'));
     const QString store = writeFile(output.filePath(QStringLiteral("lu%1k36y.tmp").arg(ended)));
-    const QString young = writeFile(output.filePath(QStringLiteral("lu%1abc.tmp").arg(ended)));
     for (const auto& [path, minutes] : {std::pair{lock, 40}, {file, 30}, {store, 30}}) {
         QFile touched(path);
         ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
@@ -203,9 +263,9 @@ TEST(OrphanedTemporaries, TheOfficesLockAndOldStoreFilesOfAnEndedOfficeGoToo) {
                                         QFileDevice::FileModificationTime));
     }
 
-    SweepOrphanedTemporaries(output.path(), std::chrono::minutes(6));
+    SweepOrphanedTemporaries(output.path());
 
-    EXPECT_EQ(namesIn(output.path()), QFileInfo(young).fileName().toStdString());
+    EXPECT_EQ(namesIn(output.path()), QFileInfo(store).fileName().toStdString());
 }
 
 }  // namespace

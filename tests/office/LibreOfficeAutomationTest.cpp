@@ -197,6 +197,28 @@ TEST(OutputContentCheckTest, AnOutputWithNoneOfTheSourceTextIsRefused) {
     }
 }
 
+// An office killed while it reads the output back read nothing: the check
+// fails, so the window fails the file at its step, keeping an older output, as
+// the command does; it must not pass as if the output had been read.
+TEST(OutputContentCheckTest, AnOfficeKilledWhileReadingBackFailsTheCheck) {
+    LibreOfficeAutomation& office = sharedOffice();
+    const QString output = sourcePath(QStringLiteral("read back cut short.doc"));
+    QFile::remove(output);
+    convertLikeTheWindow(office, plainSource(), kWriter, output);
+    ASSERT_TRUE(isWord97File(output));
+    const qint64 killed = office.officeProcessId();
+    ResumeAtExit resume(killed);
+    // Stopped, the office cannot finish reading before it is killed.
+    stopProcess(killed);
+    QTimer::singleShot(0, [killed] { ::kill(static_cast<pid_t>(killed), SIGKILL); });
+
+    const Failure failure = failureOf([&] { office.outputContentCheck(plainSource())(output); });
+
+    EXPECT_EQ(failure.number(), FailureNumber::kOfficeUnavailable);
+    expectConversionWorks(office);
+    EXPECT_NE(office.officeProcessId(), killed);
+}
+
 // The summary is taken by the collector inside the office: its library is
 // mapped into the office's process once an output has been read back.
 TEST(OutputContentCheckTest, TheOfficeTakesTheSummaryInItsOwnProcess) {

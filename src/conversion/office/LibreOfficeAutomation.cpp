@@ -74,10 +74,12 @@ struct LibreOfficeAutomation::Private {
                     return JudgeContent(original, &output, {}, ContentPolicy{});
                 },
                 true);
-        } catch (const Failure&) {
-            // Reading back is a check on top of the format's: an office that
-            // cannot do it leaves the save as the format check found it.
-            return {};
+        } catch (const Failure& failure) {
+            // An office ended during it (killed, past a limit) read nothing: the
+            // file fails, as the command's does, and an older output stays.
+            if (failure.number() == FailureNumber::kOfficeUnavailable || !isRunning()) throw;
+            // One that could not read the output names it as a loss, as the command does.
+            verdict = JudgeContent(ContentSummary{}, nullptr, failure.description(), {});
         }
         if (verdict->refuses())
             throw Failure(FailureNumber::kAutomationError, verdict->text(source, temporary));

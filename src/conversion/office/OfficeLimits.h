@@ -68,6 +68,13 @@ struct OfficeLimits {
     // it is gone, and a process that is stuck in the kernel is not waited for
     // forever.
     static constexpr auto kKillWait = std::chrono::seconds(5);
+
+    // A hidden temporary of a run this one cannot see (another host, boot or
+    // process namespace) may still be in use until its store and what follows
+    // it (a close, a read-back), each under a call limit that a user may raise
+    // to the longest, are over: the sweep leaves younger ones, whatever this
+    // run's own limit is.
+    static constexpr std::chrono::milliseconds kUnseenTemporaryAge = 2 * kLongestCallTimeLimit;
 };
 
 }  // namespace larkspan
