@@ -468,7 +468,7 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      // second table's.
                      "r0c98\tr0c99",
                      {QStringLiteral("1 table of 100 columns split into 2 tables")},
-                     {QStringLiteral("1 table of 100 columns kept 63")}},
+                     {QStringLiteral("37 of 100 columns of 1 table (63 kept)")}},
     // Pasted before a paragraph with text, the second table would touch the first,
     // and the Word file would make them one table of two rows again.
     RealDocumentCase{
@@ -479,7 +479,7 @@ const std::vector<RealDocumentCase> kRealDocuments{
         104,
         "After the table",
         {QStringLiteral("1 table of 100 columns split into 2 tables")},
-        {QStringLiteral("1 table of 100 columns kept 63")}},
+        {QStringLiteral("37 of 100 columns of 1 table (63 kept)")}},
     // A Word file drops a frame inside a frame with all it holds, and a table in
     // a section inside a frame (its words arrive as paragraphs).
     RealDocumentCase{
@@ -530,7 +530,7 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      260,
                      "r1c128\tr1c129",
                      {QStringLiteral("1 table of 130 columns split into 3 tables")},
-                     {QStringLiteral("1 table of 130 columns kept 63")}}};
+                     {QStringLiteral("67 of 130 columns of 1 table (63 kept)")}}};
 
 std::vector<RealDocumentCase> reshapedDocuments() {
     std::vector<RealDocumentCase> reshaped;

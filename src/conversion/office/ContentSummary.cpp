@@ -210,9 +210,10 @@ std::vector<int> narrowedTables(const ContentSummary& source, const ContentSumma
         const int columns = source.tableShapes[i].columns;
         if (columns <= widest || arrivedSplit(output, source.tableShapes[i])) continue;
         narrowed.push_back(static_cast<int>(i));
-        losses.push_back(
-            {QStringLiteral("1 table of %1 columns").arg(columns),
-             QStringLiteral("1 table of %1 columns kept %2").arg(columns).arg(widest)});
+        // The warning and the report say the same: what of the table is gone.
+        const QString brief =
+            QStringLiteral("%1 of %2 columns of 1 table").arg(columns - widest).arg(columns);
+        losses.push_back({brief, QStringLiteral("%1 (%2 kept)").arg(brief).arg(widest)});
     }
     return narrowed;
 }
@@ -310,6 +311,16 @@ void compareLabels(const ContentSummary& source, const ContentSummary& output,
             itemsLoss(source, lost, places, source.labels.size(), "list number", "list numbers"));
 }
 
+// A frame a Word 2007 file keeps comes back as a drawing shape with a text
+// box: the output's text boxes beyond the source's stand for its missing
+// frames, and are no drawing shapes of the source's. What the frame held is
+// compared word by word.
+int framesAsTextBoxes(const ContentSummary& source, const ContentSummary& output) {
+    const int missing = source.frames - source.openedFrames - output.frames;
+    const int surplus = output.textBoxes - source.textBoxes;
+    return std::max(0, std::min(missing, surplus));
+}
+
 }  // namespace
 
 void ContentSummary::addText(const QString& text, int place) {
@@ -362,7 +373,9 @@ QString ContentSummary::placeText(int place) const {
         return QStringLiteral("in the %1 of page style \u201c%2\u201d").arg(kind, detail);
     if (kind == u"footnote" || kind == u"endnote" || kind == u"comment")
         return QStringLiteral("in a ") + kind;
-    if (kind == u"shape") return QStringLiteral("in a drawing shape");
+    if (kind == u"shape")
+        return detail.isEmpty() ? QStringLiteral("in a drawing shape")
+                                : QStringLiteral("in drawing shape \u201c%1\u201d").arg(detail);
     return QStringLiteral("in the document");
 }
 
@@ -371,6 +384,7 @@ QJsonObject ContentSummary::toJson() const {
         {QStringLiteral("words"), static_cast<int>(words.size())},
         {QStringLiteral("fields"), static_cast<int>(fields.size())},
         {QStringLiteral("list_numbers"), static_cast<int>(labels.size())},
+        {QStringLiteral("text_boxes"), textBoxes},
         {QStringLiteral("pages"), pages < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(pages)}};
     for (const Kind& kind : kKinds) counts.insert(QLatin1String(kind.key), this->*kind.count);
     for (const Linked& linked : kLinked)
@@ -402,9 +416,13 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
     compareFields(source, output, unmatched, comparison.losses);
     compareLabels(source, output, comparison.losses);
 
+    const int asTextBoxes = framesAsTextBoxes(source, output);
     for (const Kind& kind : kKinds) {
         const int expected = source.*kind.count - (kind.excused ? source.*kind.excused : 0);
-        const int lost = expected - output.*kind.count;
+        int arrived = output.*kind.count;
+        if (kind.count == &ContentSummary::frames) arrived += asTextBoxes;
+        if (kind.count == &ContentSummary::shapes) arrived -= asTextBoxes;
+        const int lost = expected - arrived;
         if (lost <= 0) continue;
         const QString text = QStringLiteral("%1 of %2 %3")
                                  .arg(lost)

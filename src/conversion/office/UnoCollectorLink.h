@@ -28,6 +28,6 @@ ContentSummary summaryByCollector(const Reference<css::task::XJob>& collector,
                                   bool everyPageStyle);
 ReshapeCounts reshapeByCollector(const Reference<css::task::XJob>& collector,
                                  const Reference<css::lang::XComponent>& document,
-                                 bool splitWideTables);
+                                 const Reshaping& reshaping);
 
 }  // namespace larkspan::uno

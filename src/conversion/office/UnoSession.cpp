@@ -116,9 +116,9 @@ struct UnoSession::Private : UnoConnection {
     }
 
     ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
-                          bool splitWideTables = true) override {
-        if (!contentCollector().is()) return reshapeForWord97(document, splitWideTables);
-        return reshapeByCollector(collector, document, splitWideTables);
+                          const Reshaping& reshaping = kWord97Reshaping) override {
+        if (!contentCollector().is()) return reshapeForWord97(document, reshaping);
+        return reshapeByCollector(collector, document, reshaping);
     }
 
     // The output is loaded, summarised and closed in the office in one call when
@@ -254,9 +254,10 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
-                // Word 97 holds 63 columns; the other formats reshaped hold more.
-                if (reshaped)
-                    *reshaped = d_->reshape(document, outputFilter == Word97Format().filter);
+                if (reshaped) {
+                    const OutputFormat* format = FindOutputFormatByFilter(outputFilter);
+                    *reshaped = d_->reshape(document, format ? format->reshaping : Reshaping());
+                }
                 if (summary && reshaped) summary->openedFrames = reshaped->openedFrames;
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
