@@ -436,7 +436,7 @@ TEST(ContentSummaryTest, EveryCountKeepsItsReportKey) {
               R"({"comments":8,"drawing_shapes":5,"embedded_objects":3,"endnotes":7,"fields":0,)"
               R"("footnotes":6,"frames":4,"images":2,"linked_images":9,"linked_objects":11,)"
               R"("linked_sections":10,"list_numbers":0,"pages":12,"tables":1,"text_boxes":13,)"
-              R"("words":2})");
+              R"("words":2,"words_as_written":null})");
 }
 
 }  // namespace
