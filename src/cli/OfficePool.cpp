@@ -75,8 +75,7 @@ public:
           format_(format),
           times_(times),
           check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss},
-                 reshape &&
-                     (format.name == QLatin1String("doc") || format.name == QLatin1String("rtf"))},
+                 reshape && format.reshaping.any()},
           placement_(records, existing) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);

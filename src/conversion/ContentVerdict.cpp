@@ -30,6 +30,8 @@ ContentVerdict JudgeContent(const ContentSummary& source, const ContentSummary* 
     } else {
         // A pdf cannot be read back; what the source links to is missing all the same.
         verdict.losses = LinkedContentLosses(source);
+        const std::vector<ContentLoss> whileLoading = LostWhileLoading(source);
+        verdict.losses.insert(verdict.losses.end(), whileLoading.begin(), whileLoading.end());
         if (!readBackFailure.isEmpty())
             verdict.losses.push_back(
                 {QStringLiteral("its read-back check"),

@@ -14,17 +14,26 @@ QByteArray readAll(const QString& path) {
 }
 
 const std::array<OutputFormat, 5>& formats() {
+    // What each format is reshaped for is what a plain export to it was measured
+    // to drop. An RTF file holds a table of 100 columns, a Word file of either
+    // kind 63. A Word 2007 file keeps a frame inside a frame (as text boxes side
+    // by side) and a list that starts again.
+    constexpr Reshaping kRtf{true, true, false, true};
+    constexpr Reshaping kWord2007{false, true, true, false};
     static const std::array<OutputFormat, 5> table{{
         {QStringLiteral("doc"), QStringLiteral("MS Word 97"), QStringLiteral("doc"),
-         QStringLiteral("Word 97"), IsWord97Document, QStringLiteral("MS Word 97")},
+         QStringLiteral("Word 97"), IsWord97Document, QStringLiteral("MS Word 97"),
+         kWord97Reshaping},
         {QStringLiteral("docx"), QStringLiteral("MS Word 2007 XML"), QStringLiteral("docx"),
-         QStringLiteral("Word 2007-365"), IsWordXmlDocument, QStringLiteral("MS Word 2007 XML")},
+         QStringLiteral("Word 2007-365"), IsWordXmlDocument, QStringLiteral("MS Word 2007 XML"),
+         kWord2007},
         {QStringLiteral("rtf"), QStringLiteral("Rich Text Format"), QStringLiteral("rtf"),
-         QStringLiteral("Rich Text"), IsRtfDocument, QStringLiteral("Rich Text Format")},
+         QStringLiteral("Rich Text"), IsRtfDocument, QStringLiteral("Rich Text Format"), kRtf},
         {QStringLiteral("odt"), QStringLiteral("writer8"), QStringLiteral("odt"),
-         QStringLiteral("OpenDocument text"), IsOpenDocumentText, QStringLiteral("writer8")},
+         QStringLiteral("OpenDocument text"), IsOpenDocumentText, QStringLiteral("writer8"),
+         Reshaping()},
         {QStringLiteral("pdf"), QStringLiteral("writer_pdf_Export"), QStringLiteral("pdf"),
-         QStringLiteral("PDF"), IsPdfDocument, QString()},
+         QStringLiteral("PDF"), IsPdfDocument, QString(), Reshaping()},
     }};
     return table;
 }
@@ -38,6 +47,12 @@ const OutputFormat& Word97Format() {
 const OutputFormat* FindOutputFormat(const QString& name) {
     for (const OutputFormat& format : formats())
         if (format.name == name) return &format;
+    return nullptr;
+}
+
+const OutputFormat* FindOutputFormatByFilter(const QString& filter) {
+    for (const OutputFormat& format : formats())
+        if (format.filter == filter) return &format;
     return nullptr;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "office/ReshapeCounts.h"
+
 namespace larkspan {
 
 // A format an output can be written in: the office's export filter, the output's
@@ -21,12 +23,17 @@ struct OutputFormat {
     // The office's filter that reads such a file back into Writer; empty when
     // Writer cannot (pdf).
     QString importFilter;
+    // What of the loaded copy is reshaped before it is stored, so that the
+    // format holds it.
+    Reshaping reshaping;
 };
 
 // Word 97, the window's only format and the command's default.
 const OutputFormat& Word97Format();
 // The format of a name, or nullptr when there is none by that name.
 const OutputFormat* FindOutputFormat(const QString& name);
+// The format whose export filter this is, or nullptr.
+const OutputFormat* FindOutputFormatByFilter(const QString& filter);
 // Every name FindOutputFormat knows, in the order of the help text.
 QStringList OutputFormatNames();
 

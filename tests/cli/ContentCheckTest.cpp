@@ -10,6 +10,7 @@
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 namespace {
@@ -163,6 +164,8 @@ TEST(ContentCheck, ADocumentWhoseConversionKeepsEverythingLosesNothing) {
         EXPECT_EQ(counts["list_numbers"].toInt(), 2);
         EXPECT_EQ(record["content"]["output"]["list_numbers"].toInt(), 2);
         EXPECT_EQ(counts["pages"].toInt(), 1);
+        // Read from its XML too, but for the header's and the comment's words.
+        EXPECT_EQ(counts["words_as_written"].toInt(), 19);
     }
 }
 
@@ -468,7 +471,7 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      // second table's.
                      "r0c98\tr0c99",
                      {QStringLiteral("1 table of 100 columns split into 2 tables")},
-                     {QStringLiteral("1 table of 100 columns kept 63")}},
+                     {QStringLiteral("37 of 100 columns of 1 table (63 kept)")}},
     // Pasted before a paragraph with text, the second table would touch the first,
     // and the Word file would make them one table of two rows again.
     RealDocumentCase{
@@ -479,7 +482,7 @@ const std::vector<RealDocumentCase> kRealDocuments{
         104,
         "After the table",
         {QStringLiteral("1 table of 100 columns split into 2 tables")},
-        {QStringLiteral("1 table of 100 columns kept 63")}},
+        {QStringLiteral("37 of 100 columns of 1 table (63 kept)")}},
     // A Word file drops a frame inside a frame with all it holds, and a table in
     // a section inside a frame (its words arrive as paragraphs).
     RealDocumentCase{
@@ -530,7 +533,7 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      260,
                      "r1c128\tr1c129",
                      {QStringLiteral("1 table of 130 columns split into 3 tables")},
-                     {QStringLiteral("1 table of 130 columns kept 63")}}};
+                     {QStringLiteral("67 of 130 columns of 1 table (63 kept)")}}};
 
 std::vector<RealDocumentCase> reshapedDocuments() {
     std::vector<RealDocumentCase> reshaped;
@@ -595,6 +598,85 @@ TEST(ContentCheck, ReshapesAnRtfFileOnlyWhereItHelps) {
     EXPECT_EQ(texts(record["reshaped"]),
               (QStringList{"1 frame holding a frame opened so that what it holds arrives",
                            "1 list that starts again kept its numbers"}));
+}
+
+// The office's own business card: eleven frames, one holding a table in a
+// section. A .docx brings the frames back as text boxes and kept nothing of the
+// card's text as the check counted it; every format keeps it all.
+class BusinessCardTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BusinessCardTest, ArrivesWithNothingLost) {
+    const QString card = QStringLiteral(
+        "/usr/lib/libreoffice/share/template/common/offimisc/Businesscard-with-logo.ott");
+    if (!IsFilePresent(card)) GTEST_SKIP() << "the office ships no business card";
+    Tree tree;
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, card, {"--to", GetParam()});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("warning")) << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), "converted");
+    EXPECT_EQ(texts(record["lost"]), QStringList());
+    EXPECT_EQ(record["content"]["output"]["words"].toInt(),
+              record["content"]["source"]["words"].toInt());
+    EXPECT_EQ(record["content"]["source"]["frames"].toInt(), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BusinessCardTest, ::testing::Values("docx", "rtf", "odt", "doc"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A .docx holds 63 columns as a .doc does: the table is split; stored as
+// loaded, the warning and the report name the same loss.
+TEST(ContentCheck, ATableOf100ColumnsIsSplitForADocxAndNamedAlikeWhenNot) {
+    Tree tree;
+    const QString source = writeDocument(tree, "in/doc.odt", wideTable(100));
+    tree.write("out/.keep");
+
+    const CommandRun split = convert(tree, source, {"--to", "docx"});
+
+    EXPECT_EQ(split.exitCode, 0) << split.err.toStdString();
+    EXPECT_EQ(texts(onlyRecord(tree)["lost"]), QStringList());
+    EXPECT_EQ(texts(onlyRecord(tree)["reshaped"]),
+              QStringList{"1 table of 100 columns split into 2 tables"});
+
+    const CommandRun asLoaded = convert(tree, source, {"--to", "docx", "--reshape", "none"});
+
+    EXPECT_EQ(asLoaded.exitCode, 0) << asLoaded.err.toStdString();
+    EXPECT_EQ(texts(onlyRecord(tree)["lost"]),
+              QStringList{"37 of 100 columns of 1 table (63 kept)"});
+    EXPECT_TRUE(asLoaded.err.contains("larkspan-convert: warning: " + tree.path("out/doc.docx") +
+                                      " lost 37 of 100 columns of 1 table\n"))
+        << asLoaded.err.toStdString();
+}
+
+// The office loads a table declared with more than 256 columns as one column:
+// what it dropped is named from the source's own XML, though the output holds
+// all that was loaded.
+TEST(ContentCheck, WhatTheOfficeDropsWhileLoadingIsNamed) {
+    Tree tree;
+    QByteArray table =
+        R"(<table:table table:name="Wide"><table:table-column table:number-columns-repeated="300"/>)"
+        "<table:table-row>";
+    for (int i = 0; i < 5; ++i)
+        table += "<table:table-cell><text:p>r0c" + QByteArray::number(i) +
+                 "</text:p></table:table-cell>";
+    const QString source = writeDocument(
+        tree, "in/doc.odt", table + "</table:table-row></table:table><text:p>After</text:p>");
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(
+        texts(onlyRecord(tree)["lost"]),
+        (QStringList{"4 of 6 words (first: r0c1 r0c2 r0c3 r0c4) lost while loading the source",
+                     "4 of 5 columns of 1 table lost while loading the source (1 loaded)"}));
+    EXPECT_TRUE(
+        run.err.contains(" lost 4 words while loading and 4 of 5 columns of 1 table "
+                         "while loading\n"))
+        << run.err.toStdString();
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         ComparisonCase{"a_table_wider_than_the_format_is_named_not_its_words",
                        tableOf(100, 100),
                        tableOf(100, 63),
-                       {QStringLiteral("1 table of 100 columns kept 63")},
-                       QStringLiteral("1 table of 100 columns")},
+                       {QStringLiteral("37 of 100 columns of 1 table (63 kept)")},
+                       QStringLiteral("37 of 100 columns of 1 table")},
         ComparisonCase{"a_table_split_into_tables_one_after_the_other_is_no_loss",
                        tableOf(100, 100),
                        tablesOf(100, {63, 37}),
@@ -261,8 +261,46 @@ INSTANTIATE_TEST_SUITE_P(
         ComparisonCase{"a_split_table_short_of_columns_is_a_loss",
                        tableOf(100, 100),
                        tablesOf(100, {63, 30}),
-                       {QStringLiteral("1 table of 100 columns kept 63")},
-                       QStringLiteral("1 table of 100 columns")},
+                       {QStringLiteral("37 of 100 columns of 1 table (63 kept)")},
+                       QStringLiteral("37 of 100 columns of 1 table")},
+        // A Word 2007 file's frames come back as shapes with text boxes.
+        ComparisonCase{"frames_that_came_back_as_text_boxes_are_no_loss",
+                       summary("Designed by Ann", [](ContentSummary& s) { s.frames = 11; }),
+                       summary("Designed by Ann",
+                               [](ContentSummary& s) {
+                                   s.shapes = 11;
+                                   s.textBoxes = 11;
+                               }),
+                       {},
+                       {}},
+        ComparisonCase{"a_text_box_stands_for_one_frame_or_one_shape_not_both",
+                       summary("Designed by Ann",
+                               [](ContentSummary& s) {
+                                   s.frames = 2;
+                                   s.shapes = 1;
+                               }),
+                       summary("Designed by Ann",
+                               [](ContentSummary& s) {
+                                   s.shapes = 2;
+                                   s.textBoxes = 2;
+                               }),
+                       {QStringLiteral("1 of 1 drawing shapes")},
+                       QStringLiteral("1 of 1 drawing shapes")},
+        ComparisonCase{"a_frame_that_came_back_as_no_shape_is_a_loss",
+                       summary("Designed by Ann",
+                               [](ContentSummary& s) {
+                                   s.frames = 2;
+                                   s.shapes = 1;
+                                   s.textBoxes = 1;
+                               }),
+                       summary("Designed by",
+                               [](ContentSummary& s) {
+                                   s.shapes = 2;
+                                   s.textBoxes = 2;
+                               }),
+                       {QStringLiteral("1 of 3 words (first: ann) in the body"),
+                        QStringLiteral("1 of 2 frames")},
+                       QStringLiteral("1 word and 1 of 2 frames")},
         ComparisonCase{"each_kind_with_fewer_is_named",
                        summary("x",
                                [](ContentSummary& s) {
@@ -392,11 +430,13 @@ TEST(ContentSummaryTest, EveryCountKeepsItsReportKey) {
         c.linkedSections = 10;
         c.linkedObjects = 11;
         c.pages = 12;
+        c.textBoxes = 13;
     });
     EXPECT_EQ(QJsonDocument(s.toJson()).toJson(QJsonDocument::Compact),
               R"({"comments":8,"drawing_shapes":5,"embedded_objects":3,"endnotes":7,"fields":0,)"
               R"("footnotes":6,"frames":4,"images":2,"linked_images":9,"linked_objects":11,)"
-              R"("linked_sections":10,"list_numbers":0,"pages":12,"tables":1,"words":2})");
+              R"("linked_sections":10,"list_numbers":0,"pages":12,"tables":1,"text_boxes":13,)"
+              R"("words":2,"words_as_written":null})");
 }
 
 }  // namespace

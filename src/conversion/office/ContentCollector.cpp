@@ -33,7 +33,7 @@ public:
         bool countPages = false;
         bool everyPageStyle = false;
         bool reshape = false;
-        bool splitWideTables = true;
+        Reshaping reshaping = kWord97Reshaping;
         css::uno::Sequence<css::beans::PropertyValue> loading;
         Reference<css::task::XStatusIndicator> progress;
         for (const css::beans::NamedValue& argument : arguments) {
@@ -43,13 +43,18 @@ public:
                 argument.Value >>= everyPageStyle;
             if (argument.Name.equalsAscii(kCollectLoading)) argument.Value >>= loading;
             if (argument.Name.equalsAscii(kReshapeForWord97)) argument.Value >>= reshape;
+            if (argument.Name.equalsAscii(kReshapeOpensFrames))
+                argument.Value >>= reshaping.openFramesHoldingFrames;
+            if (argument.Name.equalsAscii(kReshapeFreesTables))
+                argument.Value >>= reshaping.freeTablesInFrames;
             if (argument.Name.equalsAscii(kReshapeSplitsWideTables))
-                argument.Value >>= splitWideTables;
+                argument.Value >>= reshaping.splitWideTables;
+            if (argument.Name.equalsAscii(kReshapeRestartsLists))
+                argument.Value >>= reshaping.restartLists;
             if (argument.Name.equalsAscii(kCollectProgress)) argument.Value >>= progress;
         }
         const WorkTicker ticker(progress);
-        if (document.is() && reshape)
-            return reshapedToAny(reshapeForWord97(document, splitWideTables));
+        if (document.is() && reshape) return reshapedToAny(reshapeForWord97(document, reshaping));
         if (document.is()) return collectContent(document, countPages).toAny();
         if (!loading.hasElements())
             throw css::lang::IllegalArgumentException("no document to collect", *this, 0);

@@ -16,6 +16,9 @@ struct ContentCounts {
     int objects = 0;
     int frames = 0;
     int shapes = 0;
+    // Shapes that carry a text box: how the office reads back a frame of a Word
+    // 2007 file.
+    int textBoxes = 0;
     int footnotes = 0;
     int endnotes = 0;
     int comments = 0;

@@ -210,9 +210,10 @@ std::vector<int> narrowedTables(const ContentSummary& source, const ContentSumma
         const int columns = source.tableShapes[i].columns;
         if (columns <= widest || arrivedSplit(output, source.tableShapes[i])) continue;
         narrowed.push_back(static_cast<int>(i));
-        losses.push_back(
-            {QStringLiteral("1 table of %1 columns").arg(columns),
-             QStringLiteral("1 table of %1 columns kept %2").arg(columns).arg(widest)});
+        // The warning and the report say the same: what of the table is gone.
+        const QString brief =
+            QStringLiteral("%1 of %2 columns of 1 table").arg(columns - widest).arg(columns);
+        losses.push_back({brief, QStringLiteral("%1 (%2 kept)").arg(brief).arg(widest)});
     }
     return narrowed;
 }
@@ -310,6 +311,79 @@ void compareLabels(const ContentSummary& source, const ContentSummary& output,
             itemsLoss(source, lost, places, source.labels.size(), "list number", "list numbers"));
 }
 
+// A frame a Word 2007 file keeps comes back as a drawing shape with a text
+// box: the output's text boxes beyond the source's stand for its missing
+// frames, and are no drawing shapes of the source's. What the frame held is
+// compared word by word.
+int framesAsTextBoxes(const ContentSummary& source, const ContentSummary& output) {
+    const int missing = source.frames - source.openedFrames - output.frames;
+    const int surplus = output.textBoxes - source.textBoxes;
+    return std::max(0, std::min(missing, surplus));
+}
+
+// Words the source's own XML holds beyond the loaded document's (headers and
+// footers aside, which that XML leaves out), when those words are missing from
+// it too.
+void writtenWordsLoss(const ContentSummary& source, std::vector<ContentLoss>& losses) {
+    const WrittenContent& written = *source.written;
+    Counts loaded;
+    qsizetype loadedWords = 0;
+    for (qsizetype i = 0; i < source.words.size(); ++i) {
+        const QString kind = source.places.value(source.wordPlaces[static_cast<std::size_t>(i)])
+                                 .section(u'\t', 0, 0);
+        if (kind == u"header" || kind == u"footer") continue;
+        ++loaded[source.words[i]];
+        ++loadedWords;
+    }
+    QStringList missing;
+    qsizetype missingCount = 0;
+    for (const QString& word : written.distinctWords) {
+        const int shortBy = written.wordCounts.value(word) - loaded.value(word);
+        if (shortBy <= 0) continue;
+        missingCount += shortBy;
+        if (missing.size() <= kWordsNamed) missing << word;
+    }
+    const qsizetype lost = std::min(missingCount, written.words - loadedWords);
+    if (lost <= 0) return;
+    QStringList named = missing.mid(0, kWordsNamed);
+    if (missing.size() > kWordsNamed) named << QStringLiteral("...");
+    losses.push_back({QStringLiteral("%1 %2 while loading")
+                          .arg(lost)
+                          .arg(QLatin1String(lost == 1 ? "word" : "words")),
+                      QStringLiteral("%1 of %2 words (first: %3) lost while loading the source")
+                          .arg(lost)
+                          .arg(written.words)
+                          .arg(named.join(u' '))});
+}
+
+// Tables the loaded document holds narrower than the XML wrote them, widest
+// against widest: the loaded document's headers may add tables, never take.
+void writtenTablesLoss(const ContentSummary& source, std::vector<ContentLoss>& losses) {
+    std::vector<int> written = source.written->tableWidths;
+    std::vector<int> loaded;
+    for (const auto& shape : source.tableShapes) loaded.push_back(shape.columns);
+    std::sort(written.rbegin(), written.rend());
+    std::sort(loaded.rbegin(), loaded.rend());
+    if (written.size() > loaded.size()) {
+        const std::size_t gone = written.size() - loaded.size();
+        losses.push_back({QStringLiteral("%1 %2 while loading")
+                              .arg(gone)
+                              .arg(QLatin1String(gone == 1 ? "table" : "tables")),
+                          QStringLiteral("%1 of %2 tables lost while loading the source")
+                              .arg(gone)
+                              .arg(written.size())});
+    }
+    for (std::size_t i = 0; i < std::min(written.size(), loaded.size()); ++i) {
+        const int width = loaded[i];
+        if (written[i] <= width) continue;
+        const QString lost =
+            QStringLiteral("%1 of %2 columns of 1 table").arg(written[i] - width).arg(written[i]);
+        losses.push_back(
+            {lost + QStringLiteral(" while loading"),
+             QStringLiteral("%1 lost while loading the source (%2 loaded)").arg(lost).arg(width)});
+    }
+}
+
 }  // namespace
 
 void ContentSummary::addText(const QString& text, int place) {
@@ -362,7 +436,9 @@ QString ContentSummary::placeText(int place) const {
         return QStringLiteral("in the %1 of page style \u201c%2\u201d").arg(kind, detail);
     if (kind == u"footnote" || kind == u"endnote" || kind == u"comment")
         return QStringLiteral("in a ") + kind;
-    if (kind == u"shape") return QStringLiteral("in a drawing shape");
+    if (kind == u"shape")
+        return detail.isEmpty() ? QStringLiteral("in a drawing shape")
+                                : QStringLiteral("in drawing shape \u201c%1\u201d").arg(detail);
     return QStringLiteral("in the document");
 }
 
@@ -371,6 +447,9 @@ QJsonObject ContentSummary::toJson() const {
         {QStringLiteral("words"), static_cast<int>(words.size())},
         {QStringLiteral("fields"), static_cast<int>(fields.size())},
         {QStringLiteral("list_numbers"), static_cast<int>(labels.size())},
+        {QStringLiteral("text_boxes"), textBoxes},
+        {QStringLiteral("words_as_written"),
+         written ? QJsonValue(static_cast<qint64>(written->words)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("pages"), pages < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(pages)}};
     for (const Kind& kind : kKinds) counts.insert(QLatin1String(kind.key), this->*kind.count);
     for (const Linked& linked : kLinked)
@@ -402,9 +481,13 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
     compareFields(source, output, unmatched, comparison.losses);
     compareLabels(source, output, comparison.losses);
 
+    const int asTextBoxes = framesAsTextBoxes(source, output);
     for (const Kind& kind : kKinds) {
         const int expected = source.*kind.count - (kind.excused ? source.*kind.excused : 0);
-        const int lost = expected - output.*kind.count;
+        int arrived = output.*kind.count;
+        if (kind.count == &ContentSummary::frames) arrived += asTextBoxes;
+        if (kind.count == &ContentSummary::shapes) arrived -= asTextBoxes;
+        const int lost = expected - arrived;
         if (lost <= 0) continue;
         const QString text = QStringLiteral("%1 of %2 %3")
                                  .arg(lost)
@@ -414,6 +497,8 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
     }
     const std::vector<ContentLoss> linked = LinkedContentLosses(source);
     comparison.losses.insert(comparison.losses.end(), linked.begin(), linked.end());
+    const std::vector<ContentLoss> whileLoading = LostWhileLoading(source);
+    comparison.losses.insert(comparison.losses.end(), whileLoading.begin(), whileLoading.end());
     return comparison;
 }
 
@@ -426,6 +511,14 @@ std::vector<ContentLoss> LinkedContentLosses(const ContentSummary& source) {
             QLatin1String(count == 1 ? linked.singular : linked.plural));
         losses.push_back({brief, LinkedNotFetchedText(brief, count)});
     }
+    return losses;
+}
+
+std::vector<ContentLoss> LostWhileLoading(const ContentSummary& source) {
+    std::vector<ContentLoss> losses;
+    if (!source.written) return losses;
+    writtenWordsLoss(source, losses);
+    writtenTablesLoss(source, losses);
     return losses;
 }
 

@@ -3,9 +3,11 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "ContentCounts.h"
+#include "conversion/WrittenContent.h"
 
 namespace larkspan {
 
@@ -42,6 +44,9 @@ struct ContentSummary : ContentCounts {
     // Frames that reshaping made ordinary paragraphs before the store: their
     // content is compared, they are not.
     int openedFrames = 0;
+    // The source as its own XML has it, when it could be read: what the office
+    // dropped while loading is named from it.
+    std::optional<WrittenContent> written;
 
     // Adds the words of literal text standing at place.
     void addText(const QString& text, int place = 0);
@@ -69,7 +74,8 @@ struct ContentComparison {
     bool noTextArrived = false;
 };
 
-// What the output lost of the source. Gains are no loss, nor is text that
+// What the output lost of the source, and what the office dropped of it while
+// loading (where the source was read as written). Gains are no loss, nor is text that
 // moved, nor a field the format keeps or turns into its text; sections are not
 // compared (Word 97 has none). Its cost grows with the size of the two
 // summaries, never with their product.
@@ -78,6 +84,11 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
 // What the source links to and safe loading never fetched: named, whatever
 // the output holds. CompareContent names these too.
 std::vector<ContentLoss> LinkedContentLosses(const ContentSummary& source);
+
+// What the office dropped of the source while loading it, by the source's own
+// XML (empty when it was not read): named whatever the output holds.
+// CompareContent names these too.
+std::vector<ContentLoss> LostWhileLoading(const ContentSummary& source);
 
 // "1 of 1 tables and 12 words": the briefs joined for one line.
 QString LossesBrief(const std::vector<ContentLoss>& losses);

@@ -63,12 +63,13 @@ struct LibreOfficeAutomation::Private {
         try {
             verdict = call(
                 {},
-                [sourceUrl = OfficeSourceUrl(source), inputFilter = WriterInputFilter(source),
-                 outputUrl = FileUrl(temporary),
+                [source, sourceUrl = OfficeSourceUrl(source),
+                 inputFilter = WriterInputFilter(source), outputUrl = FileUrl(temporary),
                  opened = reshapedUrl == OfficeSourceUrl(source) ? reshaped.openedFrames
                                                                  : 0](UnoSession& s) {
                     ContentSummary original = s.readBack(sourceUrl, inputFilter, false);
                     original.openedFrames = opened;
+                    original.written = ReadWrittenContent(source);
                     const ContentSummary output =
                         s.readBack(outputUrl, Word97Format().importFilter);
                     return JudgeContent(original, &output, {}, ContentPolicy{});

@@ -133,12 +133,13 @@ void OfficeEngine::follow(Work work, bool loadsDocument, const QString& document
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     auto content = std::make_shared<Content>();
-    Work work = [target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
+    Work work = [source, target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
                  inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
         content->source =
             session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
                                   check.reshape ? &content->reshaped : nullptr);
         if (!check.enabled || !content->source) return;
+        content->source->written = ReadWrittenContent(source);
         // Only an output that passes its format check is worth reading.
         if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
             try {

@@ -11,6 +11,26 @@ namespace larkspan {
 // last one.
 inline constexpr int kWordTableColumns = 63;
 
+// What a format needs reshaped before it is stored: each is what a plain export
+// to it was measured to drop.
+struct Reshaping {
+    // Frames that hold frames become ordinary paragraphs.
+    bool openFramesHoldingFrames = false;
+    // Tables in a section inside a frame leave the section.
+    bool freeTablesInFrames = false;
+    // Tables wider than kWordTableColumns become tables one after the other.
+    bool splitWideTables = false;
+    // Lists that start again get a list style of their own.
+    bool restartLists = false;
+
+    bool any() const {
+        return openFramesHoldingFrames || freeTablesInFrames || splitWideTables || restartLists;
+    }
+};
+
+// Everything: what a Word 97 file needs.
+inline constexpr Reshaping kWord97Reshaping{true, true, true, true};
+
 // What was changed in a loaded document so that the chosen format holds it.
 struct ReshapeCounts {
     // A table wider than the format allows, and the tables it became.

@@ -71,15 +71,19 @@ ContentSummary summaryByCollector(const Reference<css::task::XJob>& collector,
 
 ReshapeCounts reshapeByCollector(const Reference<css::task::XJob>& collector,
                                  const Reference<css::lang::XComponent>& document,
-                                 bool splitWideTables,
+                                 const Reshaping& reshaping,
                                  const Reference<css::task::XStatusIndicator>& progress) {
     const css::beans::NamedValue arguments[] = {
         {OUString::createFromAscii(kCollectDocument), Any(document)},
         {OUString::createFromAscii(kReshapeForWord97), Any(true)},
-        {OUString::createFromAscii(kReshapeSplitsWideTables), Any(splitWideTables)},
+        {OUString::createFromAscii(kReshapeOpensFrames), Any(reshaping.openFramesHoldingFrames)},
+        {OUString::createFromAscii(kReshapeFreesTables), Any(reshaping.freeTablesInFrames)},
+        {OUString::createFromAscii(kReshapeSplitsWideTables), Any(reshaping.splitWideTables)},
+        {OUString::createFromAscii(kReshapeRestartsLists), Any(reshaping.restartLists)},
         {OUString::createFromAscii(kCollectProgress), Any(progress)},
     };
-    return reshapedFromAny(collector->execute(Sequence<css::beans::NamedValue>(arguments, 4)));
+    return reshapedFromAny(collector->execute(
+        Sequence<css::beans::NamedValue>(arguments, static_cast<sal_Int32>(std::size(arguments)))));
 }
 
 }  // namespace larkspan::uno

@@ -31,7 +31,7 @@ ContentSummary summaryByCollector(const Reference<css::task::XJob>& collector,
                                   const Reference<css::task::XStatusIndicator>& progress);
 ReshapeCounts reshapeByCollector(const Reference<css::task::XJob>& collector,
                                  const Reference<css::lang::XComponent>& document,
-                                 bool splitWideTables,
+                                 const Reshaping& reshaping,
                                  const Reference<css::task::XStatusIndicator>& progress);
 
 }  // namespace larkspan::uno

@@ -25,11 +25,11 @@ struct UnoConnection {
     // Every load, store and dispatch asks it, so that no dialog waits unseen.
     rtl::Reference<QuietInteractionHandler> handler = new QuietInteractionHandler;
 
-    // Reshapes a loaded document for a Word 97 file, inside the office when it
-    // could load our collector: each of the reshaping's questions is a round
-    // trip otherwise.
+    // Reshapes a loaded document as a format needs (a Word 97 file by
+    // default), inside the office when it could load our collector: each of
+    // the reshaping's questions is a round trip otherwise.
     virtual ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
-                                  bool splitWideTables = true) = 0;
+                                  const Reshaping& reshaping = kWord97Reshaping) = 0;
 };
 
 }  // namespace larkspan::uno

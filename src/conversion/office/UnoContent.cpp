@@ -302,9 +302,19 @@ void addShapes(Walker& walker, CollectedContent& summary, const Reference<XIndex
             continue;
         }
         ++summary.shapes;
-        // A text box's text stands in its frame, walked with the frames.
-        if (!flag(shape, "TextBox", false))
-            walker.walk(Reference<css::text::XText>(shape, UNO_QUERY), "shape", OUString(), false);
+        OUString name;
+        optionalProperty(shape, "Name") >>= name;
+        // A text box's text stands in a frame of its own that no frame list
+        // names (a Word 2007 file's frames come back so); the shape's own text
+        // is then empty.
+        Reference<css::text::XText> text;
+        if (flag(shape, "TextBox", false)) {
+            ++summary.textBoxes;
+            optionalProperty(shape, "TextBoxContent") >>= text;
+        } else {
+            text.set(shape, UNO_QUERY);
+        }
+        walker.walk(text, "shape", name, false);
     }
 }
 
@@ -451,7 +461,7 @@ constexpr int ContentCounts::*kCounts[] = {
     &ContentCounts::frames,         &ContentCounts::shapes,        &ContentCounts::footnotes,
     &ContentCounts::endnotes,       &ContentCounts::comments,      &ContentCounts::linkedImages,
     &ContentCounts::linkedSections, &ContentCounts::linkedObjects, &ContentCounts::pages,
-    &ContentCounts::adjacentTables,
+    &ContentCounts::adjacentTables, &ContentCounts::textBoxes,
 };
 
 }  // namespace

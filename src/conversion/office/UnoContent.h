@@ -26,7 +26,7 @@ struct CollectedContent : ContentCounts {
     std::vector<sal_Int32> placeOf;
     // "kind\tdetail\theading": kind is body, table, frame, header, footer,
     // footnote, endnote, comment or shape; detail names the table (its index into
-    // tableShapes), frame or page style; heading is the heading the place falls
+    // tableShapes), frame, shape or page style; heading is the heading the place falls
     // under, if any.
     std::vector<OUString> places;
     // Rows and columns of each table, nested ones included, in the order met.

@@ -283,17 +283,19 @@ ReshapeCounts reshapedFromAny(const Any& value) {
 }
 
 ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
-                               bool splitWideTables) {
+                               const Reshaping& reshaping) {
     ReshapeCounts counts;
     const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
     if (!text.is()) return counts;
     const Reference<css::frame::XModel> model(document, UNO_QUERY);
     const Reference<css::frame::XController> controller =
         model.is() ? model->getCurrentController() : nullptr;
-    counts.openedFrames = openFramesHoldingFrames(document, controller);
-    counts.freedTables = freeTablesFromSectionsInFrames(document);
-    if (splitWideTables) splitTablesApart(text->getText(), controller, counts);
-    counts.restartedLists = restartListsApart(document, text->getText());
+    if (reshaping.openFramesHoldingFrames)
+        counts.openedFrames = openFramesHoldingFrames(document, controller);
+    if (reshaping.freeTablesInFrames) counts.freedTables = freeTablesFromSectionsInFrames(document);
+    if (reshaping.splitWideTables) splitTablesApart(text->getText(), controller, counts);
+    if (reshaping.restartLists)
+        counts.restartedLists = restartListsApart(document, text->getText());
     return counts;
 }
 

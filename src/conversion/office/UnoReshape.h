@@ -12,15 +12,15 @@
 
 namespace larkspan::uno {
 
-// Opens frames of the body that hold frames, takes tables in frames out of their
-// sections, splits each table wider than a Word 97 file allows into tables one
-// after the other (with `splitWideTables`: an RTF file holds them), and gives
-// each list that starts again a list style of its own.
+// As `reshaping` asks: opens frames of the body that hold frames, takes tables
+// in frames out of their sections, splits each table wider than a Word 97 file
+// allows into tables one after the other, and gives each list that starts again
+// a list style of its own.
 // Changes only the loaded copy; a document that is no text document, or has no
 // view to copy tables through, is left as it is. Throws the office's exception
 // when the office fails.
 ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
-                               bool splitWideTables = true);
+                               const Reshaping& reshaping = kWord97Reshaping);
 
 // As it crosses the pipe. reshapedFromAny throws css::lang::IllegalArgumentException
 // for anything else.
@@ -28,8 +28,11 @@ Any reshapedToAny(const ReshapeCounts& counts);
 ReshapeCounts reshapedFromAny(const Any& value);
 
 // The collector's job argument that asks it to reshape its Document instead, and
-// whether wide tables are split then (true when not given).
+// the arguments that say what it does then (each true when not given).
 inline constexpr char kReshapeForWord97[] = "ReshapeForWord97";
+inline constexpr char kReshapeOpensFrames[] = "ReshapeOpensFrames";
+inline constexpr char kReshapeFreesTables[] = "ReshapeFreesTables";
 inline constexpr char kReshapeSplitsWideTables[] = "ReshapeSplitsWideTables";
+inline constexpr char kReshapeRestartsLists[] = "ReshapeRestartsLists";
 
 }  // namespace larkspan::uno

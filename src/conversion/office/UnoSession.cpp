@@ -120,12 +120,12 @@ struct UnoSession::Private : UnoConnection {
     }
 
     ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
-                          bool splitWideTables = true) override {
+                          const Reshaping& reshaping = kWord97Reshaping) override {
         if (!contentCollector().is()) {
             const WorkTicker ticker(handler->progress());
-            return reshapeForWord97(document, splitWideTables);
+            return reshapeForWord97(document, reshaping);
         }
-        return reshapeByCollector(collector, document, splitWideTables, handler->progress());
+        return reshapeByCollector(collector, document, reshaping, handler->progress());
     }
 
     // The output is loaded, summarised and closed in the office in one call when
@@ -262,9 +262,10 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
-                // Word 97 holds 63 columns; the other formats reshaped hold more.
-                if (reshaped)
-                    *reshaped = d_->reshape(document, outputFilter == Word97Format().filter);
+                if (reshaped) {
+                    const OutputFormat* format = FindOutputFormatByFilter(outputFilter);
+                    *reshaped = d_->reshape(document, format ? format->reshaping : Reshaping());
+                }
                 if (summary && reshaped) summary->openedFrames = reshaped->openedFrames;
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
