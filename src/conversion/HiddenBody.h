@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace larkspan {
@@ -14,14 +15,33 @@ namespace larkspan {
 // office is given that copy instead; the source file is never written.
 
 // Whether the body of a package's content.xml is such a body: at least one
-// section that may be hidden, and no paragraph, heading or table outside one.
+// section that may be hidden, and no paragraph, heading or table outside one
+// (the text of a drawing or a frame on the page, and the record of tracked
+// changes, are no part of the body's text).
 bool IsOnlyHiddenSections(const QByteArray& contentXml);
-// Such a content.xml with an empty paragraph after the body's last section;
-// nullopt for any other, or for one in another encoding than the office's UTF-8.
-std::optional<QByteArray> WithParagraphAfterHiddenSections(const QByteArray& contentXml);
-// The whole document with that paragraph, kept in memory: a package with such a
-// content.xml, or a flat XML document (which is its own content). nullopt when
-// the file is neither or its body needs no such paragraph.
-std::optional<QByteArray> DocumentWithParagraphAfterHiddenSections(const QString& path);
+// Such a content.xml with an empty paragraph after the body's last section,
+// written again in UTF-8 whatever encoding it declared; nullopt for any other,
+// one the XML reader cannot decode, or one whose copy would pass `limit` bytes.
+std::optional<QByteArray> WithParagraphAfterHiddenSections(const QByteArray& contentXml,
+                                                           qint64 limit);
+
+// What the office is to be given for a source.
+struct DocumentForOffice {
+    enum class Kind {
+        kSource,   // the file itself: nothing to mend, or nothing that can be told
+        kMended,   // `bytes`: the whole document with that paragraph
+        kRefused,  // `reason`: the office would hang or guess, and it cannot be mended
+    };
+    Kind kind = Kind::kSource;
+    QByteArray bytes;
+    QString reason;
+};
+// For a package, or a flat XML document (which is its own content). The check
+// reads as it goes and stops as soon as the body shows a paragraph; a mended
+// copy is made only of a document of at most `limit` bytes (content and
+// package each), and a larger one whose body needs it is refused. A package
+// with two entries of one name is refused: which one the office reads is a
+// guess. `shownName` names the document in a reason.
+DocumentForOffice DocumentForTheOffice(const QString& path, const QString& shownName, qint64 limit);
 
 }  // namespace larkspan

@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -29,13 +32,64 @@ ZipPackage::ZipPackage(const QString& path) {
     }
     int error = 0;
     zip_t* zip = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!zip) return;
+    if (!zip) {
+        duplicateEntry_ = error == ZIP_ER_EXISTS;
+        return;
+    }
     archive_ = std::make_unique<Archive>();
     archive_->zip = zip;
     if (zip_get_num_entries(zip, 0) <= 0) archive_.reset();
 }
 
 ZipPackage::~ZipPackage() = default;
+
+namespace {
+
+// An entry read as it is inflated, a piece at a time.
+class EntryDevice final : public QIODevice {
+public:
+    EntryDevice(zip_file_t* file, qint64 limit) : file_(file), left_(limit) {
+        open(ReadOnly | Unbuffered);
+    }
+    ~EntryDevice() override { zip_fclose(file_); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        // One byte past the limit tells a longer entry from one of its size.
+        const zip_int64_t got =
+            zip_fread(file_, data, static_cast<zip_uint64_t>(std::min(size, left_ + 1)));
+        if (got < 0) setErrorString(QString::fromUtf8(zip_file_strerror(file_)));
+        if (got < 0 || got > left_) return -1;
+        left_ -= got;
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* const file_;
+    qint64 left_;
+};
+
+}  // namespace
+
+qint64 ZipPackage::entrySize(const QByteArray& name) const {
+    if (!archive_ || name.contains('\0')) return -1;
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat(archive_->zip, name.constData(), ZIP_FL_ENC_RAW, &status) != 0 ||
+        !(status.valid & ZIP_STAT_SIZE))
+        return -1;
+    return static_cast<qint64>(std::min<zip_uint64_t>(status.size, INT64_MAX));
+}
+
+std::unique_ptr<QIODevice> ZipPackage::open(const QByteArray& name, qint64 limit) const {
+    const qint64 size = entrySize(name);
+    if (size < 0 || size > limit) return nullptr;
+    zip_file_t* file = zip_fopen(archive_->zip, name.constData(), ZIP_FL_ENC_RAW);
+    if (!file) return nullptr;
+    return std::make_unique<EntryDevice>(file, limit);
+}
 
 std::optional<QByteArray> ZipPackage::read(const QByteArray& name, qint64 limit) const {
     if (!archive_ || name.contains('\0')) return std::nullopt;

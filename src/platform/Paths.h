@@ -87,6 +87,22 @@ bool IsFolder(const QString& path);
 // `error` when given, when it cannot be opened or read.
 std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 limit,
                                         QString* error = nullptr);
+// A user's file open for reading in pieces, closed with the object.
+class ReadableFile {
+public:
+    explicit ReadableFile(const QString& path);
+    ~ReadableFile();
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // Up to `size` bytes, again after a signal: how many (0 at the end), or -1
+    // with the errno in `error` when given.
+    qint64 read(char* data, qint64 size, int* error = nullptr);
+
+private:
+    int fd_ = -1;
+};
 // The size in bytes; -1 when it cannot be read.
 qint64 FileSize(const QString& path);
 // The last modification time; invalid when it cannot be read.

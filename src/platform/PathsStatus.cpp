@@ -118,6 +118,25 @@ std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 limit, QStri
     return bytes;
 }
 
+ReadableFile::ReadableFile(const QString& path) {
+    const auto native = nativeOrNothing(path);
+    if (native) fd_ = ::open(native->constData(), O_RDONLY | O_CLOEXEC);
+}
+
+ReadableFile::~ReadableFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+qint64 ReadableFile::read(char* data, qint64 size, int* error) {
+    for (;;) {
+        const ssize_t got = fd_ < 0 ? -1 : ::read(fd_, data, static_cast<size_t>(size));
+        if (got >= 0) return got;
+        if (fd_ >= 0 && errno == EINTR) continue;
+        if (error) *error = fd_ < 0 ? EBADF : errno;
+        return -1;
+    }
+}
+
 qint64 FileSize(const QString& path) {
     const auto status = StatusOf(path);
     return status ? status->size : -1;

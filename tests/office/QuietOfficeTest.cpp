@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringEncoder>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -54,11 +55,8 @@ QByteArray flatDocument(const QByteArray& encoding, const QByteArray& text) {
            "</office:text></office:body></office:document>";
 }
 
-// The office hangs on a body of only hidden sections. Larkspan gives such a
-// document a paragraph after them, but only in the office's own encoding: one
-// whose content is declared in Latin-1 hangs as it is.
-QString hangingDocument(const QString& name) {
-    const QString path = sourcePath(name);
+// A package of a content.xml as given, with its manifest.
+QString writeContent(const QString& path, const QByteArray& content) {
     const QByteArray manifest =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
         "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
@@ -67,13 +65,33 @@ QString hangingDocument(const QString& name) {
         kTextType +
         "\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
         "manifest:media-type=\"text/xml\"/></manifest:manifest>";
-    const QByteArray content = flatDocument("ISO-8859-1", hiddenSection("<text:p>caf\xe9</text:p>"))
-                                   .replace("<office:document ", "<office:document-content ")
-                                   .replace("</office:document>", "</office:document-content>");
     officetest::writeZipPackage(path, {{QStringLiteral("mimetype"), kTextType},
                                        {QStringLiteral("content.xml"), content},
                                        {QStringLiteral("META-INF/manifest.xml"), manifest}});
     return path;
+}
+
+// A content.xml declared in `encoding`, of a body given in UTF-8 and written in
+// `writtenAs` (the declared encoding when empty).
+QByteArray contentIn(const char* encoding, const QByteArray& text, const char* writtenAs = "") {
+    const QString content =
+        QString::fromUtf8(flatDocument(encoding, text)
+                              .replace("<office:document ", "<office:document-content ")
+                              .replace("</office:document>", "</office:document-content>"));
+    const QByteArray name = *writtenAs ? writtenAs : encoding;
+    QStringEncoder encoder(name.constData(), name.startsWith("UTF-16")
+                                                 ? QStringConverter::Flag::WriteBom
+                                                 : QStringConverter::Flag::Default);
+    return encoder(content);
+}
+
+// The office hangs on a body of only hidden sections. Larkspan gives such a
+// document a paragraph after them in any encoding the XML reader decodes; the
+// office reads a few more (through the system's converters), and one of those
+// still hangs it as it is.
+QString hangingDocument(const QString& name) {
+    return writeContent(sourcePath(name),
+                        contentIn("ARMSCII-8", hiddenSection("<text:p>cafe</text:p>"), "US-ASCII"));
 }
 
 // A document of about 1,600 pages of one-word paragraphs: the office reports
@@ -245,6 +263,9 @@ struct HiddenCase {
     const char* shown;
     // Written as one flat XML file rather than a package.
     bool flat = false;
+    // The content.xml's declared encoding and how it is written, when not UTF-8.
+    const char* encoding = "";
+    const char* writtenAs = "";
 };
 
 void PrintTo(const HiddenCase& c, std::ostream* os) {
@@ -270,6 +291,8 @@ TEST_P(HiddenSectionsTest, ConvertWithinSecondsWithTheirHiddenText) {
         QFile file(source);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(flatDocument("UTF-8", c.text));
+    } else if (*c.encoding) {
+        writeContent(source, contentIn(c.encoding, c.text, c.writtenAs));
     } else {
         officetest::writePackage(source, kTextType, "<office:text>" + c.text + "</office:text>");
     }
@@ -316,6 +339,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "secret"},
         HiddenCase{"a_flat_xml_document", hiddenSection("<text:p>flat secret</text:p>"),
                    "flat secret", true},
+        HiddenCase{"content_in_latin1", hiddenSection("<text:p>caf\xc3\xa9 secret</text:p>"),
+                   "secret", false, "ISO-8859-1"},
+        HiddenCase{"content_in_utf8_spelt_utf8", hiddenSection("<text:p>secret</text:p>"), "secret",
+                   false, "utf8", "UTF-8"},
+        HiddenCase{"content_in_utf16", hiddenSection("<text:p>secret</text:p>"), "secret", false,
+                   "UTF-16", "UTF-16LE"},
+        HiddenCase{"a_tracked_deletion_beside",
+                   "<text:tracked-changes><text:changed-region text:id=\"ct1\"><text:deletion>"
+                   "<office:change-info><dc:creator xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                   "A</dc:creator><dc:date xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                   "2024-01-01T00:00:00</dc:date></office:change-info><text:p>gone</text:p>"
+                   "</text:deletion></text:changed-region></text:tracked-changes>" +
+                       hiddenSection("<text:p>secret</text:p>"),
+                   "secret"},
+        HiddenCase{"a_page_anchored_frame_beside",
+                   "<draw:frame xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                   "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                   "text:anchor-type=\"page\" text:anchor-page-number=\"1\" svg:x=\"2cm\" "
+                   "svg:y=\"2cm\" svg:width=\"6cm\" svg:height=\"2cm\"><draw:text-box>"
+                   "<text:p>boxed</text:p></draw:text-box></draw:frame>" +
+                       hiddenSection("<text:p>secret</text:p>"),
+                   "boxed"},
         HiddenCase{"followed_by_text",
                    hiddenSection("<text:p>secret</text:p>") + "<text:p>shown words</text:p>",
                    "shown words"}),

@@ -40,6 +40,13 @@ struct OfficeLimits {
     // that swells fast is caught well before the machine runs out.
     static constexpr auto kMemoryCheckInterval = std::chrono::milliseconds(100);
 
+    // The most a document whose body is only hidden sections is copied in memory
+    // to be given the paragraph the office needs (its content written again, and
+    // the package around it, each at most this): a larger one is refused rather
+    // than left to hang the office. Three times this stays within the smallest
+    // memory limit, which the office is held to.
+    static constexpr qint64 kLargestMendedDocumentBytes = qint64(64) << 20;
+
     // A long-lived office slows down and grows: it is replaced after this many documents.
     static constexpr int kDocumentsPerOffice = 200;
 
@@ -76,5 +83,8 @@ struct OfficeLimits {
     // run's own limit is.
     static constexpr std::chrono::milliseconds kUnseenTemporaryAge = 2 * kLongestCallTimeLimit;
 };
+
+static_assert(3 * OfficeLimits::kLargestMendedDocumentBytes <=
+              OfficeLimits::kSmallestMemoryLimitBytes);
 
 }  // namespace larkspan

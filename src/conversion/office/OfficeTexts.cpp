@@ -195,6 +195,21 @@ QString PasswordProtectedText(const QString& document) {
     return QStringLiteral("The document %1 is password-protected.").arg(document);
 }
 
+QString HiddenBodyTooLargeText(const QString& document, qint64 limit) {
+    return QStringLiteral(
+               "The text of %1 lies only in hidden sections, which the office cannot store as "
+               "they stand; Larkspan gives such a document the paragraph it needs only up to "
+               "%2 MiB, and this one is larger.")
+        .arg(document, QString::number(limit >> 20));
+}
+
+QString DuplicateEntryText(const QString& document) {
+    return QStringLiteral(
+               "The package %1 holds two parts of the same name; which of them would be read "
+               "cannot be told, so it is not converted.")
+        .arg(document);
+}
+
 QString ReportedErrorText(const QString& meaning, quint32 code) {
     return QStringLiteral("The office reported %1 (error code 0x%2).")
         .arg(meaning)

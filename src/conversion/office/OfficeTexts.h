@@ -72,6 +72,11 @@ QString PasswordProtectedText(const QString& document);
 QString ReportedErrorText(const QString& meaning, quint32 code);
 QString RefusedQuestionText(const QString& asked);
 QString TypeMismatchText(const QString& type, const QString& property);
+// A document whose body is only hidden sections, too large to be given the
+// paragraph the office needs; `limit` is in bytes.
+QString HiddenBodyTooLargeText(const QString& document, qint64 limit);
+// A package with two entries of one name.
+QString DuplicateEntryText(const QString& document);
 // A source name the office cannot be given, not even through a link.
 QString BadFileNameText(const QString& path);
 

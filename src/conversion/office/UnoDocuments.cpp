@@ -9,6 +9,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <optional>
 
+#include "OfficeLimits.h"
 #include "OfficeTexts.h"
 #include "UnoByteStream.h"
 #include "conversion/HiddenBody.h"
@@ -39,17 +40,20 @@ void makeSafe(std::vector<css::beans::PropertyValue>& arguments) {
 }
 
 // The office hangs on a body of nothing but hidden sections; it is given the
-// same document with an empty paragraph after them, from memory. An input
-// stream beside a file's URL is not read, so the document is loaded from the
-// stream with the source's URL as its base (its relative links still resolve).
+// same document with an empty paragraph after them, from memory, or the
+// document is refused at once when it cannot be. An input stream beside a
+// file's URL is not read, so the document is loaded from the stream with the
+// source's URL as its base (its relative links still resolve).
 // Gives what to load from: url, or the stream that stands for it.
 QString readFromWhatTheOfficeCanTake(const QString& url,
                                      std::vector<css::beans::PropertyValue>& arguments) {
     if (!url.startsWith(QLatin1String("file:"))) return url;
-    std::optional<QByteArray> document =
-        DocumentWithParagraphAfterHiddenSections(PathFromFileUrl(QUrl(url)));
-    if (!document) return url;
-    const Reference<css::io::XInputStream> stream(new ByteInputStream(std::move(*document)));
+    DocumentForOffice document = DocumentForTheOffice(PathFromFileUrl(QUrl(url)), shownName(url),
+                                                      OfficeLimits::kLargestMendedDocumentBytes);
+    if (document.kind == DocumentForOffice::Kind::kRefused)
+        throw Failure(FailureNumber::kAutomationError, document.reason);
+    if (document.kind == DocumentForOffice::Kind::kSource) return url;
+    const Reference<css::io::XInputStream> stream(new ByteInputStream(std::move(document.bytes)));
     arguments.push_back(property("InputStream", Any(stream)));
     arguments.push_back(property("DocumentBaseURL", Any(toOUString(url))));
     const QString from = QStringLiteral("private:stream");
