@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "conversion/OutputFormat.h"
 #include "conversion/office/OfficeEngine.h"
+#include "conversion/office/QuietWatch.h"
 #include "conversion/office/UnoSession.h"
 
 namespace {
@@ -62,25 +64,42 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const qint64 pid = engine.officeProcessId();
+    // As the command converts: reshaped, and read back.
+    ContentCheck check;
+    check.enabled = true;
+    check.importFilter = Word97Format().importFilter;
+    check.reshape = true;
+    engine.setContentCheck(check);
     engine.beginConversion(source, target, QString(), QStringLiteral("MS Word 97"));
     QElapsedTimer clock;
     clock.start();
-    std::printf("%6s %8s %8s %10s %10s %10s\n", "s", "steps", "cpu s", "rss KiB", "minflt",
-                "out bytes");
+    // The quiet time as the engine counts it, and the longest it reached.
+    QuietWatch quiet;
+    quiet.setLimit(std::chrono::hours(24));
+    quiet.start(SampleOfficeWork(pid, 0));
+    std::chrono::nanoseconds longestQuiet{0};
+    std::printf("%6s %8s %8s %10s %10s %10s %8s %8s\n", "s", "steps", "cpu s", "rss KiB",
+                "minflt", "out bytes", "waited", "quiet");
     while (!engine.hasNews()) {
         const ProcessFigures figures = figuresOf(pid);
         const std::uint64_t steps = engine.session() ? engine.session()->progressSteps() : 0;
-        std::printf("%6.1f %8llu %8.2f %10lld %10lld %10lld\n", clock.elapsed() / 1000.0,
-                    static_cast<unsigned long long>(steps), figures.cpuSeconds,
-                    static_cast<long long>(figures.residentKiB),
+        const WorkSample sample = SampleOfficeWork(pid, steps);
+        quiet.isQuietTooLong(sample);
+        longestQuiet = std::max(longestQuiet, quiet.quietTime());
+        std::printf("%6.1f %8llu %8.2f %10lld %10lld %10lld %8.1f %8.1f\n",
+                    clock.elapsed() / 1000.0, static_cast<unsigned long long>(steps),
+                    figures.cpuSeconds, static_cast<long long>(figures.residentKiB),
                     static_cast<long long>(figures.minorFaults),
-                    static_cast<long long>(QFileInfo(target).size()));
+                    static_cast<long long>(QFileInfo(target).size()),
+                    std::chrono::duration<double>(sample.waited).count(),
+                    std::chrono::duration<double>(quiet.quietTime()).count());
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     const std::optional<OfficeEngine::Outcome> outcome = engine.poll();
     std::printf(
-        "after %.1f s: %s\n", clock.elapsed() / 1000.0,
+        "after %.1f s (longest quiet time %.1f s): %s\n", clock.elapsed() / 1000.0,
+        std::chrono::duration<double>(longestQuiet).count(),
         outcome && outcome->failure ? qPrintable(outcome->failure->description()) : "converted");
     engine.kill();
     engine.removeProfile();

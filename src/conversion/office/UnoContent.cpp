@@ -42,6 +42,7 @@
 
 #include "UnoPageStyles.h"
 #include "UnoProperties.h"
+#include "WorkTicker.h"
 
 namespace larkspan::uno {
 namespace {
@@ -102,6 +103,7 @@ public:
         while (each->hasMoreElements()) {
             Reference<XInterface> paragraph;
             each->nextElement() >>= paragraph;
+            TickWork();
             const Reference<css::text::XTextTable> table(paragraph, UNO_QUERY);
             if (isBody && table.is() && afterTable) ++content_.adjacentTables;
             afterTable = table.is();
@@ -183,6 +185,7 @@ private:
         while (each->hasMoreElements()) {
             Reference<XInterface> portion;
             each->nextElement() >>= portion;
+            TickWork();
             OUString type;
             optionalProperty(portion, "TextPortionType") >>= type;
             if (type == "TextField") {
@@ -427,7 +430,11 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
     if (!text.is()) return summary;
     Walker walker(summary);
     walker.walk(text->getText(), "body", OUString(), true);
+    // The page count lays the whole document out: it can take long, and says
+    // nothing while it does.
+    ReportWork();
     if (countPages) summary.pages = pageCount(document);
+    ReportWork();
     const Reference<css::text::XEndnotesSupplier> endnotes(document, UNO_QUERY);
     const bool hasEndnotes = endnotes.is() && endnotes->getEndnotes()->getCount() > 0;
     // What stands in a header or footer that no page shows is seen by no reader.

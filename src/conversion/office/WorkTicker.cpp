@@ -31,9 +31,13 @@ WorkTicker::~WorkTicker() {
 
 void TickWork() {
     if (!current || ++ticks % kTicksPerLook != 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastReport < kReportInterval) return;
-    lastReport = now;
+    if (std::chrono::steady_clock::now() - lastReport < kReportInterval) return;
+    ReportWork();
+}
+
+void ReportWork() {
+    if (!current) return;
+    lastReport = std::chrono::steady_clock::now();
     try {
         current->setValue(++reported);
     } catch (const css::uno::RuntimeException&) {

@@ -29,5 +29,7 @@ private:
 // One more piece of a walk is done: reported now and then, so that a walk
 // costs at most a few round trips a second to whoever watches.
 void TickWork();
+// Reports at once: before and after one long call that reports nothing itself.
+void ReportWork();
 
 }  // namespace larkspan::uno
