@@ -31,7 +31,7 @@ QString folderErrorText(const QString& folder, int error) {
             return QStringLiteral("%1 is on a read-only file system").arg(folder);
         case ENOSPC:
         case EDQUOT:
-            return QStringLiteral("no space left on the device holding %1").arg(folder);
+            return NoSpaceLeftText(folder);
         case ENOENT:
             return QStringLiteral("cannot write into %1: no such folder").arg(folder);
         case ENOTDIR:

@@ -192,7 +192,9 @@ DocumentForOffice refused(const QString& reason) {
 
 DocumentForOffice mendedPackage(const QString& path, const ZipPackage& package,
                                 const QString& shownName, qint64 limit) {
-    const DeviceMaker content = [&] { return package.open("content.xml"); };
+    // A larger content is not read to its end: it could not be mended, and
+    // reading it would take the office's time.
+    const DeviceMaker content = [&] { return package.open("content.xml", limit); };
     const std::optional<Body> body = hiddenOnlyBody(content);
     if (!body) return {};
     // The copy holds the other entries as they are stored: the file's size bounds them.
@@ -210,6 +212,7 @@ DocumentForOffice mendedFlatDocument(const QString& path, const QString& shownNa
     // A flat XML document starts as XML does; anything else is read no further.
     const std::optional<QByteArray> start = ReadFileBytes(path, 64);
     if (!start || !start->trimmed().startsWith("<?xml")) return {};
+    if (FileSize(path) > limit) return {};
     const DeviceMaker content = [&] { return std::make_unique<FileDevice>(path); };
     const std::optional<Body> body = hiddenOnlyBody(content);
     if (!body) return {};

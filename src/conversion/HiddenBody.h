@@ -37,11 +37,12 @@ struct DocumentForOffice {
     QString reason;
 };
 // For a package, or a flat XML document (which is its own content). The check
-// reads as it goes and stops as soon as the body shows a paragraph; a mended
-// copy is made only of a document of at most `limit` bytes (content and
-// package each), and a larger one whose body needs it is refused. A package
-// with two entries of one name is refused: which one the office reads is a
-// guess. `shownName` names the document in a reason.
+// reads as it goes and stops as soon as the body shows a paragraph. A content
+// of more than `limit` bytes is not read (it goes to the office as it is); a
+// mended copy is made only up to `limit` bytes (content and package each), and
+// a body that needs a larger one is refused. A package with two entries of one
+// name is refused: which one the office reads is a guess. `shownName` names the
+// document in a reason.
 DocumentForOffice DocumentForTheOffice(const QString& path, const QString& shownName, qint64 limit);
 
 }  // namespace larkspan

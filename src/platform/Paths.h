@@ -121,6 +121,9 @@ int ForEachEntry(const QString& folder,
 // and its device's free blocks tell: 0, or the errno (ENOTDIR, EACCES, EROFS for
 // a read-only mount, ENOSPC when no free block is left, ...).
 int FolderWriteError(const QString& folder);
+// The folder at which the file system holding the path is mounted: the last
+// folder up from it on the same device. Empty when the path cannot be looked at.
+QString MountPointOf(const QString& path);
 // Makes the folder and the missing ones above it: 0, or the errno.
 int MakeFolders(const QString& path);
 // Makes a symbolic link at `link` that leads to `target`: 0, or the errno.

@@ -186,6 +186,20 @@ int ForEachEntry(const QString& folder,
     }
 }
 
+QString MountPointOf(const QString& path) {
+    QString at = CleanAbsolutePath(path);
+    const std::optional<FileStatus> status = StatusOf(at);
+    if (!status) return {};
+    while (at != QLatin1String("/")) {
+        QString parent = ExtractFolder(at);
+        if (parent.size() > 1 && parent.endsWith(u'/')) parent.chop(1);
+        const std::optional<FileStatus> above = StatusOf(parent);
+        if (!above || above->device != status->device) break;
+        at = parent;
+    }
+    return at;
+}
+
 int FolderWriteError(const QString& folder) {
     const auto native = nativeOrNothing(folder);
     if (!native) return ENOENT;

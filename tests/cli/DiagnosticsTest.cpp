@@ -62,6 +62,51 @@ TEST(Diagnostics, AStoreCutShortByAFullDeviceSaysSo) {
     }
 }
 
+// However a full device shows (the system's error, the office's failed store in
+// its own words, an office that stopped while its output could not grow), it
+// is said in one sentence that names the folder and where its file system is
+// mounted.
+struct FullDeviceCase {
+    const char* name;
+    // What the office said; TEMPORARY and TEMPORARY_URL stand for the temporary.
+    const char* officeMessage;
+};
+
+class FullDeviceTest : public ::testing::TestWithParam<FullDeviceCase> {};
+
+TEST_P(FullDeviceTest, IsNamedInOneSentence) {
+    Tree tree;
+    clitest::SmallMount mount(64);
+    if (!mount.isMounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString folder = mount.path() + "/out";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString output = folder + "/a.doc";
+    const QString temporary = folder + "/.~larkspan-1-0badcafe.doc";
+    mount.fill();
+    QString message = QString::fromUtf8(GetParam().officeMessage);
+    message.replace(
+        "TEMPORARY_URL",
+        QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded).replace("~", "%7E"));
+    message.replace("TEMPORARY", temporary);
+    EXPECT_EQ(ExplainOfficeFailure(tree.sample("in/a.odt"), output, temporary, message),
+              QStringLiteral("no space left on the device holding %1 (the file system mounted "
+                             "at %2)")
+                  .arg(folder, mount.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, FullDeviceTest,
+    ::testing::Values(
+        FullDeviceCase{"TheSystemsError", "TEMPORARY: No space left on device"},
+        FullDeviceCase{"TheOfficesFailedStore",
+                       "SfxBaseModel::impl_store <TEMPORARY_URL> failed: 0x11b(Error Area:Io "
+                       "Class:Abort Code:27) at ./sfx2/source/doc/sfxbasemodel.cxx:3207 "
+                       "com.sun.star.ucb.InteractiveAugmentedIOException"},
+        FullDeviceCase{"AnOfficeThatStopped",
+                       "The office stopped making progress on a.odt for 30 seconds and was "
+                       "ended."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Diagnostics, ASourceDeletedDuringTheBatchIsNamed) {
     Tree tree;
     QStringList sources;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -362,17 +363,29 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"content.xml", latin1Content()}});
                  },
                  "a.odt", DocumentForOffice::Kind::kRefused, "two parts of the same name"},
-        FileCase{"HiddenPackagePastTheLimit",
+        // Neither read to its end nor copied: the office has it as it is.
+        FileCase{"HiddenContentPastTheLimit",
                  [] {
                      return package(
                          {{"mimetype", "x"}, {"content.xml", contentXml(manySections(2000))}});
                  },
-                 "a.odt", DocumentForOffice::Kind::kRefused, "lies only in hidden sections"},
+                 "a.odt", DocumentForOffice::Kind::kSource},
         FileCase{"HiddenFlatDocumentPastTheLimit", [] { return flatDocument(manySections(2000)); },
-                 "a.fodt", DocumentForOffice::Kind::kRefused, "lies only in hidden sections"},
-        // A large document with text is read only as far as its first paragraph.
-        FileCase{"LargeFlatDocumentWithText",
-                 [] { return flatDocument("<text:p>a</text:p>" + manySections(2000)); }, "a.fodt",
+                 "a.fodt", DocumentForOffice::Kind::kSource},
+        // The copy would hold the picture too.
+        FileCase{"HiddenPackageWhoseCopyPassesTheLimit",
+                 [] {
+                     // Bytes that do not compress, as a picture's do not.
+                     QRandomGenerator random(7);
+                     QByteArray picture;
+                     for (int i = 0; i < 80000; ++i) picture += char(random.generate());
+                     return package({{"mimetype", "x"},
+                                     {"content.xml", latin1Content()},
+                                     {"Pictures/a.png", picture}});
+                 },
+                 "a.odt", DocumentForOffice::Kind::kRefused, "lies only in hidden sections"},
+        FileCase{"FlatDocumentWithTextAfterSections",
+                 [] { return flatDocument("<text:p>a</text:p>" + manySections(200)); }, "a.fodt",
                  DocumentForOffice::Kind::kSource}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 
 #include "conversion/FileChecks.h"
 #include "platform/Paths.h"
@@ -21,17 +22,35 @@ QString WithoutSourceLocations(const QString& message) {
     return QString(message).remove(location).trimmed();
 }
 
+namespace {
+
+// Whether the office's message names the temporary, as a path or a URL.
+bool namesTemporary(const QString& message, const QString& temporary) {
+    const QString name = ExtractFileName(temporary);
+    if (name.isEmpty()) return false;
+    if (message.contains(name) ||
+        message.contains(QUrl::toPercentEncoding(name, QByteArrayLiteral("~"))))
+        return true;
+    return message.contains(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded));
+}
+
+}  // namespace
+
 QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
                              const QString& officeMessage) {
     if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
-    const QString temporaryName = ExtractFileName(temporary);
     // A failure to store names the temporary; only then is the folder tried with
     // a file of about the output's size, which finds a device that has filled up.
-    if (!temporaryName.isEmpty() && officeMessage.contains(temporaryName)) {
+    if (namesTemporary(officeMessage, temporary)) {
         const qint64 probe = std::max(kSmallestProbe, FileSize(source));
         if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
             return problem;
     }
+    // An office may also stop, or fail in its own words, while its output cannot
+    // grow: a device with no block left is named whatever the office said.
+    if (const FolderProblem problem = OutputFolderError(output);
+        problem.error == ENOSPC || problem.error == EDQUOT)
+        return problem.text;
     QString message = WithoutSourceLocations(officeMessage);
     if (!temporary.isEmpty()) {
         try {
@@ -208,6 +227,14 @@ QString DuplicateEntryText(const QString& document) {
                "The package %1 holds two parts of the same name; which of them would be read "
                "cannot be told, so it is not converted.")
         .arg(document);
+}
+
+QString NoSpaceLeftText(const QString& folder) {
+    const QString mountPoint = MountPointOf(folder);
+    if (mountPoint.isEmpty() || mountPoint == folder)
+        return QStringLiteral("no space left on the device holding %1").arg(folder);
+    return QStringLiteral("no space left on the device holding %1 (the file system mounted at %2)")
+        .arg(folder, mountPoint);
 }
 
 QString ReportedErrorText(const QString& meaning, quint32 code) {

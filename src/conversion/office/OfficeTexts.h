@@ -80,6 +80,11 @@ QString DuplicateEntryText(const QString& document);
 // A source name the office cannot be given, not even through a link.
 QString BadFileNameText(const QString& path);
 
+// A full device, however it showed (the system's "no space left", the office's
+// failed store, an office that stopped while its output could not grow): the
+// folder, and the mount point of its file system when that is another folder.
+QString NoSpaceLeftText(const QString& folder);
+
 // What the office wrote.
 QString DidNotWriteText(const QString& output);
 QString DidNotWriteDuringRunText(const QString& output);

@@ -24,6 +24,7 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <map>
 #include <rtl/character.hxx>
+#include <set>
 #include <vector>
 
 #include "UnoReshapeFrames.h"
@@ -48,15 +49,6 @@ std::vector<Reference<XInterface>> bodyElements(const Reference<css::text::XText
     return elements;
 }
 
-// The element that follows `table` in the body, if any.
-Reference<XInterface> after(const Reference<css::text::XText>& body,
-                            const Reference<XTextTable>& table) {
-    const std::vector<Reference<XInterface>> elements = bodyElements(body);
-    for (std::size_t i = 0; i + 1 < elements.size(); ++i)
-        if (elements[i] == table) return elements[i + 1];
-    return {};
-}
-
 // The columns of a table every row of which has the same cells, none split;
 // 0 for any other.
 sal_Int32 regularColumns(const Reference<XTextTable>& table) {
@@ -73,83 +65,86 @@ sal_Int32 regularColumns(const Reference<XTextTable>& table) {
 // formatting and objects; the office's clipboard is not touched.
 class TableSplitter {
 public:
-    TableSplitter(const Reference<css::text::XText>& body,
-                  const Reference<css::frame::XController>& controller)
-        : body_(body),
-          selection_(controller, UNO_QUERY),
+    explicit TableSplitter(const Reference<css::frame::XController>& controller)
+        : selection_(controller, UNO_QUERY),
           transfer_(controller, UNO_QUERY),
           cursor_(controller, UNO_QUERY) {}
 
     bool usable() const { return selection_.is() && transfer_.is() && cursor_.is(); }
 
-    // The tables the table became; 1 when it could not be split.
-    int split(Reference<XTextTable> table) {
+    // The tables the table of `columns` columns became; 1 when it could not be
+    // split. Each piece is copied once from the table itself and pasted before
+    // `next`, after the pieces before it; the table then keeps its first columns.
+    int split(const Reference<XTextTable>& table, sal_Int32 columns,
+              const Reference<css::text::XTextRange>& next) {
+        const sal_Int32 rows = table->getRows()->getCount();
+        const Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
         int pieces = 1;
-        for (sal_Int32 columns = regularColumns(table); columns > kColumns;
-             columns = regularColumns(table)) {
-            const Reference<css::text::XTextRange> next(after(body_, table), UNO_QUERY);
-            if (!next.is()) break;
-            moveColumnsFrom(table, columns, next);
-            const Reference<XTextTable> piece = tableAfter(table);
-            if (!piece.is()) break;
-            table = piece;
+        for (sal_Int32 first = kColumns; first < columns; first += kColumns) {
+            const sal_Int32 last = std::min(first + kColumns, columns) - 1;
+            selection_->select(Any(cells->getCellRangeByPosition(first, 0, last, rows - 1)));
+            pasteBefore(next, transfer_->getTransferable());
             ++pieces;
         }
+        table->getColumns()->removeByIndex(kColumns, columns - kColumns);
         return pieces;
     }
 
 private:
-    // Columns from the widest a Word file holds on become a table before `next`.
-    void moveColumnsFrom(const Reference<XTextTable>& table, sal_Int32 columns,
-                         const Reference<css::text::XTextRange>& next) {
-        const sal_Int32 rows = table->getRows()->getCount();
-        const Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
-        selection_->select(Any(cells->getCellRangeByPosition(kColumns, 0, columns - 1, rows - 1)));
-        const Reference<css::datatransfer::XTransferable> copy = transfer_->getTransferable();
-        // An empty paragraph keeps the pasted table apart from this one: a Word
-        // file makes tables with nothing between them one table again.
+    // An empty paragraph keeps the pasted table apart from the one before: a
+    // Word file makes tables with nothing between them one table again.
+    void pasteBefore(const Reference<css::text::XTextRange>& next,
+                     const Reference<css::datatransfer::XTransferable>& copy) {
         const Reference<css::text::XText> text = next->getText();
         const Reference<css::text::XTextCursor> at =
             text->createTextCursorByRange(next->getStart());
         text->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
         cursor_->getViewCursor()->gotoRange(at->getStart(), false);
         transfer_->insertTransferable(copy);
-        table->getColumns()->removeByIndex(kColumns, columns - kColumns);
     }
 
-    // The first table after `table`: the one just pasted (the paragraph it was
-    // pasted into may stand before or after it).
-    Reference<XTextTable> tableAfter(const Reference<XTextTable>& table) const {
-        bool passed = false;
-        for (const Reference<XInterface>& element : bodyElements(body_)) {
-            const Reference<XTextTable> other(element, UNO_QUERY);
-            if (passed && other.is()) return other;
-            passed = passed || element == table;
-        }
-        return {};
-    }
-
-    Reference<css::text::XText> body_;
     Reference<css::view::XSelectionSupplier> selection_;
     Reference<css::datatransfer::XTransferableSupplier> transfer_;
     Reference<css::text::XTextViewCursorSupplier> cursor_;
 };
 
+// A table wider than a Word file holds, with its columns and what follows it.
+struct WideTable {
+    Reference<XTextTable> table;
+    sal_Int32 columns = 0;
+    Reference<css::text::XTextRange> next;
+};
+
+// One pass over the body: each table's neighbour is known without a search,
+// and splitting one inserts only before its own neighbour.
+std::vector<WideTable> wideTables(const Reference<css::text::XText>& body) {
+    std::vector<WideTable> wide;
+    for (const Reference<XInterface>& element : bodyElements(body)) {
+        if (!wide.empty() && !wide.back().next.is() && wide.back().columns > 0) {
+            wide.back().next.set(element, UNO_QUERY);
+            // A table right after it has no paragraph to paste before: it stays whole.
+            if (!wide.back().next.is()) wide.back().columns = 0;
+        }
+        const Reference<XTextTable> table(element, UNO_QUERY);
+        if (!table.is()) continue;
+        const sal_Int32 columns = regularColumns(table);
+        if (columns > kColumns) wide.push_back({table, columns, nullptr});
+    }
+    return wide;
+}
+
 void splitTablesApart(const Reference<css::text::XText>& body,
                       const Reference<css::frame::XController>& controller, ReshapeCounts& counts) {
-    std::vector<Reference<XTextTable>> wide;
-    for (const Reference<XInterface>& element : bodyElements(body)) {
-        const Reference<XTextTable> table(element, UNO_QUERY);
-        if (table.is() && regularColumns(table) > kColumns) wide.push_back(table);
-    }
-    if (wide.empty() || !controller.is()) return;
-    TableSplitter splitter(body, controller);
+    if (!controller.is()) return;
+    const std::vector<WideTable> wide = wideTables(body);
+    if (wide.empty()) return;
+    TableSplitter splitter(controller);
     if (!splitter.usable()) return;
-    for (const Reference<XTextTable>& table : wide) {
-        const int columns = regularColumns(table);
+    for (const WideTable& table : wide) {
+        if (!table.next.is()) continue;
         try {
-            const int pieces = splitter.split(table);
-            if (pieces > 1) counts.splitTables.push_back({columns, pieces});
+            const int pieces = splitter.split(table.table, table.columns, table.next);
+            if (pieces > 1) counts.splitTables.push_back({table.columns, pieces});
         } catch (const css::lang::DisposedException&) {
             throw;
         } catch (const css::uno::Exception&) {
@@ -190,9 +185,8 @@ public:
         const OUString style = valueOf<OUString>(paragraph, "NumberingStyleName");
         if (style.isEmpty() || !valueOf<bool>(paragraph, "NumberingIsNumber")) return;
         const OUString list = valueOf<OUString>(paragraph, "ListId");
-        std::vector<OUString>& lists = listsOf_[style];
-        const bool newList = std::find(lists.begin(), lists.end(), list) == lists.end();
-        if (newList) lists.push_back(list);
+        std::set<OUString>& lists = listsOf_[style];
+        const bool newList = lists.insert(list).second;
         const bool startsAgain = (newList && lists.size() > 1) ||
                                  (!newList && valueOf<bool>(paragraph, "ParaIsNumberingRestart"));
         if (startsAgain && startsAtItsStyleStart(paragraph) &&
@@ -227,12 +221,15 @@ private:
         return start == 1;
     }
 
-    // A list style with the paragraph's numbering.
+    // A list style with the paragraph's numbering. Its number counts on from the
+    // last one given: a search from 2 for each list would ask for every name
+    // given before.
     OUString styleFor(const OUString& style, const Reference<XPropertySet>& paragraph) {
         const Any rules = paragraph->getPropertyValue("NumberingRules");
+        sal_Int32& number = lastNumber_.try_emplace(style, 1).first->second;
         OUString name;
-        for (int n = 2; name.isEmpty() || styles_->hasByName(name); ++n)
-            name = style + " " + OUString::number(n);
+        do name = style + " " + OUString::number(++number);
+        while (styles_->hasByName(name));
         const Reference<XPropertySet> copy(
             factory_->createInstance("com.sun.star.style.NumberingStyle"), UNO_QUERY_THROW);
         styles_->insertByName(name, Any(copy));
@@ -242,13 +239,37 @@ private:
 
     Reference<css::lang::XMultiServiceFactory> factory_;
     Reference<css::container::XNameContainer> styles_;
-    std::map<OUString, std::vector<OUString>> listsOf_;
+    std::map<OUString, std::set<OUString>> listsOf_;
+    std::map<OUString, sal_Int32> lastNumber_;
     std::map<OUString, OUString> ownStyle_;
     int restarted_ = 0;
 };
 
+// The document is laid out again once, when the lists are done, rather than
+// after each paragraph's new list style.
+class ControllersLocked {
+public:
+    explicit ControllersLocked(const Reference<css::lang::XComponent>& document)
+        : model_(document, UNO_QUERY) {
+        if (model_.is()) model_->lockControllers();
+    }
+    ~ControllersLocked() {
+        try {
+            if (model_.is()) model_->unlockControllers();
+        } catch (const css::uno::Exception&) {
+            // A document gone with its office has nothing left to lay out.
+        }
+    }
+    ControllersLocked(const ControllersLocked&) = delete;
+    ControllersLocked& operator=(const ControllersLocked&) = delete;
+
+private:
+    Reference<css::frame::XModel> model_;
+};
+
 int restartListsApart(const Reference<css::lang::XComponent>& document,
                       const Reference<css::text::XText>& body) {
+    const ControllersLocked locked(document);
     ListRestarter restarter(document);
     for (const Reference<XInterface>& element : bodyElements(body)) {
         const Reference<XPropertySet> paragraph(element, UNO_QUERY);
