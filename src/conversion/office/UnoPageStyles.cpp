@@ -11,6 +11,7 @@
 #include <com/sun/star/text/XTextContent.hpp>
 
 #include "UnoProperties.h"
+#include "WorkTicker.h"
 
 namespace larkspan::uno {
 namespace {
@@ -51,6 +52,7 @@ std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>&
         while (each->hasMoreElements()) {
             Reference<XInterface> paragraph;
             each->nextElement() >>= paragraph;
+            TickWork();
             const OUString name = pageStyleAt(paragraph);
             if (first && name.isEmpty()) use("Standard");
             first = false;

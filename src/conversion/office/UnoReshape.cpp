@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "UnoReshapeFrames.h"
+#include "WorkTicker.h"
 
 namespace larkspan::uno {
 namespace {
@@ -44,6 +45,7 @@ std::vector<Reference<XInterface>> bodyElements(const Reference<css::text::XText
     while (each->hasMoreElements()) {
         Reference<XInterface> element;
         each->nextElement() >>= element;
+        TickWork();
         elements.push_back(element);
     }
     return elements;
@@ -81,6 +83,7 @@ public:
         const Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
         int pieces = 1;
         for (sal_Int32 first = kColumns; first < columns; first += kColumns) {
+            TickWork();
             const sal_Int32 last = std::min(first + kColumns, columns) - 1;
             selection_->select(Any(cells->getCellRangeByPosition(first, 0, last, rows - 1)));
             pasteBefore(next, transfer_->getTransferable());
@@ -141,6 +144,7 @@ void splitTablesApart(const Reference<css::text::XText>& body,
     TableSplitter splitter(controller);
     if (!splitter.usable()) return;
     for (const WideTable& table : wide) {
+        TickWork();
         if (!table.next.is()) continue;
         try {
             const int pieces = splitter.split(table.table, table.columns, table.next);
@@ -273,6 +277,7 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
     ListRestarter restarter(document);
     for (const Reference<XInterface>& element : bodyElements(body)) {
         const Reference<XPropertySet> paragraph(element, UNO_QUERY);
+        TickWork();
         if (paragraph.is() && !Reference<XTextTable>(element, UNO_QUERY).is())
             restarter.visit(paragraph);
     }

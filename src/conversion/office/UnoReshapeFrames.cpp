@@ -19,6 +19,8 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <vector>
 
+#include "WorkTicker.h"
+
 namespace larkspan::uno {
 namespace {
 
@@ -153,6 +155,7 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
             bodyFramesHoldingFrames(document, body, left);
         if (holding.empty()) break;
         for (const Reference<XTextFrame>& frame : holding) {
+            TickWork();
             try {
                 opener.open(frame);
                 ++opened;
