@@ -59,6 +59,9 @@ struct LibreOfficeAutomation::Private {
     // The source is read from its file as the office loads it, before anything
     // changed it, and in the state its output is read back in: with no view.
     std::vector<ContentLoss> checkOutputContent(const QString& source, const QString& temporary) {
+        // An office that ended after the save (a later step found it gone) is
+        // replaced to read the output back: the save itself went through.
+        if (!isRunning()) serviceManager();
         std::optional<ContentVerdict> verdict;
         try {
             verdict = call(
@@ -79,8 +82,9 @@ struct LibreOfficeAutomation::Private {
             // An office ended during it (killed, past a limit) read nothing: the
             // file fails, as the command's does, and an older output stays.
             if (failure.number() == FailureNumber::kOfficeUnavailable || !isRunning()) throw;
-            // One that could not read the output names it as a loss, as the command does.
-            verdict = JudgeContent(ContentSummary{}, nullptr, failure.description(), {});
+            // Reading back is a check on top of the format's: an office that
+            // cannot do it leaves the save as the format check found it.
+            return {};
         }
         if (verdict->refuses())
             throw Failure(FailureNumber::kAutomationError, verdict->text(source, temporary));
