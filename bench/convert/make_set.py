@@ -78,16 +78,21 @@ def manifest_xml():
             f'manifest:1.0" manifest:version="1.3">\n{lines}</manifest:manifest>\n')
 
 
-def write_odt(path, rng, title, pages):
+def write_package(path, content, styles=None):
+    """Writes a text document package of the given content.xml and styles.xml."""
     members = [("mimetype", MIMETYPE, zipfile.ZIP_STORED),
-               ("content.xml", content_xml(rng, title, pages), zipfile.ZIP_DEFLATED),
-               ("styles.xml", styles_xml(), zipfile.ZIP_DEFLATED),
+               ("content.xml", content, zipfile.ZIP_DEFLATED),
+               ("styles.xml", styles if styles is not None else styles_xml(), zipfile.ZIP_DEFLATED),
                ("META-INF/manifest.xml", manifest_xml(), zipfile.ZIP_DEFLATED)]
     with zipfile.ZipFile(path, "w") as archive:
         for name, text, method in members:
             info = zipfile.ZipInfo(name, date_time=ZIP_TIME)
             info.compress_type = method
             archive.writestr(info, text.encode("utf-8"))
+
+
+def write_odt(path, rng, title, pages):
+    write_package(path, content_xml(rng, title, pages))
 
 
 def main(argv):

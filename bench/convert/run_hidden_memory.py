@@ -21,7 +21,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -38,15 +37,7 @@ def write_package(path, body):
     content = (f'{make_set.HEAD}<office:document-content {make_set.NS} office:version="1.3">'
                f"<office:body><office:text>{body}</office:text></office:body>"
                "</office:document-content>\n")
-    members = [("mimetype", make_set.MIMETYPE, zipfile.ZIP_STORED),
-               ("content.xml", content, zipfile.ZIP_DEFLATED),
-               ("styles.xml", make_set.styles_xml(), zipfile.ZIP_DEFLATED),
-               ("META-INF/manifest.xml", make_set.manifest_xml(), zipfile.ZIP_DEFLATED)]
-    with zipfile.ZipFile(path, "w") as archive:
-        for name, text, method in members:
-            info = zipfile.ZipInfo(name, date_time=make_set.ZIP_TIME)
-            info.compress_type = method
-            archive.writestr(info, text.encode("utf-8"))
+    make_set.write_package(path, content)
 
 
 def write_flat(path, mib, piece):

@@ -21,7 +21,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import zipfile
 from collections import Counter, defaultdict
 from pathlib import Path
 
@@ -61,15 +60,7 @@ def write(path, body):
                "</office:document-content>\n")
     styles = (f'{make_set.HEAD}<office:document-styles {make_set.NS} office:version="1.3">'
               f"<office:styles>{LIST_STYLE}</office:styles></office:document-styles>\n")
-    members = [("mimetype", make_set.MIMETYPE, zipfile.ZIP_STORED),
-               ("content.xml", content, zipfile.ZIP_DEFLATED),
-               ("styles.xml", styles, zipfile.ZIP_DEFLATED),
-               ("META-INF/manifest.xml", make_set.manifest_xml(), zipfile.ZIP_DEFLATED)]
-    with zipfile.ZipFile(path, "w") as archive:
-        for name, text, method in members:
-            info = zipfile.ZipInfo(name, date_time=make_set.ZIP_TIME)
-            info.compress_type = method
-            archive.writestr(info, text.encode("utf-8"))
+    make_set.write_package(path, content, styles)
 
 
 def make(folder, count):

@@ -18,20 +18,12 @@
 
 #include "cli/OfficePool.h"
 #include "conversion/office/ConversionOffice.h"
+#include "PoolTestCache.h"
 #include "support/TestEnvironment.h"
 
 namespace larkspan::cli {
 namespace {
 
-// The journal of temporaries goes into a cache folder of the test's own.
-const QTemporaryDir& cacheFolder() {
-    static QTemporaryDir folder;
-    return folder;
-}
-const bool kCacheRedirected = [] {
-    qputenv("XDG_CACHE_HOME", cacheFolder().path().toLocal8Bit());
-    return true;
-}();
 
 // What the scripted offices of one run did.
 struct OfficeLog {

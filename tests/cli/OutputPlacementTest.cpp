@@ -8,22 +8,12 @@
 #include "cli/BatchPlan.h"
 #include "cli/OutputPlacement.h"
 #include "conversion/OutputFile.h"
+#include "PoolTestCache.h"
 #include "support/TestEnvironment.h"
 
 namespace larkspan::cli {
 namespace {
 
-// The journal of temporaries goes into a cache folder of the test's own,
-// unless another file of this program's tests has chosen one already.
-const QTemporaryDir& cacheFolder() {
-    static QTemporaryDir folder;
-    return folder;
-}
-const bool kCacheRedirected = [] {
-    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
-        qputenv("XDG_CACHE_HOME", cacheFolder().path().toLocal8Bit());
-    return true;
-}();
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);
