@@ -78,8 +78,8 @@ int main(int argc, char* argv[]) {
     quiet.setLimit(std::chrono::hours(24));
     quiet.start(SampleOfficeWork(pid, 0));
     std::chrono::nanoseconds longestQuiet{0};
-    std::printf("%6s %8s %8s %10s %10s %10s %8s %8s\n", "s", "steps", "cpu s", "rss KiB",
-                "minflt", "out bytes", "waited", "quiet");
+    std::printf("%6s %8s %8s %10s %10s %10s %8s %8s\n", "s", "steps", "cpu s", "rss KiB", "minflt",
+                "out bytes", "waited", "quiet");
     while (!engine.hasNews()) {
         const ProcessFigures figures = figuresOf(pid);
         const std::uint64_t steps = engine.session() ? engine.session()->progressSteps() : 0;

@@ -16,14 +16,13 @@
 #include <tuple>
 #include <utility>
 
+#include "PoolTestCache.h"
 #include "cli/OfficePool.h"
 #include "conversion/office/ConversionOffice.h"
-#include "PoolTestCache.h"
 #include "support/TestEnvironment.h"
 
 namespace larkspan::cli {
 namespace {
-
 
 // What the scripted offices of one run did.
 struct OfficeLog {
@@ -606,7 +605,8 @@ TEST_P(OfficePoolCheckTest, FailsTheFileBeforeAnyOfficeStarts) {
     pool.setOfficeFactory([&] { return std::make_unique<ScriptedOffice>(log); });
     std::vector<QString> ended;
 
-    pool.run(records, {[&](const FileRecord& record) { ended.push_back(record.source); }, {}, {}, {}});
+    pool.run(records,
+             {[&](const FileRecord& record) { ended.push_back(record.source); }, {}, {}, {}});
 
     EXPECT_EQ(records[0].status, FileStatus::kFailed);
     EXPECT_EQ(records[0].error, QString::fromUtf8(c.message)

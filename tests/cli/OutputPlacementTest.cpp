@@ -5,15 +5,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "PoolTestCache.h"
 #include "cli/BatchPlan.h"
 #include "cli/OutputPlacement.h"
 #include "conversion/OutputFile.h"
-#include "PoolTestCache.h"
 #include "support/TestEnvironment.h"
 
 namespace larkspan::cli {
 namespace {
-
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);
