@@ -32,8 +32,10 @@ def table(name, columns, rows):
     row = "<table:table-row>" + "".join(
         f"<table:table-cell><text:p>c{i}</text:p></table:table-cell>"
         for i in range(columns)) + "</table:table-row>"
-    return (f'<table:table table:name="{name}"><table:table-column '
-            f'table:number-columns-repeated="{columns}"/>{row * rows}</table:table>')
+    # One element a column: the office loads a table declared with more than
+    # 256 repeated columns as one column.
+    return (f'<table:table table:name="{name}">{"<table:table-column/>" * columns}'
+            f'{row * rows}</table:table>')
 
 
 def columns_body(rng):
