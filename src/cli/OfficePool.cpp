@@ -50,6 +50,9 @@ struct Slot {
     // What the office may have left while storing, kept until it holds no
     // conversion: until then such a file may be the store under way.
     std::vector<OfficeStoreFiles> storeFiles;
+    // A file this slot's office was ended on for making no progress, kept for
+    // the fresh office that replaces it.
+    std::optional<std::size_t> freshTry;
 };
 
 void removeStoreFiles(Slot& slot) {
@@ -164,6 +167,7 @@ public:
             }
             // What waited behind it never started.
             giveBack(slot);
+            requeueFreshTry(slot);
             removeStoreFiles(slot);
         }
         for (const std::size_t index : queue_) {
@@ -197,8 +201,14 @@ private:
     }
 
     bool anyWorking() const {
-        return std::any_of(slots_.begin(), slots_.end(),
-                           [](const Slot& s) { return s.underWay.has_value(); });
+        return std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) {
+            return s.underWay.has_value() || s.freshTry.has_value();
+        });
+    }
+
+    // What waits for a fresh office goes back to the queue when none will come.
+    void requeueFreshTry(Slot& slot) {
+        if (slot.freshTry) queue_.push_front(*std::exchange(slot.freshTry, std::nullopt));
     }
 
     bool givenUp(const Slot& slot) const {
@@ -222,6 +232,10 @@ private:
             if (outcome->officeProcessId > 0) files.officeProcessId = outcome->officeProcessId;
             slot.storeFiles.push_back(files);
             if (outcome->officeEnded) giveBack(slot);
+            if (outcome->worthAFreshOffice && freshTried_.insert(done->record).second) {
+                slot.freshTry = done->record;
+                done.reset();
+            }
             slot.underWay = std::exchange(slot.followUp, std::nullopt);
             // An office that ended or has nothing more to do stores nothing.
             if (!slot.underWay) removeStoreFiles(slot);
@@ -231,13 +245,17 @@ private:
                 slot.underWay->office.start();
             }
         }
-        if (!queue_.empty() && (office.isIdle() || (office.hasFailed() && !givenUp(slot))))
+        if (givenUp(slot)) requeueFreshTry(slot);
+        const bool hasWork = !queue_.empty() || slot.freshTry;
+        if (hasWork && (office.isIdle() || (office.hasFailed() && !givenUp(slot))))
             startOffice(slot);
         if (slot.starting && office.isReady()) {
             times_.add(StageTimes::kOfficeStart, *slot.starting);
             slot.starting.reset();
         }
         if (office.isReady() && office.isWornOut()) office.beginEnd();
+        else if (slot.freshTry && office.isReady())
+            dispatch(slot, *std::exchange(slot.freshTry, std::nullopt));
         // The office gets its next document before the last one's output is checked.
         else if (!queue_.empty() && office.isReady())
             dispatch(slot);
@@ -273,6 +291,10 @@ private:
     void dispatch(Slot& slot) {
         const std::size_t index = queue_.front();
         queue_.pop_front();
+        dispatch(slot, index);
+    }
+
+    void dispatch(Slot& slot, std::size_t index) {
         const FileRecord& record = records_[index];
         Work work;
         work.record = index;
@@ -379,6 +401,7 @@ private:
     // No office could be started: nothing left can be converted.
     void failQueue() {
         const QString why = NoOfficeStartedText(slots_.front().office->startFailure());
+        for (Slot& slot : slots_) requeueFreshTry(slot);
         for (const std::size_t index : queue_) {
             records_[index].status = FileStatus::kFailed;
             records_[index].error = why;
@@ -397,6 +420,8 @@ private:
     std::map<QString, std::optional<FolderIdentity>> folders_;
     // The records converted once more because their source changed meanwhile.
     std::set<std::size_t> retried_;
+    // The records given one more try on a fresh office.
+    std::set<std::size_t> freshTried_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
 };

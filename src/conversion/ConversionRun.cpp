@@ -54,6 +54,7 @@ private:
     std::unique_ptr<OutputFile> claimOutput(const QString& source);
     QString outputFor(const QString& source);
     bool reachOffice();
+    bool loadAndSave(const QString& source, OutputFile& outputFile, bool& officeEnded);
     void loadSource(const QString& source, OutputFile& outputFile, bool& officeEnded);
     bool saveAs(const QString& source, OutputFile& outputFile, bool& officeEnded);
     void closeAndCommit(const QString& source, OutputFile& outputFile, const QDateTime& started,
@@ -72,6 +73,9 @@ private:
     int tried_ = 0;
     int failed_ = 0;
     int unreachableInARow_ = 0;
+    // A file whose office was ended for making no progress after other
+    // documents gets one more try on a fresh office.
+    enum class FreshTry { kAllowed, kDue, kTaken } freshTry_ = FreshTry::kAllowed;
     QString officeFailure_;
     std::vector<LossyFile> lossy_;
     int reshaped_ = 0;
@@ -99,15 +103,36 @@ void ConversionRun::Run::convertFile(int i) {
         return;
     }
     bool officeEnded = false;
-    loadSource(*source, *outputFile, officeEnded);
+    freshTry_ = FreshTry::kAllowed;
+    bool saved = loadAndSave(*source, *outputFile, officeEnded);
+    if (officeEnded && freshTry_ == FreshTry::kDue) {
+        // Nothing of the first try was reported: the file starts again.
+        freshTry_ = FreshTry::kTaken;
+        officeEnded = false;
+        document_.reset();
+        dispatcher_.reset();
+        frame_.reset();
+        RemoveOfficeStoreFiles(outputFile->storeFiles());
+        if (!reachOffice()) {
+            ++failed_;
+            return;
+        }
+        saved = loadAndSave(*source, *outputFile, officeEnded);
+    }
     // An office ended on this file (it hung, crashed or grew too large) took the
     // file's document with it: its report is the file's only one.
-    const bool saved = !officeEnded && saveAs(*source, *outputFile, officeEnded);
     if (officeEnded) {
         ++failed_;
         return;
     }
     closeAndCommit(*source, *outputFile, started, saved);
+}
+
+// Steps 144 to 160; answers whether the save went through.
+bool ConversionRun::Run::loadAndSave(const QString& source, OutputFile& outputFile,
+                                     bool& officeEnded) {
+    loadSource(source, outputFile, officeEnded);
+    return !officeEnded && saveAs(source, outputFile, officeEnded);
 }
 
 // Steps 110 to 118: the entry's source, shown as the one under way.
@@ -204,7 +229,7 @@ bool ConversionRun::Run::saveAs(const QString& source, OutputFile& outputFile, b
             throw ExplainedOfficeFailure(failure, source, outputFile.output(),
                                          outputFile.temporary());
         }
-        saved = true;
+        saved = !officeEnded;
     });
     return saved;
 }
@@ -244,6 +269,10 @@ void ConversionRun::Run::officeCall(bool& ended, Call call) {
         call();
     } catch (const Failure& failure) {
         ended = failure.number() == FailureNumber::kOfficeUnavailable;
+        if (ended && freshTry_ == FreshTry::kAllowed && owner_.office_.worthAFreshOffice()) {
+            freshTry_ = FreshTry::kDue;
+            return;
+        }
         throw;
     }
 }

@@ -76,6 +76,11 @@ public:
     // The running office's process id, for the files it leaves beside what it
     // writes; 0 when none runs or none is known.
     virtual qint64 officeProcessId() const { return 0; }
+
+    // The last call failed because its office was ended for making no progress
+    // after it had loaded other documents: its file deserves one more try on a
+    // fresh office.
+    virtual bool worthAFreshOffice() const { return false; }
 };
 
 }  // namespace larkspan

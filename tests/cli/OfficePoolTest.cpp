@@ -59,7 +59,9 @@ QByteArray readFile(const QString& path) {
 
 // An office whose every step is news at once; what it does with a document is
 // written in the source's name: "hangs" (ended past its time limit, leaving its
-// lock and own temporary beside the target), "fails" (the office refuses it),
+// lock and own temporary beside the target), "quiet" (ended for making no
+// progress when it loaded other documents before; with "always" on a fresh
+// office too), "fails" (the office refuses it),
 // "edited" (see convert()),
 // "slow" (converts at the third look, storing through an "lu" file of its own
 // beside the target meanwhile, as the real office does), anything else
@@ -72,6 +74,7 @@ public:
     void start() override {
         ++log_.starts;
         documents_ = 0;
+        loaded_ = 0;
         if (log_.starts <= log_.startsToFail) {
             ++failedStarts_;
             state_ = State::kFailed;
@@ -181,6 +184,19 @@ private:
 
     OfficeOutcome convert() {
         const QString name = QFileInfo(source_).fileName();
+        const int earlier = loaded_++;
+        if (name.contains(QLatin1String("quiet")) &&
+            (earlier > 0 || name.contains(QLatin1String("always")))) {
+            kill();
+            OfficeOutcome outcome = outcomeOf(
+                Failure(FailureNumber::kOfficeUnavailable,
+                        QStringLiteral("The office stopped making progress on %1 for 1 seconds "
+                                       "and was ended.")
+                            .arg(name)),
+                true);
+            outcome.worthAFreshOffice = earlier > 0;
+            return outcome;
+        }
         if (name.contains(QLatin1String("hangs"))) {
             const QFileInfo target(target_);
             writeFile(target.path() + QStringLiteral("/.~lock.") + target.fileName() + u'#', "l");
@@ -241,6 +257,8 @@ private:
     OfficeLog& log_;
     State state_ = State::kIdle;
     int documents_ = 0;
+    // Documents this process has worked on.
+    int loaded_ = 0;
     int failedStarts_ = 0;
     qint64 processId_ = 0;
     QString source_;
@@ -316,7 +334,7 @@ TEST_P(OfficePoolTest, SchedulesTheBatch) {
     for (const char* name : c.bySecondOffice)
         EXPECT_EQ(log.givenTo[QString::fromUtf8(name) + ".odt"], 1002) << name;
     if (c.jobs > 1 && c.stopAfter == 0) {
-        EXPECT_EQ(documentsPerProcess.size(), std::size_t(c.jobs)) << "an office stayed unused";
+        EXPECT_EQ(documentsPerProcess.size(), std::size_t(c.starts)) << "an office stayed unused";
     }
     // Only finished outputs and the sources are left: no temporary, lock or office file.
     QStringList expected;
@@ -423,6 +441,22 @@ INSTANTIATE_TEST_SUITE_P(
                  .starts = 2,
                  .error = "did not answer within 1 seconds",
                  .bySecondOffice = {"c", "d"}},
+        PoolCase{.name = "a_file_ended_as_quiet_on_a_used_office_converts_on_a_fresh_one",
+                 .sources = {"a", "b quiet", "c"},
+                 .statuses = {S::kConverted, S::kConverted, S::kConverted},
+                 .starts = 2,
+                 .bySecondOffice = {"b quiet", "c"}},
+        PoolCase{.name = "the_fresh_try_is_kept_from_the_other_used_office",
+                 .sources = {"a", "b", "c", "d quiet", "e", "f"},
+                 .jobs = 2,
+                 .statuses = {S::kConverted, S::kConverted, S::kConverted, S::kConverted,
+                              S::kConverted, S::kConverted},
+                 .starts = 3},
+        PoolCase{.name = "a_hang_gets_one_fresh_try_and_a_first_document_none",
+                 .sources = {"a quiet always", "b", "c quiet always", "d"},
+                 .statuses = {S::kFailed, S::kConverted, S::kFailed, S::kConverted},
+                 .starts = 4,
+                 .error = "stopped making progress"},
         PoolCase{.name = "an_office_out_of_work_takes_the_file_waiting_behind_a_slow_one",
                  .sources = {"a slow", "b", "c"},
                  .jobs = 2,

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -461,6 +462,48 @@ INSTANTIATE_TEST_SUITE_P(
                                   false,
                                   FailureNumber::kOfficeUnavailable}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An office ended for making no progress after other documents may only have
+// hidden a long layout's work: the file gets one more try, unreported, on a
+// fresh office; one that hangs there too is reported once.
+struct QuietEnding {
+    const char* name;
+    int endings;
+    std::vector<int> steps;
+    bool converted;
+};
+
+void PrintTo(const QuietEnding& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuietOfficeEnding : public ConversionRunTest,
+                          public ::testing::WithParamInterface<QuietEnding> {};
+
+TEST_P(QuietOfficeEnding, GetsOneMoreTryOnAFreshOffice) {
+    const QuietEnding c = GetParam();
+    addSource("a.odt");
+    addSource("b.odt");
+    form->Text1->setText(out);
+    int endings = 0;
+    h.office.failuresWorthAFreshOffice = true;
+    h.office.failOn(
+        "executeDispatch", "The office stopped making progress on b.odt for 30 seconds.",
+        [&](const QString& argument) { return argument.contains("b.odt") && endings++ < c.endings; },
+        FailureNumber::kOfficeUnavailable);
+    start();
+
+    EXPECT_EQ(reportedSteps(), c.steps);
+    EXPECT_EQ(h.office.calls.filter(QRegularExpression("loadComponentFromURL\\(.*b\\.odt")).size(), 2);
+    EXPECT_EQ(IsWord97Document(out + "b.doc"), c.converted);
+    EXPECT_TRUE(IsWord97Document(out + "a.doc"));
+    EXPECT_EQ(h.dialogs.prompts().last().startsWith("Done.\r\n\r\n1 of 2 files"), !c.converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, QuietOfficeEnding,
+                         ::testing::Values(QuietEnding{"Once", 1, {}, true},
+                                           QuietEnding{"Always", 9, {160}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The output folder removed while the office stores into it, and made again
 // by the office as it stores: neither that file nor the next counts as

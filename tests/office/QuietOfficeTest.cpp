@@ -142,6 +142,8 @@ TEST(QuietLimitTest, AHungStoreIsEndedWithinTheQuietLimit) {
     EXPECT_EQ(text(outcome.failure->description()),
               "The office stopped making progress on hidden.odt for 3 seconds and was ended.");
     EXPECT_TRUE(outcome.officeEnded);
+    // Its office was fresh: no other office would see more of its work.
+    EXPECT_FALSE(outcome.worthAFreshOffice);
     EXPECT_LT(seconds, 30.0);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(hung)));
     ASSERT_TRUE(ready(office)) << text(office.startFailure());
@@ -225,6 +227,8 @@ TEST(QuietLimitTest, ABusyMachineCutsOffNoWorkingDocumentButStillEndsAHang) {
         3 * std::max(1u, std::thread::hardware_concurrency()), longSeconds, hungSeconds);
     ASSERT_TRUE(hung.failure);
     EXPECT_TRUE(hung.officeEnded);
+    // Its office had converted the long document first.
+    EXPECT_TRUE(hung.worthAFreshOffice);
     EXPECT_LT(hungSeconds, 60.0);
 }
 

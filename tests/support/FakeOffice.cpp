@@ -49,12 +49,15 @@ void FakeOffice::failOn(const QString& operation, const QString& description,
 
 void FakeOffice::maybeFail(const QString& operation, const QString& argument,
                            const QString& target) {
+    lastWorthAFreshOffice_ = false;
     const auto [first, last] = failures_.equal_range(operation);
     for (auto it = first; it != last; ++it)
-        if (!it->second.when || it->second.when(argument))
+        if (!it->second.when || it->second.when(argument)) {
+            lastWorthAFreshOffice_ = failuresWorthAFreshOffice;
             throw Failure(
                 it->second.number,
                 QString(it->second.description).replace(QStringLiteral("{target}"), target));
+        }
 }
 
 OfficeRef FakeOffice::createObject(const QString& progId) {

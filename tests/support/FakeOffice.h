@@ -42,6 +42,10 @@ public:
                 std::function<bool(const QString&)> when = {},
                 int number = FailureNumber::kAutomationError);
     void clearFailures() { failures_.clear(); }
+    // Every failure told above then ends the office as one that made no
+    // progress after other documents: worth a fresh office.
+    bool failuresWorthAFreshOffice = false;
+    bool worthAFreshOffice() const override { return lastWorthAFreshOffice_; }
 
     // Every operation called, as "operation(arguments)".
     QStringList calls;
@@ -63,6 +67,7 @@ private:
         int number;
     };
     std::multimap<QString, Rule> failures_;
+    bool lastWorthAFreshOffice_ = false;
 };
 
 }  // namespace larkspan::test

@@ -22,6 +22,10 @@ struct OfficeOutcome {
     // The office ended during the work (crashed, hung, or grew past its memory
     // limit): it may have left its lock and temporary files beside the target.
     bool officeEnded = false;
+    // Ended as quiet by an office that had loaded other documents before: one
+    // that keeps their memory shows less of a long layout's work (see
+    // SampleOfficeWork), so the file deserves one more try on a fresh office.
+    bool worthAFreshOffice = false;
     // The process id of the office that did the work.
     qint64 officeProcessId = 0;
     // With a content check: the source's summary, and the output's when it was

@@ -55,6 +55,8 @@ struct LibreOfficeAutomation::Private {
     // What was reshaped in the document stored last, and the source it was loaded from.
     ReshapeCounts reshaped;
     QString reshapedUrl;
+    // The last call's office was ended as quiet after other documents.
+    bool worthAFreshOffice = false;
 
     // The source is read from its file as the office loads it, before anything
     // changed it, and in the state its output is read back in: with no view.
@@ -134,6 +136,7 @@ struct LibreOfficeAutomation::Private {
     auto call(std::initializer_list<OfficeRef> objects, Operation operation,
               bool loadsDocument = false) -> std::invoke_result_t<Operation, UnoSession&> {
         using Result = std::invoke_result_t<Operation, UnoSession&>;
+        worthAFreshOffice = false;
         for (const OfficeRef& object : objects) checkObject(object);
         if (!isRunning()) {
             const Failure ended = engine.officeEnded();
@@ -155,6 +158,7 @@ struct LibreOfficeAutomation::Private {
             loadsDocument, loadedName());
         std::optional<OfficeEngine::Outcome> outcome;
         while (!outcome) outcome = engine.waitForNews();
+        worthAFreshOffice = outcome->failure && outcome->worthAFreshOffice;
         if (outcome->failure) throw *outcome->failure;
         if constexpr (!std::is_void_v<Result>) return std::move(**result);
     }
@@ -284,6 +288,10 @@ PropertyValue LibreOfficeAutomation::getStruct(const OfficeRef& serviceManager,
 
 QStringList LibreOfficeAutomation::lastReshaped() const {
     return ReshapedTexts(d_->reshaped);
+}
+
+bool LibreOfficeAutomation::worthAFreshOffice() const {
+    return d_->worthAFreshOffice;
 }
 
 OfficeAutomation::ContentCheckFunction LibreOfficeAutomation::outputContentCheck(

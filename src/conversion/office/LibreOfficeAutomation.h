@@ -31,6 +31,7 @@ public:
     // The running office's process id; 0 when none runs.
     qint64 officeProcessId() const override;
     QStringList lastReshaped() const override;
+    bool worthAFreshOffice() const override;
     bool isOfficeRunning() const;
 
     OfficeRef createObject(const QString& progId) override;

@@ -103,7 +103,7 @@ std::function<void()> OfficeEngine::onSession(Work work) const {
 
 void OfficeEngine::begin(Work work, bool loadsDocument, const QString& document) {
     Q_ASSERT(state_ == State::kReady);
-    if (loadsDocument) ++documents_;
+    if (loadsDocument) earlierDocuments_ = documents_++;
     workOffice_ = process_->processId();
     content_.reset();
     document_ = document;
@@ -125,9 +125,9 @@ void OfficeEngine::giveFollowUp(Work work, bool loadsDocument, const QString& do
 void OfficeEngine::follow(Work work, bool loadsDocument, const QString& document,
                           std::shared_ptr<Content> content) {
     Q_ASSERT(canTakeFollowUp());
-    if (loadsDocument) ++documents_;
+    const int earlier = loadsDocument ? documents_++ : earlierDocuments_;
     followUp_ = FollowUp{OfficeCall::startAfter(call_, onSession(std::move(work))),
-                         std::move(content), document, loadsDocument};
+                         std::move(content), document, loadsDocument, earlier};
 }
 
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
@@ -178,6 +178,7 @@ void OfficeEngine::startFollowUp() {
     call_ = std::move(next.call);
     content_ = std::move(next.content);
     document_ = std::move(next.document);
+    earlierDocuments_ = next.earlierDocuments;
     watchQuiet();
     state_ = State::kBusy;
     deadline_ = QDeadlineTimer(timeLimit_);
@@ -236,6 +237,7 @@ std::optional<OfficeEngine::Outcome> OfficeEngine::poll() {
                 state_ = State::kReady;
                 deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
                 documents_ = 0;
+                earlierDocuments_ = 0;
                 failedStarts_ = 0;
             } else if (!process_->isRunning()) {
                 if (process_->endedAskingForRestart() &&
@@ -312,8 +314,11 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
         return officeLost(officeEnded(error ? describeError(error) : QString()));
     }
-    if (!deadline_.hasExpired() && isQuietTooLong())
-        return officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
+    if (!deadline_.hasExpired() && isQuietTooLong()) {
+        Outcome outcome = officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
+        outcome.worthAFreshOffice = earlierDocuments_ > 0;
+        return outcome;
+    }
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
         return officeLost(

@@ -168,6 +168,7 @@ private:
         std::shared_ptr<Content> content;
         QString document;
         bool loadsDocument = false;
+        int earlierDocuments = 0;
     };
     std::optional<FollowUp> followUp_;
     // Looked at whenever news is asked for.
@@ -177,6 +178,8 @@ private:
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QString startFailure_;
     int documents_ = 0;
+    // Documents this office loaded before the one under way.
+    int earlierDocuments_ = 0;
     int failedStarts_ = 0;
     int restartRequests_ = 0;
     qint64 workOffice_ = 0;

@@ -49,7 +49,10 @@ private:
 // until it ends, but the output grows in memory; an office that hangs loops in
 // place and touches nothing new. Measured on a 166 KB manual whose layout
 // takes minutes of processor time: its longest stretch without a new page was
-// 8.6 s of processor time, while a hung office touched none for minutes.
+// 8.6 s of processor time, while a hung office touched none for minutes. An
+// office that converted other documents first reuses their memory: the same
+// layout then touched no new page for 64 s, which is why such an office's file
+// gets one more try on a fresh office (OfficeOutcome::worthAFreshOffice).
 WorkSample SampleOfficeWork(qint64 pid, std::uint64_t reportedSteps);
 
 }  // namespace larkspan
