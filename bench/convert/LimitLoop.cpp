@@ -12,9 +12,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "conversion/office/OfficeCall.h"
-#include "conversion/office/OfficeProcess.h"
-#include "conversion/office/UnoSession.h"
+#include "conversion/office/engine/OfficeCall.h"
+#include "conversion/office/engine/OfficeProcess.h"
+#include "conversion/office/uno/UnoSession.h"
 #include "platform/Failure.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "conversion/OutputFormat.h"
-#include "conversion/office/OfficeEngine.h"
-#include "conversion/office/QuietWatch.h"
-#include "conversion/office/UnoSession.h"
+#include "conversion/office/engine/OfficeEngine.h"
+#include "conversion/office/engine/QuietWatch.h"
+#include "conversion/office/uno/UnoSession.h"
 
 namespace {
 

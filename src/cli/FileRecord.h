@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion/SourceIdentity.h"
-#include "conversion/office/ContentSummary.h"
+#include "conversion/content/ContentSummary.h"
 
 namespace larkspan::cli {
 

@@ -17,9 +17,9 @@
 #include "conversion/OutputNames.h"
 #include "conversion/SourceIdentity.h"
 #include "conversion/TemporaryJournal.h"
-#include "conversion/office/ConversionOffice.h"
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
+#include "conversion/office/engine/ConversionOffice.h"
 #include "platform/EventLoop.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -253,7 +253,8 @@ private:
             times_.add(StageTimes::kOfficeStart, *slot.starting);
             slot.starting.reset();
         }
-        if (office.isReady() && office.isWornOut()) office.beginEnd();
+        if (office.isReady() && office.isWornOut())
+            office.beginEnd();
         else if (slot.freshTry && office.isReady())
             dispatch(slot, *std::exchange(slot.freshTry, std::nullopt));
         // The office gets its next document before the last one's output is checked.

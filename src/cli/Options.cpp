@@ -4,8 +4,8 @@
 #include <QThread>
 #include <cmath>
 
+#include "conversion/content/ReshapeCounts.h"
 #include "conversion/office/OfficeLimits.h"
-#include "conversion/office/ReshapeCounts.h"
 
 namespace larkspan::cli {
 namespace {

@@ -1,6 +1,7 @@
 #include "FileChecks.h"
 
 #include <QRandomGenerator>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,7 +9,7 @@
 #include "OutputNames.h"
 #include "TemporaryJournal.h"
 #include "ZipPackage.h"
-#include "office/OfficeTexts.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -198,6 +199,56 @@ QString ProblemBeforeOffice(const QString& source, const QString& output) {
         return failure.description();
     }
     return {};
+}
+
+namespace {
+
+// The size of the trial file when nothing better is known: a small document's output.
+constexpr qint64 kSmallestProbe = 64 * 1024;
+
+// Whether the office's message names the temporary, as a path or a URL.
+bool namesTemporary(const QString& message, const QString& temporary) {
+    const QString name = ExtractFileName(temporary);
+    if (name.isEmpty()) return false;
+    if (message.contains(name) ||
+        message.contains(QUrl::toPercentEncoding(name, QByteArrayLiteral("~"))))
+        return true;
+    return message.contains(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded));
+}
+
+}  // namespace
+
+QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
+                             const QString& officeMessage) {
+    if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
+    // A failure to store names the temporary; only then is the folder tried with
+    // a file of about the output's size, which finds a device that has filled up.
+    if (namesTemporary(officeMessage, temporary)) {
+        const qint64 probe = std::max(kSmallestProbe, FileSize(source));
+        if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
+            return problem;
+    }
+    // An office may also stop, or fail in its own words, while its output cannot
+    // grow: a device with no block left is named whatever the office said.
+    if (const FolderProblem problem = OutputFolderError(output);
+        problem.error == ENOSPC || problem.error == EDQUOT)
+        return problem.text;
+    QString message = WithoutSourceLocations(officeMessage);
+    if (!temporary.isEmpty()) {
+        try {
+            message.replace(FileUrl(temporary), output);
+        } catch (const Failure&) {
+        }
+        message.replace(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded), output);
+        message.replace(temporary, output);
+    }
+    return message;
+}
+
+Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,
+                               const QString& temporary) {
+    return Failure(failure.number(),
+                   ExplainOfficeFailure(source, output, temporary, failure.description()));
 }
 
 }  // namespace larkspan

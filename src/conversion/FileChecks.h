@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "SourceIdentity.h"
+#include "platform/Failure.h"
 
 namespace larkspan {
 
@@ -52,5 +53,14 @@ void CheckOutputFolderUnchanged(const QString& output, const std::optional<Folde
 
 // All of the above, in that order: the first problem's text, or "".
 QString ProblemBeforeOffice(const QString& source, const QString& output);
+
+// An office's failure on a file, told better where the file system can: the
+// problem seen now, else the office's message with its source locations removed
+// and the temporary's name replaced by the output's.
+QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
+                             const QString& officeMessage);
+// The office's failure on a file as ExplainOfficeFailure tells it, with its number.
+Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,
+                               const QString& temporary);
 
 }  // namespace larkspan

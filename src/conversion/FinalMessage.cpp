@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "office/OfficeTexts.h"
+#include "conversion/office/OfficeTexts.h"
 
 namespace larkspan {
 

@@ -8,7 +8,7 @@
 
 #include "XmlCopy.h"
 #include "ZipPackage.h"
-#include "office/OfficeTexts.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Paths.h"
 
 namespace larkspan {

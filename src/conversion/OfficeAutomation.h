@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "office/ContentSummary.h"
+#include "conversion/content/ContentSummary.h"
 
 namespace larkspan {
 

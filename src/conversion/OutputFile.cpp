@@ -7,7 +7,7 @@
 
 #include "FileChecks.h"
 #include "TemporaryJournal.h"
-#include "office/OfficeTexts.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "office/ReshapeCounts.h"
+#include "conversion/content/ReshapeCounts.h"
 
 namespace larkspan {
 

@@ -17,7 +17,7 @@
 #include <map>
 #include <set>
 
-#include "office/OfficeLimits.h"
+#include "conversion/office/OfficeLimits.h"
 #include "platform/Paths.h"
 
 namespace larkspan {

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "CliTestSupport.h"
+#include "conversion/FileChecks.h"
 #include "conversion/OutputFile.h"
 #include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"

@@ -22,7 +22,7 @@
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
 #include "conversion/TemporaryJournal.h"
-#include "conversion/office/OfficeProfile.h"
+#include "conversion/office/engine/OfficeProfile.h"
 
 namespace larkspan {
 namespace {

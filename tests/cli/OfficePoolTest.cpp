@@ -18,7 +18,7 @@
 
 #include "PoolTestCache.h"
 #include "cli/OfficePool.h"
-#include "conversion/office/ConversionOffice.h"
+#include "conversion/office/engine/ConversionOffice.h"
 #include "support/TestEnvironment.h"
 
 namespace larkspan::cli {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "conversion/office/ContentSummary.h"
+#include "conversion/content/ContentSummary.h"
 
 namespace larkspan {
 namespace {

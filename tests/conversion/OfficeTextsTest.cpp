@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+#include "conversion/content/ContentSummary.h"
 #include "conversion/office/OfficeTexts.h"
 
 namespace larkspan {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "conversion/office/QuietWatch.h"
+#include "conversion/office/engine/QuietWatch.h"
 
 namespace larkspan {
 namespace {

@@ -3,8 +3,9 @@
 // dropped.
 #include <gtest/gtest.h>
 
-#include "conversion/WrittenContent.h"
-#include "conversion/office/ContentSummary.h"
+#include "conversion/content/ContentSummary.h"
+#include "conversion/content/Words.h"
+#include "conversion/content/WrittenContent.h"
 
 namespace larkspan {
 namespace {
@@ -22,7 +23,7 @@ QByteArray document(const QByteArray& body) {
 struct WrittenCase {
     const char* name;
     QByteArray body;
-    // The words, as ContentSummary::wordsOf makes them, in the order first met.
+    // The words, as WordsOf makes them, in the order first met.
     QStringList words;
     std::vector<int> tableWidths = {};
 };

@@ -22,10 +22,10 @@
 #include "OfficeTestSupport.h"
 #include "conversion/FileChecks.h"
 #include "conversion/office/LibreOfficeAutomation.h"
-#include "conversion/office/OfficeCall.h"
-#include "conversion/office/OfficeEngine.h"
-#include "conversion/office/OfficeProcess.h"
-#include "conversion/office/UnoSession.h"
+#include "conversion/office/engine/OfficeCall.h"
+#include "conversion/office/engine/OfficeEngine.h"
+#include "conversion/office/engine/OfficeProcess.h"
+#include "conversion/office/uno/UnoSession.h"
 #include "platform/Failure.h"
 
 namespace larkspan {

@@ -18,7 +18,7 @@
 
 #include "OfficeTestSupport.h"
 #include "conversion/office/LibreOfficeAutomation.h"
-#include "conversion/office/OfficeEngine.h"
+#include "conversion/office/engine/OfficeEngine.h"
 #include "platform/Failure.h"
 
 namespace larkspan {

@@ -27,8 +27,8 @@
 
 #include "OfficeTestSupport.h"
 #include "app/Form1.h"
-#include "conversion/office/NetworkIsolation.h"
-#include "conversion/office/OfficeProcess.h"
+#include "conversion/office/engine/NetworkIsolation.h"
+#include "conversion/office/engine/OfficeProcess.h"
 #include "filelist/FileList.h"
 #include "filelist/FileListView.h"
 #include "support/TestEnvironment.h"

@@ -5,15 +5,15 @@
 #include <type_traits>
 #include <variant>
 
-#include "OfficeEngine.h"
 #include "OfficeSourceUrl.h"
 #include "OfficeTexts.h"
-#include "UnoSession.h"
-#include "UnoWindowSteps.h"
-#include "conversion/ContentVerdict.h"
 #include "conversion/OutputFormat.h"
 #include "conversion/OutputNames.h"
 #include "conversion/TemporaryJournal.h"
+#include "conversion/content/ContentVerdict.h"
+#include "conversion/office/engine/OfficeEngine.h"
+#include "conversion/office/uno/UnoSession.h"
+#include "conversion/office/uno/UnoWindowSteps.h"
 #include "platform/DefaultApplication.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <memory>
 
-#include "OfficeEngine.h"
 #include "conversion/OfficeAutomation.h"
+#include "conversion/office/engine/OfficeEngine.h"
 
 namespace larkspan {
 

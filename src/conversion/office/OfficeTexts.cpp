@@ -1,72 +1,16 @@
 #include "OfficeTexts.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 
-#include "conversion/FileChecks.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
-namespace {
-
-// The size of the trial file when nothing better is known: a small document's output.
-constexpr qint64 kSmallestProbe = 64 * 1024;
-
-}  // namespace
-
 QString WithoutSourceLocations(const QString& message) {
     static const QRegularExpression location(
         QStringLiteral("\\s+at \\S+\\.(?:cxx|hxx|cpp|hpp|c|h):\\d+"));
     return QString(message).remove(location).trimmed();
-}
-
-namespace {
-
-// Whether the office's message names the temporary, as a path or a URL.
-bool namesTemporary(const QString& message, const QString& temporary) {
-    const QString name = ExtractFileName(temporary);
-    if (name.isEmpty()) return false;
-    if (message.contains(name) ||
-        message.contains(QUrl::toPercentEncoding(name, QByteArrayLiteral("~"))))
-        return true;
-    return message.contains(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded));
-}
-
-}  // namespace
-
-QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
-                             const QString& officeMessage) {
-    if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
-    // A failure to store names the temporary; only then is the folder tried with
-    // a file of about the output's size, which finds a device that has filled up.
-    if (namesTemporary(officeMessage, temporary)) {
-        const qint64 probe = std::max(kSmallestProbe, FileSize(source));
-        if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
-            return problem;
-    }
-    // An office may also stop, or fail in its own words, while its output cannot
-    // grow: a device with no block left is named whatever the office said.
-    if (const FolderProblem problem = OutputFolderError(output);
-        problem.error == ENOSPC || problem.error == EDQUOT)
-        return problem.text;
-    QString message = WithoutSourceLocations(officeMessage);
-    if (!temporary.isEmpty()) {
-        try {
-            message.replace(FileUrl(temporary), output);
-        } catch (const Failure&) {
-        }
-        message.replace(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded), output);
-        message.replace(temporary, output);
-    }
-    return message;
-}
-
-Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,
-                               const QString& temporary) {
-    return Failure(failure.number(),
-                   ExplainOfficeFailure(source, output, temporary, failure.description()));
 }
 
 QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
@@ -265,11 +209,6 @@ QString DidNotWriteDuringRunText(const QString& output) {
 
 QString NotWrittenAsText(const QString& output, const QString& format) {
     return QStringLiteral("The office wrote %1, but not as a %2 document").arg(output, format);
-}
-
-QString LinkedNotFetchedText(const QString& brief, int count) {
-    return QStringLiteral("%1 %2 not fetched: linked files are never read")
-        .arg(brief, count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
 QString ObjectNotSetText() {

@@ -7,8 +7,8 @@
 
 #include <com/sun/star/lang/XComponent.hpp>
 
-#include "ReshapeCounts.h"
 #include "UnoTypes.h"
+#include "conversion/content/ReshapeCounts.h"
 
 namespace larkspan::uno {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "OfficeLimits.h"
+#include "conversion/office/OfficeLimits.h"
 
 namespace larkspan {
 

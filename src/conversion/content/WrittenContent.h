@@ -21,7 +21,7 @@ struct WrittenContent {
     static constexpr qint64 kXmlLimit = 64 * 1024 * 1024;
 
     qsizetype words = 0;
-    // Each word as ContentSummary::wordsOf makes it, how often it stands, in
+    // Each word as WordsOf makes it, how often it stands, in
     // the order first met.
     QStringList distinctWords;
     QHash<QString, int> wordCounts;

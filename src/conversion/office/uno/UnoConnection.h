@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <rtl/ref.hxx>
 
-#include "ReshapeCounts.h"
 #include "UnoInteraction.h"
-#include "UnoTypes.h"
+#include "conversion/content/ReshapeCounts.h"
+#include "conversion/office/inside/UnoTypes.h"
 
 namespace larkspan::uno {
 

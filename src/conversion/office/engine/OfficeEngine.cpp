@@ -6,9 +6,9 @@
 
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
-#include "OfficeSourceUrl.h"
-#include "OfficeTexts.h"
-#include "UnoSession.h"
+#include "conversion/office/OfficeSourceUrl.h"
+#include "conversion/office/OfficeTexts.h"
+#include "conversion/office/uno/UnoSession.h"
 #include "platform/EventLoop.h"
 #include "platform/Paths.h"
 
@@ -315,7 +315,8 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         return officeLost(officeEnded(error ? describeError(error) : QString()));
     }
     if (!deadline_.hasExpired() && isQuietTooLong()) {
-        Outcome outcome = officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
+        Outcome outcome =
+            officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
         outcome.worthAFreshOffice = earlierDocuments_ > 0;
         return outcome;
     }

@@ -12,12 +12,12 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <vector>
 
-#include "OfficeTexts.h"
 #include "UnoConnection.h"
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
 #include "UnoSession.h"
 #include "UnoValues.h"
+#include "conversion/office/OfficeTexts.h"
 
 namespace larkspan {
 

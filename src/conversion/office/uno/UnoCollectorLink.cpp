@@ -4,9 +4,9 @@
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
 #include <com/sun/star/loader/XImplementationLoader.hpp>
 
-#include "UnoReshape.h"
 #include "UnoValues.h"
-#include "WorkTicker.h"
+#include "conversion/office/inside/UnoReshape.h"
+#include "conversion/office/inside/WorkTicker.h"
 #include "platform/Paths.h"
 
 namespace larkspan::uno {

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "ConversionOffice.h"
-#include "OfficeLimits.h"
 #include "QuietWatch.h"
+#include "conversion/office/OfficeLimits.h"
 #include "platform/Failure.h"
 
 namespace larkspan {

@@ -7,7 +7,7 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <vector>
 
-#include "UnoTypes.h"
+#include "conversion/office/inside/UnoTypes.h"
 
 namespace larkspan::uno {
 

@@ -6,8 +6,8 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <vector>
 
-#include "ContentCounts.h"
 #include "UnoTypes.h"
+#include "conversion/content/ContentCounts.h"
 
 namespace larkspan::uno {
 

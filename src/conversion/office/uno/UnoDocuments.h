@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "UnoInteraction.h"
-#include "UnoModel.h"
+#include "conversion/office/inside/UnoModel.h"
 
 namespace larkspan::uno {
 

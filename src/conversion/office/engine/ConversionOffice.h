@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "ContentSummary.h"
-#include "ReshapeCounts.h"
-#include "conversion/ContentVerdict.h"
+#include "conversion/content/ContentSummary.h"
+#include "conversion/content/ContentVerdict.h"
+#include "conversion/content/ReshapeCounts.h"
 #include "platform/Failure.h"
 
 namespace larkspan {

@@ -9,10 +9,10 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <optional>
 
-#include "OfficeLimits.h"
-#include "OfficeTexts.h"
 #include "UnoByteStream.h"
 #include "conversion/HiddenBody.h"
+#include "conversion/office/OfficeLimits.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Paths.h"
 
 namespace larkspan::uno {

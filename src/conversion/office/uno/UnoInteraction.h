@@ -13,8 +13,8 @@
 #include <mutex>
 #include <rtl/ref.hxx>
 
+#include "BridgeFailure.h"
 #include "UnoProgress.h"
-#include "UnoSession.h"
 #include "UnoValues.h"
 #include "platform/Failure.h"
 

@@ -9,7 +9,7 @@
 #include <cppuhelper/implbase1.hxx>
 #include <cstdint>
 
-#include "UnoTypes.h"
+#include "conversion/office/inside/UnoTypes.h"
 
 namespace larkspan::uno {
 

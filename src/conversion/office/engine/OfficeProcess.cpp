@@ -21,8 +21,8 @@
 #include <cstring>
 
 #include "NetworkIsolation.h"
-#include "OfficeLimits.h"
-#include "OfficeTexts.h"
+#include "conversion/office/OfficeLimits.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ContentCounts.h"
-#include "conversion/WrittenContent.h"
+#include "WrittenContent.h"
 
 namespace larkspan {
 
@@ -29,7 +29,7 @@ struct ContentSummary : ContentCounts {
 
     // The words of the body, tables, frames and text boxes, drawing shapes,
     // headers and footers, foot- and endnotes and comments, in the order taken,
-    // as a reader matches them (see wordsOf); wordPlaces[i] is where words[i] stands.
+    // as a reader matches them (see WordsOf); wordPlaces[i] is where words[i] stands.
     QStringList words;
     std::vector<int> wordPlaces;
     // The numbers and letters lists show ("2.", "b)").
@@ -50,10 +50,6 @@ struct ContentSummary : ContentCounts {
 
     // Adds the words of literal text standing at place.
     void addText(const QString& text, int place = 0);
-    // Words as a reader matches them: compatibility-normalised and case-folded,
-    // split at every character that is no letter, digit or combining mark;
-    // invisible characters (soft hyphens, zero-width joiners) split nothing.
-    static QStringList wordsOf(const QString& text);
     // "under “Installing”", "in the footer of page style “Default”".
     QString placeText(int place) const;
 
@@ -92,5 +88,8 @@ std::vector<ContentLoss> LostWhileLoading(const ContentSummary& source);
 
 // "1 of 1 tables and 12 words": the briefs joined for one line.
 QString LossesBrief(const std::vector<ContentLoss>& losses);
+
+// `brief` counts what was linked ("2 images").
+QString LinkedNotFetchedText(const QString& brief, int count);
 
 }  // namespace larkspan

@@ -24,17 +24,17 @@
 #include <thread>
 #include <vector>
 
-#include "OfficeLimits.h"
-#include "OfficeTexts.h"
 #include "UnoCollectorLink.h"
 #include "UnoConnection.h"
-#include "UnoContent.h"
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
-#include "UnoReshape.h"
 #include "UnoValues.h"
-#include "WorkTicker.h"
 #include "conversion/OutputFormat.h"
+#include "conversion/office/OfficeLimits.h"
+#include "conversion/office/OfficeTexts.h"
+#include "conversion/office/inside/UnoContent.h"
+#include "conversion/office/inside/UnoReshape.h"
+#include "conversion/office/inside/WorkTicker.h"
 #include "platform/Paths.h"
 
 namespace larkspan {

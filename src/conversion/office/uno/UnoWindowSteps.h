@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "ReshapeCounts.h"
 #include "conversion/OfficeAutomation.h"
+#include "conversion/content/ReshapeCounts.h"
 
 namespace larkspan {
 

@@ -6,8 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "ContentSummary.h"
-#include "ReshapeCounts.h"
+#include "BridgeFailure.h"
+#include "conversion/content/ContentSummary.h"
+#include "conversion/content/ReshapeCounts.h"
 #include "platform/Failure.h"
 
 namespace larkspan {
@@ -15,13 +16,6 @@ namespace larkspan {
 namespace uno {
 struct UnoConnection;
 }
-
-// An office failure that may mean the connection itself is gone (the office
-// ended): only the office process can tell.
-class BridgeFailure : public Failure {
-public:
-    using Failure::Failure;
-};
 
 // One connection to one office, and the document services both fronts use.
 // Office errors come out as Failure with the office's own message. The services

@@ -6,8 +6,8 @@
 #include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 
-#include "OfficeSourceUrl.h"
-#include "OfficeTexts.h"
+#include "conversion/office/OfficeSourceUrl.h"
+#include "conversion/office/OfficeTexts.h"
 
 namespace larkspan::uno {
 namespace {

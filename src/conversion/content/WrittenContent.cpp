@@ -3,8 +3,8 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
-#include "ZipPackage.h"
-#include "office/ContentSummary.h"
+#include "Words.h"
+#include "conversion/ZipPackage.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
@@ -169,7 +169,7 @@ private:
     }
 
     void addWords(const QString& text) {
-        for (const QString& word : ContentSummary::wordsOf(text)) {
+        for (const QString& word : WordsOf(text)) {
             ++content_.words;
             if (content_.wordCounts[word]++ == 0) content_.distinctWords << word;
         }

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
-#include "OfficeTexts.h"
+#include "Words.h"
 
 namespace larkspan {
 namespace {
@@ -18,20 +18,6 @@ constexpr int kHeadingShown = 40;
 // glued at a section's edge is two ordinary words.
 constexpr qsizetype kGluedWordLength = 256;
 constexpr qsizetype kGluedPieceLength = 64;
-
-// Invisible characters that a format keeps or drops at will (soft hyphens,
-// zero-width spaces and joiners, the office's anchor marks) split no word and
-// make none.
-bool isInvisible(char32_t c) {
-    return QChar::category(c) == QChar::Other_Format || c == 0xFFFC || (c >= 0xFFF9 && c <= 0xFFFB);
-}
-
-bool isWordCharacter(char32_t c) {
-    if (QChar::isLetterOrNumber(c)) return true;
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-           category == QChar::Mark_Enclosing;
-}
 
 // Each kind has its report key apart from the words users read: rewording a
 // message must not rename a key that scripts read.
@@ -243,7 +229,7 @@ void compareFields(const ContentSummary& source, const ContentSummary& output, C
     for (const auto& field : source.fields) {
         if (deficit <= 0) break;
         if (take(kept, field.kind)) continue;
-        const QStringList shown = ContentSummary::wordsOf(field.shown);
+        const QStringList shown = WordsOf(field.shown);
         Counts trial = unmatched;
         if (std::all_of(shown.begin(), shown.end(),
                         [&](const QString& word) { return take(trial, word); })) {
@@ -386,32 +372,15 @@ void writtenTablesLoss(const ContentSummary& source, std::vector<ContentLoss>& l
 
 }  // namespace
 
-void ContentSummary::addText(const QString& text, int place) {
-    const QStringList taken = wordsOf(text);
-    words << taken;
-    wordPlaces.insert(wordPlaces.end(), static_cast<std::size_t>(taken.size()), place);
+QString LinkedNotFetchedText(const QString& brief, int count) {
+    return QStringLiteral("%1 %2 not fetched: linked files are never read")
+        .arg(brief, count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
-QStringList ContentSummary::wordsOf(const QString& text) {
-    const QString folded = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
-    QStringList words;
-    QString word;
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        char32_t c = folded[i].unicode();
-        if (folded[i].isHighSurrogate() && i + 1 < folded.size() &&
-            folded[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(folded[i], folded[i + 1]);
-            ++i;
-        }
-        if (isInvisible(c)) continue;
-        if (isWordCharacter(c)) {
-            word += QString::fromUcs4(&c, 1);
-            continue;
-        }
-        if (!word.isEmpty()) words << std::exchange(word, QString());
-    }
-    if (!word.isEmpty()) words << word;
-    return words;
+void ContentSummary::addText(const QString& text, int place) {
+    const QStringList taken = WordsOf(text);
+    words << taken;
+    wordPlaces.insert(wordPlaces.end(), static_cast<std::size_t>(taken.size()), place);
 }
 
 QString ContentSummary::placeText(int place) const {

@@ -9,9 +9,9 @@
 #include <com/sun/star/task/XStatusIndicator.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
-#include "ContentSummary.h"
-#include "ReshapeCounts.h"
-#include "UnoContent.h"
+#include "conversion/content/ContentSummary.h"
+#include "conversion/content/ReshapeCounts.h"
+#include "conversion/office/inside/UnoContent.h"
 
 namespace larkspan::uno {
 

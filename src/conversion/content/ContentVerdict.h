@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "office/ContentSummary.h"
+#include "ContentSummary.h"
 
 namespace larkspan {
 

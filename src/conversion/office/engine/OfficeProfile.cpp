@@ -17,9 +17,9 @@
 #include <QUrl>
 #include <cerrno>
 
-#include "OfficeTexts.h"
 #include "ProfileSettings.h"
 #include "conversion/TemporaryJournal.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
