@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     ContentCheck check;
     check.enabled = true;
     check.importFilter = Word97Format().importFilter;
-    check.reshape = true;
+    check.reshaping = Word97Format().reshaping;
     engine.setContentCheck(check);
     engine.beginConversion(source, target, QString(), QStringLiteral("MS Word 97"));
     QElapsedTimer clock;

@@ -78,7 +78,7 @@ public:
           format_(format),
           times_(times),
           check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss},
-                 reshape && format.reshaping.any()},
+                 reshape ? format.reshaping : Reshaping()},
           placement_(records, existing) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);

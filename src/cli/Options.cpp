@@ -4,7 +4,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "conversion/content/ReshapeCounts.h"
+#include "conversion/OutputFormat.h"
 #include "conversion/office/OfficeLimits.h"
 
 namespace larkspan::cli {

@@ -225,14 +225,6 @@ DocumentForOffice mendedFlatDocument(const QString& path, const QString& shownNa
 
 }  // namespace
 
-bool IsOnlyHiddenSections(const QByteArray& contentXml) {
-    QByteArray bytes = contentXml;
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    const std::optional<Body> body = readBody(device);
-    return body && body->onlyHiddenSections;
-}
-
 std::optional<QByteArray> WithParagraphAfterHiddenSections(const QByteArray& contentXml,
                                                            qint64 limit) {
     QByteArray bytes = contentXml;

@@ -14,14 +14,13 @@ namespace larkspan {
 // those sections loads and stores with its hidden text as it stands, so the
 // office is given that copy instead; the source file is never written.
 
-// Whether the body of a package's content.xml is such a body: at least one
-// section that may be hidden, and no paragraph, heading or table outside one
-// (the text of a drawing or a frame on the page, and the record of tracked
-// changes, are no part of the body's text).
-bool IsOnlyHiddenSections(const QByteArray& contentXml);
-// Such a content.xml with an empty paragraph after the body's last section,
-// written again in UTF-8 whatever encoding it declared; nullopt for any other,
-// one the XML reader cannot decode, or one whose copy would pass `limit` bytes.
+// A package's content.xml whose body is such a body (at least one section that
+// may be hidden, and no paragraph, heading or table outside one; the text of a
+// drawing or a frame on the page, and the record of tracked changes, are no
+// part of the body's text), with an empty paragraph after the body's last
+// section, written again in UTF-8 whatever encoding it declared; nullopt for
+// any other, one the XML reader cannot decode, or one whose copy would pass
+// `limit` bytes.
 std::optional<QByteArray> WithParagraphAfterHiddenSections(const QByteArray& contentXml,
                                                            qint64 limit);
 

@@ -18,12 +18,12 @@ const std::array<OutputFormat, 5>& formats() {
     // to drop. An RTF file holds a table of 100 columns, a Word file of either
     // kind 63. A Word 2007 file keeps a frame inside a frame (as text boxes side
     // by side) and a list that starts again.
-    constexpr Reshaping kRtf{true, true, false, true};
-    constexpr Reshaping kWord2007{false, true, true, false};
+    constexpr Reshaping kWord97{true, true, kWordTableColumns, true};
+    constexpr Reshaping kRtf{true, true, 0, true};
+    constexpr Reshaping kWord2007{false, true, kWordTableColumns, false};
     static const std::array<OutputFormat, 5> table{{
         {QStringLiteral("doc"), QStringLiteral("MS Word 97"), QStringLiteral("doc"),
-         QStringLiteral("Word 97"), IsWord97Document, QStringLiteral("MS Word 97"),
-         kWord97Reshaping},
+         QStringLiteral("Word 97"), IsWord97Document, QStringLiteral("MS Word 97"), kWord97},
         {QStringLiteral("docx"), QStringLiteral("MS Word 2007 XML"), QStringLiteral("docx"),
          QStringLiteral("Word 2007-365"), IsWordXmlDocument, QStringLiteral("MS Word 2007 XML"),
          kWord2007},

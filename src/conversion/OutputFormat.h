@@ -7,6 +7,10 @@
 
 namespace larkspan {
 
+// The widest table either Word format holds: the export glues later cells into
+// the last one.
+inline constexpr int kWordTableColumns = 63;
+
 // A format an output can be written in: the office's export filter, the output's
 // extension, and the check a finished file must pass before it is put in place.
 struct OutputFormat {

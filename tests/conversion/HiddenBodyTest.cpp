@@ -40,10 +40,17 @@ QByteArray contentXml(const QByteArray& text) {
 
 #define HIDDEN(inner) "<text:section text:name=\"S\" text:display=\"none\">" inner "</text:section>"
 
+constexpr qint64 kLimit = 1 << 20;
+
+// Whether the body is one the office hangs on: only such a body is mended.
+bool isOnlyHiddenSections(const QByteArray& content) {
+    return WithParagraphAfterHiddenSections(content, kLimit).has_value();
+}
+
 class HiddenBodyTest : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(HiddenBodyTest, TellsABodyWithNothingOutsideHiddenSections) {
-    EXPECT_EQ(IsOnlyHiddenSections(contentXml(GetParam().text)), GetParam().onlyHidden);
+    EXPECT_EQ(isOnlyHiddenSections(contentXml(GetParam().text)), GetParam().onlyHidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +115,7 @@ TEST(HiddenBodySxwTest, TellsAStarOfficeBodyToo) {
         "<office:document-content xmlns:office=\"http://openoffice.org/2000/office\" "
         "xmlns:text=\"http://openoffice.org/2000/text\"><office:body>" HIDDEN(
             "<text:p>secret</text:p>") "</office:body></office:document-content>";
-    EXPECT_TRUE(IsOnlyHiddenSections(sxw));
+    EXPECT_TRUE(isOnlyHiddenSections(sxw));
 }
 
 // The paragraph the office needs goes after the outermost sections, in the
@@ -126,8 +133,6 @@ void PrintTo(const FootingCase& c, std::ostream* os) {
 }
 
 class HiddenBodyFootingTest : public ::testing::TestWithParam<FootingCase> {};
-
-constexpr qint64 kLimit = 1 << 20;
 
 // What a reader sees of a document, however it is spelt: each token with its
 // qualified name, namespace, attributes and text.
@@ -156,7 +161,7 @@ TEST_P(HiddenBodyFootingTest, GetsAParagraphAfterItsSections) {
         WithParagraphAfterHiddenSections(GetParam().content, kLimit);
     ASSERT_TRUE(patched);
     EXPECT_TRUE(patched->endsWith(GetParam().ending)) << patched->toStdString();
-    EXPECT_FALSE(IsOnlyHiddenSections(*patched));
+    EXPECT_FALSE(isOnlyHiddenSections(*patched));
     QByteArray without = *patched;
     without.replace("<p xmlns=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"/>", "");
     without.replace("<p xmlns=\"http://openoffice.org/2000/text\"/>", "");
@@ -230,7 +235,7 @@ TEST_P(HiddenBodyEncodingTest, IsWrittenAgainInUtf8WithItsParagraph) {
         c.byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     ASSERT_TRUE(encoder.isValid());
     const QByteArray content = encoder(text);
-    ASSERT_TRUE(IsOnlyHiddenSections(content));
+    ASSERT_TRUE(isOnlyHiddenSections(content));
     const std::optional<QByteArray> patched = WithParagraphAfterHiddenSections(content, kLimit);
     ASSERT_TRUE(patched);
     EXPECT_TRUE(patched->startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
@@ -238,7 +243,7 @@ TEST_P(HiddenBodyEncodingTest, IsWrittenAgainInUtf8WithItsParagraph) {
     EXPECT_TRUE(
         patched->contains(text.contains(u'\u20ac') ? "caf\xc3\xa9 \xe2\x82\xac" : "caf\xc3\xa9 e"))
         << patched->toStdString();
-    EXPECT_FALSE(IsOnlyHiddenSections(*patched));
+    EXPECT_FALSE(isOnlyHiddenSections(*patched));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,7 +330,7 @@ TEST_P(DocumentForTheOfficeTest, GivesTheOfficeWhatItCanStore) {
         content = ZipPackage(path).read("content.xml").value_or(QByteArray());
     }
     EXPECT_FALSE(content.isEmpty());
-    EXPECT_FALSE(IsOnlyHiddenSections(content)) << content.toStdString();
+    EXPECT_FALSE(isOnlyHiddenSections(content)) << content.toStdString();
 }
 
 QByteArray manySections(int count) {
@@ -391,8 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What cannot be read whole is left to the office, as the other checks leave it.
 TEST(HiddenBodyBrokenTest, AContentThatIsNoWholeXmlIsNotRefusedForIt) {
-    EXPECT_FALSE(IsOnlyHiddenSections(contentXml(HIDDEN("<text:p>secret</text:p>")).chopped(40)));
-    EXPECT_FALSE(IsOnlyHiddenSections("not xml at all"));
+    EXPECT_FALSE(isOnlyHiddenSections(contentXml(HIDDEN("<text:p>secret</text:p>")).chopped(40)));
+    EXPECT_FALSE(isOnlyHiddenSections("not xml at all"));
 }
 
 }  // namespace

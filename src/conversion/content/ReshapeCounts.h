@@ -7,10 +7,6 @@
 
 namespace larkspan {
 
-// The widest table a Word 97 file holds: the export glues later cells into the
-// last one.
-inline constexpr int kWordTableColumns = 63;
-
 // What a format needs reshaped before it is stored: each is what a plain export
 // to it was measured to drop.
 struct Reshaping {
@@ -18,18 +14,16 @@ struct Reshaping {
     bool openFramesHoldingFrames = false;
     // Tables in a section inside a frame leave the section.
     bool freeTablesInFrames = false;
-    // Tables wider than kWordTableColumns become tables one after the other.
-    bool splitWideTables = false;
+    // Tables wider than this many columns become tables one after the other;
+    // 0: none is split.
+    int widestTable = 0;
     // Lists that start again get a list style of their own.
     bool restartLists = false;
 
     bool any() const {
-        return openFramesHoldingFrames || freeTablesInFrames || splitWideTables || restartLists;
+        return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists;
     }
 };
-
-// Everything: what a Word 97 file needs.
-inline constexpr Reshaping kWord97Reshaping{true, true, true, true};
 
 // What was changed in a loaded document so that the chosen format holds it.
 struct ReshapeCounts {

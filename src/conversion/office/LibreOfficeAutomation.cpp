@@ -254,8 +254,9 @@ void LibreOfficeAutomation::executeDispatch(const OfficeRef& dispatcher, const O
     if (storesWord97(command, arguments)) {
         d_->reshapedUrl = d_->loadedUrl;
         try {
-            d_->reshaped = d_->call(
-                {frame}, [=](UnoSession& s) { return UnoWindowSteps(s).reshapeShown(frame); });
+            d_->reshaped = d_->call({frame}, [=](UnoSession& s) {
+                return UnoWindowSteps(s).reshapeShown(frame, Word97Format().reshaping);
+            });
         } catch (const Failure& failure) {
             // The document is stored as loaded, and the check names what it loses.
             if (failure.number() == FailureNumber::kOfficeUnavailable) throw;

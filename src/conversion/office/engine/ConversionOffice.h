@@ -47,9 +47,10 @@ struct ContentCheck {
     bool (*outputCheck)(const QString& path) = nullptr;
     QString importFilter;
     ContentPolicy policy;
-    // The loaded copy is reshaped for a Word 97 file before it is stored; the
-    // check still compares with the source as it was loaded.
-    bool reshape = false;
+    // What of the loaded copy is reshaped before it is stored (the output
+    // format's reshaping, or none); the check still compares with the source
+    // as it was loaded.
+    Reshaping reshaping;
 };
 
 // One office as a pool of the command line drives it: started, given a document

@@ -23,8 +23,6 @@ public:
     // was entered but could not be set up).
     bool enter() const noexcept;
 
-    bool isActive() const { return mode_ != Mode::kNone; }
-
     // Whether the process runs in a network namespace other than ours.
     static bool hasOwnNetwork(qint64 pid);
 

@@ -135,9 +135,8 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
     auto content = std::make_shared<Content>();
     Work work = [source, target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
                  inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
-        content->source =
-            session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
-                                  check.reshape ? &content->reshaped : nullptr);
+        content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
+                                                check.enabled, check.reshaping, &content->reshaped);
         if (!check.enabled || !content->source) return;
         content->source->written = ReadWrittenContent(source);
         // Only an output that passes its format check is worth reading.

@@ -33,7 +33,7 @@ public:
         bool countPages = false;
         bool everyPageStyle = false;
         bool reshape = false;
-        Reshaping reshaping = kWord97Reshaping;
+        Reshaping reshaping;
         css::uno::Sequence<css::beans::PropertyValue> loading;
         Reference<css::task::XStatusIndicator> progress;
         for (const css::beans::NamedValue& argument : arguments) {
@@ -47,8 +47,8 @@ public:
                 argument.Value >>= reshaping.openFramesHoldingFrames;
             if (argument.Name.equalsAscii(kReshapeFreesTables))
                 argument.Value >>= reshaping.freeTablesInFrames;
-            if (argument.Name.equalsAscii(kReshapeSplitsWideTables))
-                argument.Value >>= reshaping.splitWideTables;
+            if (argument.Name.equalsAscii(kReshapeWidestTable))
+                argument.Value >>= reshaping.widestTable;
             if (argument.Name.equalsAscii(kReshapeRestartsLists))
                 argument.Value >>= reshaping.restartLists;
             if (argument.Name.equalsAscii(kCollectProgress)) argument.Value >>= progress;

@@ -36,8 +36,6 @@ namespace {
 using css::beans::XPropertySet;
 using css::text::XTextTable;
 
-constexpr sal_Int32 kColumns = kWordTableColumns;
-
 std::vector<Reference<XInterface>> bodyElements(const Reference<css::text::XText>& body) {
     std::vector<Reference<XInterface>> elements;
     const Reference<css::container::XEnumeration> each =
@@ -67,8 +65,9 @@ sal_Int32 regularColumns(const Reference<XTextTable>& table) {
 // formatting and objects; the office's clipboard is not touched.
 class TableSplitter {
 public:
-    explicit TableSplitter(const Reference<css::frame::XController>& controller)
-        : selection_(controller, UNO_QUERY),
+    TableSplitter(const Reference<css::frame::XController>& controller, sal_Int32 widest)
+        : widest_(widest),
+          selection_(controller, UNO_QUERY),
           transfer_(controller, UNO_QUERY),
           cursor_(controller, UNO_QUERY) {}
 
@@ -82,14 +81,14 @@ public:
         const sal_Int32 rows = table->getRows()->getCount();
         const Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
         int pieces = 1;
-        for (sal_Int32 first = kColumns; first < columns; first += kColumns) {
+        for (sal_Int32 first = widest_; first < columns; first += widest_) {
             TickWork();
-            const sal_Int32 last = std::min(first + kColumns, columns) - 1;
+            const sal_Int32 last = std::min(first + widest_, columns) - 1;
             selection_->select(Any(cells->getCellRangeByPosition(first, 0, last, rows - 1)));
             pasteBefore(next, transfer_->getTransferable());
             ++pieces;
         }
-        table->getColumns()->removeByIndex(kColumns, columns - kColumns);
+        table->getColumns()->removeByIndex(widest_, columns - widest_);
         return pieces;
     }
 
@@ -106,12 +105,13 @@ private:
         transfer_->insertTransferable(copy);
     }
 
+    const sal_Int32 widest_;
     Reference<css::view::XSelectionSupplier> selection_;
     Reference<css::datatransfer::XTransferableSupplier> transfer_;
     Reference<css::text::XTextViewCursorSupplier> cursor_;
 };
 
-// A table wider than a Word file holds, with its columns and what follows it.
+// A table wider than the format holds, with its columns and what follows it.
 struct WideTable {
     Reference<XTextTable> table;
     sal_Int32 columns = 0;
@@ -120,7 +120,7 @@ struct WideTable {
 
 // One pass over the body: each table's neighbour is known without a search,
 // and splitting one inserts only before its own neighbour.
-std::vector<WideTable> wideTables(const Reference<css::text::XText>& body) {
+std::vector<WideTable> wideTables(const Reference<css::text::XText>& body, sal_Int32 widest) {
     std::vector<WideTable> wide;
     for (const Reference<XInterface>& element : bodyElements(body)) {
         if (!wide.empty() && !wide.back().next.is() && wide.back().columns > 0) {
@@ -131,17 +131,18 @@ std::vector<WideTable> wideTables(const Reference<css::text::XText>& body) {
         const Reference<XTextTable> table(element, UNO_QUERY);
         if (!table.is()) continue;
         const sal_Int32 columns = regularColumns(table);
-        if (columns > kColumns) wide.push_back({table, columns, nullptr});
+        if (columns > widest) wide.push_back({table, columns, nullptr});
     }
     return wide;
 }
 
 void splitTablesApart(const Reference<css::text::XText>& body,
-                      const Reference<css::frame::XController>& controller, ReshapeCounts& counts) {
+                      const Reference<css::frame::XController>& controller, sal_Int32 widest,
+                      ReshapeCounts& counts) {
     if (!controller.is()) return;
-    const std::vector<WideTable> wide = wideTables(body);
+    const std::vector<WideTable> wide = wideTables(body, widest);
     if (wide.empty()) return;
-    TableSplitter splitter(controller);
+    TableSplitter splitter(controller, widest);
     if (!splitter.usable()) return;
     for (const WideTable& table : wide) {
         TickWork();
@@ -319,7 +320,8 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     if (reshaping.openFramesHoldingFrames)
         counts.openedFrames = openFramesHoldingFrames(document, controller);
     if (reshaping.freeTablesInFrames) counts.freedTables = freeTablesFromSectionsInFrames(document);
-    if (reshaping.splitWideTables) splitTablesApart(text->getText(), controller, counts);
+    if (reshaping.widestTable > 0)
+        splitTablesApart(text->getText(), controller, reshaping.widestTable, counts);
     if (reshaping.restartLists)
         counts.restartedLists = restartListsApart(document, text->getText());
     return counts;

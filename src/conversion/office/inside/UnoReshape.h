@@ -20,7 +20,7 @@ namespace larkspan::uno {
 // view to copy tables through, is left as it is. Throws the office's exception
 // when the office fails.
 ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
-                               const Reshaping& reshaping = kWord97Reshaping);
+                               const Reshaping& reshaping);
 
 // As it crosses the pipe. reshapedFromAny throws css::lang::IllegalArgumentException
 // for anything else.
@@ -32,7 +32,7 @@ ReshapeCounts reshapedFromAny(const Any& value);
 inline constexpr char kReshapeForWord97[] = "ReshapeForWord97";
 inline constexpr char kReshapeOpensFrames[] = "ReshapeOpensFrames";
 inline constexpr char kReshapeFreesTables[] = "ReshapeFreesTables";
-inline constexpr char kReshapeSplitsWideTables[] = "ReshapeSplitsWideTables";
+inline constexpr char kReshapeWidestTable[] = "ReshapeWidestTable";
 inline constexpr char kReshapeRestartsLists[] = "ReshapeRestartsLists";
 
 }  // namespace larkspan::uno

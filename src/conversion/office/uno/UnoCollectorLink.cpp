@@ -78,7 +78,7 @@ ReshapeCounts reshapeByCollector(const Reference<css::task::XJob>& collector,
         {OUString::createFromAscii(kReshapeForWord97), Any(true)},
         {OUString::createFromAscii(kReshapeOpensFrames), Any(reshaping.openFramesHoldingFrames)},
         {OUString::createFromAscii(kReshapeFreesTables), Any(reshaping.freeTablesInFrames)},
-        {OUString::createFromAscii(kReshapeSplitsWideTables), Any(reshaping.splitWideTables)},
+        {OUString::createFromAscii(kReshapeWidestTable), Any(sal_Int32(reshaping.widestTable))},
         {OUString::createFromAscii(kReshapeRestartsLists), Any(reshaping.restartLists)},
         {OUString::createFromAscii(kCollectProgress), Any(progress)},
     };

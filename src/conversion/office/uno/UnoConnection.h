@@ -29,7 +29,7 @@ struct UnoConnection {
     // default), inside the office when it could load our collector: each of
     // the reshaping's questions is a round trip otherwise.
     virtual ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
-                                  const Reshaping& reshaping = kWord97Reshaping) = 0;
+                                  const Reshaping& reshaping) = 0;
 };
 
 }  // namespace larkspan::uno

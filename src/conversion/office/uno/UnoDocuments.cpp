@@ -6,10 +6,10 @@
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/SequenceInputStream.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <optional>
 
-#include "UnoByteStream.h"
 #include "conversion/HiddenBody.h"
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
@@ -45,7 +45,8 @@ void makeSafe(std::vector<css::beans::PropertyValue>& arguments) {
 // file's URL is not read, so the document is loaded from the stream with the
 // source's URL as its base (its relative links still resolve).
 // Gives what to load from: url, or the stream that stands for it.
-QString readFromWhatTheOfficeCanTake(const QString& url,
+QString readFromWhatTheOfficeCanTake(const Reference<css::uno::XComponentContext>& context,
+                                     const QString& url,
                                      std::vector<css::beans::PropertyValue>& arguments) {
     if (!url.startsWith(QLatin1String("file:"))) return url;
     DocumentForOffice document = DocumentForTheOffice(PathFromFileUrl(QUrl(url)), shownName(url),
@@ -53,7 +54,13 @@ QString readFromWhatTheOfficeCanTake(const QString& url,
     if (document.kind == DocumentForOffice::Kind::kRefused)
         throw Failure(FailureNumber::kAutomationError, document.reason);
     if (document.kind == DocumentForOffice::Kind::kSource) return url;
-    const Reference<css::io::XInputStream> stream(new ByteInputStream(std::move(document.bytes)));
+    // Made in the office: the bytes cross the pipe once, and the office's many
+    // reads and seeks stay in its process.
+    const Reference<css::io::XSeekableInputStream> stream =
+        css::io::SequenceInputStream::createStreamFromSequence(
+            context,
+            Sequence<sal_Int8>(reinterpret_cast<const sal_Int8*>(document.bytes.constData()),
+                               static_cast<sal_Int32>(document.bytes.size())));
     arguments.push_back(property("InputStream", Any(stream)));
     arguments.push_back(property("DocumentBaseURL", Any(toOUString(url))));
     const QString from = QStringLiteral("private:stream");
@@ -66,10 +73,11 @@ QString readFromWhatTheOfficeCanTake(const QString& url,
 // refused question becomes the failure, the office's own exception goes on
 // when it asked nothing. Gives what load gave and what the handler refused.
 template <typename Load>
-auto loadSafely(const QString& url, std::vector<css::beans::PropertyValue> arguments,
-                QuietInteractionHandler& handler, Load load) {
+auto loadSafely(const Reference<css::uno::XComponentContext>& context, const QString& url,
+                std::vector<css::beans::PropertyValue> arguments, QuietInteractionHandler& handler,
+                Load load) {
     makeSafe(arguments);
-    const OUString from = toOUString(readFromWhatTheOfficeCanTake(url, arguments));
+    const OUString from = toOUString(readFromWhatTheOfficeCanTake(context, url, arguments));
     arguments.push_back(handler.argument());
     arguments.push_back(handler.progressArgument());
     handler.take();
@@ -120,13 +128,14 @@ void keepFieldResults(const Reference<css::lang::XComponent>& document) {
 
 }  // namespace
 
-Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
+Reference<css::lang::XComponent> loadDocument(const Reference<css::uno::XComponentContext>& context,
+                                              const Reference<css::frame::XComponentLoader>& loader,
                                               const QString& url, const OUString& targetFrame,
                                               sal_Int32 searchFlags,
                                               std::vector<css::beans::PropertyValue> arguments,
                                               QuietInteractionHandler& handler) {
     const Reference<css::lang::XComponent> document =
-        loadedDocument(url, loadSafely(url, std::move(arguments), handler,
+        loadedDocument(url, loadSafely(context, url, std::move(arguments), handler,
                                        [&](const OUString& from, const auto& sequence) {
                                            return loader->loadComponentFromURL(
                                                from, targetFrame, searchFlags, sequence);
@@ -141,19 +150,20 @@ Reference<css::lang::XComponent> loadWithoutView(
     QuietInteractionHandler& handler) {
     arguments.push_back(property("URL", Any(toOUString(url))));
     return loadedDocument(
-        url,
-        loadSafely(url, std::move(arguments), handler, [&](const OUString&, const auto& sequence) {
-            return loadModel(context, OUString::createFromAscii(documentService), sequence);
-        }));
+        url, loadSafely(context, url, std::move(arguments), handler,
+                        [&](const OUString&, const auto& sequence) {
+                            return loadModel(context, OUString::createFromAscii(documentService),
+                                             sequence);
+                        }));
 }
 
 Any loadWithoutViewElsewhere(
-    const QString& url, std::vector<css::beans::PropertyValue> arguments,
-    QuietInteractionHandler& handler,
+    const Reference<css::uno::XComponentContext>& context, const QString& url,
+    std::vector<css::beans::PropertyValue> arguments, QuietInteractionHandler& handler,
     const std::function<Any(const Sequence<css::beans::PropertyValue>&)>& loadAndUse) {
     arguments.push_back(property("URL", Any(toOUString(url))));
     const auto [result, refusal] =
-        loadSafely(url, std::move(arguments), handler,
+        loadSafely(context, url, std::move(arguments), handler,
                    [&](const OUString&, const auto& sequence) { return loadAndUse(sequence); });
     if (refusal.password) throw passwordFailure(url);
     return result;

@@ -17,7 +17,10 @@ namespace larkspan::uno {
 // arguments, the handler and the safe ones that no caller can weaken (read-only,
 // macros never, links not updated); a refused question or a password becomes
 // the failure's message. Throws the office's own exception when it asked nothing.
-Reference<css::lang::XComponent> loadDocument(const Reference<css::frame::XComponentLoader>& loader,
+// `context` is the office's: a document mended in memory is handed over as a
+// stream of its own.
+Reference<css::lang::XComponent> loadDocument(const Reference<css::uno::XComponentContext>& context,
+                                              const Reference<css::frame::XComponentLoader>& loader,
                                               const QString& url, const OUString& targetFrame,
                                               sal_Int32 searchFlags,
                                               std::vector<css::beans::PropertyValue> arguments,
@@ -34,8 +37,8 @@ Reference<css::lang::XComponent> loadWithoutView(
 // whole media descriptor (URL, safe arguments, handler) and gives what it made
 // of the document.
 Any loadWithoutViewElsewhere(
-    const QString& url, std::vector<css::beans::PropertyValue> arguments,
-    QuietInteractionHandler& handler,
+    const Reference<css::uno::XComponentContext>& context, const QString& url,
+    std::vector<css::beans::PropertyValue> arguments, QuietInteractionHandler& handler,
     const std::function<Any(const Sequence<css::beans::PropertyValue>&)>& loadAndUse);
 
 // Stores a copy of the document at targetUrl with the output filter, over any

@@ -29,7 +29,6 @@
 #include "UnoDocuments.h"
 #include "UnoInteraction.h"
 #include "UnoValues.h"
-#include "conversion/OutputFormat.h"
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
 #include "conversion/office/inside/UnoContent.h"
@@ -120,7 +119,7 @@ struct UnoSession::Private : UnoConnection {
     }
 
     ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
-                          const Reshaping& reshaping = kWord97Reshaping) override {
+                          const Reshaping& reshaping) override {
         if (!contentCollector().is()) {
             const WorkTicker ticker(handler->progress());
             return reshapeForWord97(document, reshaping);
@@ -135,7 +134,8 @@ struct UnoSession::Private : UnoConnection {
         if (!filter.isEmpty()) arguments.push_back(property("FilterName", Any(toOUString(filter))));
         if (contentCollector().is()) {
             return toSummary(CollectedContent::fromAny(loadWithoutViewElsewhere(
-                url, arguments, *handler, [&](const Sequence<css::beans::PropertyValue>& loading) {
+                context, url, arguments, *handler,
+                [&](const Sequence<css::beans::PropertyValue>& loading) {
                     const css::beans::NamedValue job[] = {
                         {OUString::createFromAscii(kCollectLoading), Any(loading)},
                         {OUString::createFromAscii(kCollectEveryPageStyle), Any(isOutput)},
@@ -215,10 +215,12 @@ static auto withHiddenDocument(UnoSession::Private& d, const QString& url, const
     try {
         if (d.conversionFrame.is())
             document = loadDocument(
+                d.context,
                 Reference<css::frame::XComponentLoader>(d.conversionFrame, UNO_QUERY_THROW), url,
                 "_self", 0, loadArguments, *d.handler);
         else
-            document = loadDocument(d.loader(), url, "_blank", 0, loadArguments, *d.handler);
+            document =
+                loadDocument(d.context, d.loader(), url, "_blank", 0, loadArguments, *d.handler);
     } catch (...) {
         // Whatever a failed load left in the frame goes with it.
         d.dropConversionFrame();
@@ -254,6 +256,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                                                         const QString& inputFilter,
                                                         const QString& targetUrl,
                                                         const QString& outputFilter, bool summarize,
+                                                        const Reshaping& reshaping,
                                                         ReshapeCounts* reshaped) {
     return guarded([&] {
         return withHiddenDocument(
@@ -262,11 +265,10 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);
-                if (reshaped) {
-                    const OutputFormat* format = FindOutputFormatByFilter(outputFilter);
-                    *reshaped = d_->reshape(document, format ? format->reshaping : Reshaping());
-                }
-                if (summary && reshaped) summary->openedFrames = reshaped->openedFrames;
+                ReshapeCounts counts;
+                if (reshaping.any()) counts = d_->reshape(document, reshaping);
+                if (summary) summary->openedFrames = counts.openedFrames;
+                if (reshaped) *reshaped = counts;
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
             });

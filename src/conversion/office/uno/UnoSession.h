@@ -40,13 +40,14 @@ public:
     // The command line tool's route: loads the document read-only without a view,
     // with the input filter when one is given (detection otherwise), stores a copy
     // at targetUrl with the output filter and closes it. With `summarize`, returns
-    // the source's content summary, taken while it is open. With `reshaped`, the
-    // loaded copy is reshaped after the summary for a Word 97 file, and what was
-    // reshaped is put there.
+    // the source's content summary, taken while it is open. The loaded copy is
+    // then reshaped as `reshaping` asks (the output format's), and what was
+    // reshaped is put in `reshaped`.
     std::optional<ContentSummary> convertHidden(const QString& sourceUrl,
                                                 const QString& inputFilter,
                                                 const QString& targetUrl,
                                                 const QString& outputFilter, bool summarize = false,
+                                                const Reshaping& reshaping = {},
                                                 ReshapeCounts* reshaped = nullptr);
     // Loads url like a source (hidden, read-only, safely) with the filter and no
     // view, and returns its content summary: of an output (every page style's

@@ -126,9 +126,10 @@ OfficeRef UnoWindowSteps::loadComponentFromURL(const OfficeRef& desktop, const Q
     return guarded([&] {
         const UnoConnection& connection = session_.connection();
         const Reference<css::frame::XComponentLoader> loader(objectOf(desktop), UNO_QUERY_THROW);
-        return wrap(connection,
-                    loadDocument(loader, url, toOUString(targetFrame), searchFlags,
-                                 toPropertyValues(loadProperties), *connection.handler));
+        return wrap(
+            connection,
+            loadDocument(connection.context, loader, url, toOUString(targetFrame), searchFlags,
+                         toPropertyValues(loadProperties), *connection.handler));
     });
 }
 
@@ -180,13 +181,13 @@ void UnoWindowSteps::close(const OfficeRef& document, bool deliverOwnership) {
     });
 }
 
-ReshapeCounts UnoWindowSteps::reshapeShown(const OfficeRef& frame) {
+ReshapeCounts UnoWindowSteps::reshapeShown(const OfficeRef& frame, const Reshaping& reshaping) {
     return guarded([&] {
         const Reference<css::frame::XController> controller =
             Reference<css::frame::XFrame>(objectOf(frame), UNO_QUERY_THROW)->getController();
         const Reference<css::lang::XComponent> document(
             controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
-        return document.is() ? session_.connection().reshape(document) : ReshapeCounts();
+        return document.is() ? session_.connection().reshape(document, reshaping) : ReshapeCounts();
     });
 }
 

@@ -34,7 +34,7 @@ public:
     void close(const OfficeRef& document, bool deliverOwnership);
     // Reshapes the document a frame shows for a Word 97 file, as the
     // command's route reshapes its hidden copy.
-    ReshapeCounts reshapeShown(const OfficeRef& frame);
+    ReshapeCounts reshapeShown(const OfficeRef& frame, const Reshaping& reshaping);
 
 private:
     UnoSession& session_;
