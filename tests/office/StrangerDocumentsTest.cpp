@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -523,6 +525,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"Command", Route::kCommand, false},
                       Variant{"CommandOnSharedNetwork", Route::kCommand, true}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+// What each output lost, as the window's last message names it: file name -> brief.
+std::map<QString, QString> windowLosses(const QString& message) {
+    std::map<QString, QString> losses;
+    static const QRegularExpression named(QStringLiteral("(?:: |, )([^,:(]+\\.odt) \\(([^)]+)\\)"));
+    for (auto match = named.globalMatch(message); match.hasNext();) {
+        const QRegularExpressionMatch one = match.next();
+        losses[one.captured(1)] = one.captured(2);
+    }
+    return losses;
+}
+
+// The same, as the command's warnings name it.
+std::map<QString, QString> commandLosses(const QString& printed) {
+    std::map<QString, QString> losses;
+    static const QRegularExpression warning(
+        QStringLiteral("^larkspan-convert: warning: .*/([^/]+)\\.doc lost (.+)$"),
+        QRegularExpression::MultilineOption);
+    for (auto match = warning.globalMatch(printed); match.hasNext();) {
+        const QRegularExpressionMatch one = match.next();
+        losses[one.captured(1) + QStringLiteral(".odt")] = one.captured(2);
+    }
+    return losses;
+}
+
+class StrangerParityTest : public StrangerDocumentsTest {};
+
+// Both fronts judge the same source the same way, from the document as the
+// office loaded it, and write the same text.
+TEST_P(StrangerParityTest, TheWindowAndTheCommandGiveTheSameVerdictAndText) {
+    const std::map<QString, QString> byWindow = windowLosses(convertInTheWindow());
+    std::map<QString, QString> windowTexts;
+    for (const Source& source : hostileSources()) {
+        const QString output = s.out(outputName(source.name));
+        windowTexts[source.name] = officetest::catdocText(output);
+        ASSERT_TRUE(QFile::remove(output));
+    }
+
+    const std::map<QString, QString> byCommand = commandLosses(convertWithTheCommand());
+
+    EXPECT_EQ(byWindow.size(), 2u);
+    EXPECT_EQ(byWindow, byCommand);
+    for (const Source& source : hostileSources())
+        EXPECT_EQ(officetest::catdocText(s.out(outputName(source.name))).toStdString(),
+                  windowTexts[source.name].toStdString())
+            << source.name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StrangerParityTest,
+                         ::testing::Values(Variant{"BothFronts", Route::kWindow, false}),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The macro document is a real threat: an office whose profile allows macros
 // runs it as soon as it opens the document, which is what the tests above rely

@@ -12,6 +12,7 @@
 #include "conversion/TemporaryJournal.h"
 #include "conversion/content/ContentVerdict.h"
 #include "conversion/office/engine/OfficeEngine.h"
+#include "conversion/office/engine/OutputCheck.h"
 #include "conversion/office/uno/UnoSession.h"
 #include "conversion/office/uno/UnoWindowSteps.h"
 #include "platform/DefaultApplication.h"
@@ -29,6 +30,14 @@ public:
     explicit WordApplication(QString name) : name(std::move(name)) {}
     const QString name;
 };
+
+void closeQuietly(UnoWindowSteps& steps, const OfficeRef& document) {
+    try {
+        steps.close(document, true);
+    } catch (const Failure&) {
+        // Left to its office, which ends it with the office.
+    }
+}
 
 // A save of the shown document as a Word 97 file: the document is reshaped first.
 bool storesWord97(const QString& command, const PropertyList& arguments) {
@@ -52,45 +61,34 @@ struct LibreOfficeAutomation::Private {
     OfficeEngine engine;
     // The document loaded last: only to name it when the office is ended on it.
     QString loadedUrl;
-    // What was reshaped in the document stored last, and the source it was loaded from.
+    // The document loaded last as it was loaded, before anything was reshaped.
+    std::optional<ContentSummary> loadedContent;
+    // What was reshaped in the document stored last.
     ReshapeCounts reshaped;
-    QString reshapedUrl;
     // The last call's office was ended as quiet after other documents.
     bool worthAFreshOffice = false;
 
-    // The source is read from its file as the office loads it, before anything
-    // changed it, and in the state its output is read back in: with no view.
+    // The source as the office loaded it is judged against its output read
+    // back, as the command judges it.
     std::vector<ContentLoss> checkOutputContent(const QString& source, const QString& temporary) {
+        // Only the document this office loaded last can be the source of this save.
+        if (!loadedContent || loadedUrl != OfficeSourceUrl(source)) return {};
         // An office that ended after the save (a later step found it gone) is
         // replaced to read the output back: the save itself went through.
         if (!isRunning()) serviceManager();
-        std::optional<ContentVerdict> verdict;
-        try {
-            verdict = call(
-                {},
-                [source, sourceUrl = OfficeSourceUrl(source),
-                 inputFilter = WriterInputFilter(source), outputUrl = FileUrl(temporary),
-                 opened = reshapedUrl == OfficeSourceUrl(source) ? reshaped.openedFrames
-                                                                 : 0](UnoSession& s) {
-                    ContentSummary original = s.readBack(sourceUrl, inputFilter, false);
-                    original.openedFrames = opened;
-                    original.written = ReadWrittenContent(source);
-                    const ContentSummary output =
-                        s.readBack(outputUrl, Word97Format().importFilter);
-                    return JudgeContent(original, &output, {}, ContentPolicy{});
-                },
-                true);
-        } catch (const Failure& failure) {
-            // An office ended during it (killed, past a limit) read nothing: the
-            // file fails, as the command's does, and an older output stays.
-            if (failure.number() == FailureNumber::kOfficeUnavailable || !isRunning()) throw;
-            // Reading back is a check on top of the format's: an office that
-            // cannot do it leaves the save as the format check found it.
-            return {};
-        }
-        if (verdict->refuses())
-            throw Failure(FailureNumber::kAutomationError, verdict->text(source, temporary));
-        return verdict->losses;
+        const ContentCheck check{true, IsWord97Document, Word97Format().importFilter,
+                                 ContentPolicy{}, Word97Format().reshaping};
+        // An office ended during it (killed, past a limit) read nothing: the
+        // file fails, as the command's does, and an older output stays.
+        const ContentVerdict verdict = call(
+            {},
+            [source, temporary, check, loaded = *loadedContent](UnoSession& s) mutable {
+                return CheckOutput(s, loaded, source, temporary, check).verdict;
+            },
+            true);
+        if (verdict.refuses())
+            throw Failure(FailureNumber::kAutomationError, verdict.text(source, temporary));
+        return verdict.losses;
     }
 
     // The name of the document loaded last, for a failure that names it.
@@ -226,13 +224,27 @@ OfficeRef LibreOfficeAutomation::loadComponentFromURL(const OfficeRef& desktop, 
                                                       const PropertyList& loadProperties) {
     d_->checkObject(desktop);
     d_->loadedUrl = url;
-    return d_->call(
+    d_->loadedContent.reset();
+    // Summarised as loaded, in the same call: nothing can change it before.
+    auto [document, content] = d_->call(
         {desktop},
         [=](UnoSession& s) {
-            return UnoWindowSteps(s).loadComponentFromURL(desktop, url, targetFrame, searchFlags,
-                                                          loadProperties);
+            UnoWindowSteps steps(s);
+            const OfficeRef loaded =
+                steps.loadComponentFromURL(desktop, url, targetFrame, searchFlags, loadProperties);
+            try {
+                return std::make_pair(loaded, steps.summarizeLoaded(loaded));
+            } catch (const BridgeFailure&) {
+                throw;
+            } catch (const Failure&) {
+                // A document that cannot be summarised is not left open.
+                closeQuietly(steps, loaded);
+                throw;
+            }
         },
         true);
+    d_->loadedContent = std::move(content);
+    return document;
 }
 
 OfficeRef LibreOfficeAutomation::getCurrentController(const OfficeRef& document) {
@@ -250,9 +262,7 @@ void LibreOfficeAutomation::executeDispatch(const OfficeRef& dispatcher, const O
                                             const QString& command, const QString& targetFrame,
                                             int searchFlags, const PropertyList& arguments) {
     d_->reshaped = {};
-    d_->reshapedUrl.clear();
     if (storesWord97(command, arguments)) {
-        d_->reshapedUrl = d_->loadedUrl;
         try {
             d_->reshaped = d_->call({frame}, [=](UnoSession& s) {
                 return UnoWindowSteps(s).reshapeShown(frame, Word97Format().reshaping);
@@ -261,6 +271,8 @@ void LibreOfficeAutomation::executeDispatch(const OfficeRef& dispatcher, const O
             // The document is stored as loaded, and the check names what it loses.
             if (failure.number() == FailureNumber::kOfficeUnavailable) throw;
         }
+        // Frames opened on purpose are no loss of the output.
+        if (d_->loadedContent) d_->loadedContent->openedFrames = d_->reshaped.openedFrames;
     }
     d_->call({dispatcher, frame}, [=](UnoSession& s) {
         UnoWindowSteps(s).executeDispatch(dispatcher, frame, command, targetFrame, searchFlags,

@@ -6,6 +6,7 @@
 
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
+#include "OutputCheck.h"
 #include "conversion/office/OfficeSourceUrl.h"
 #include "conversion/office/OfficeTexts.h"
 #include "conversion/office/uno/UnoSession.h"
@@ -138,21 +139,11 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
         content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
                                                 check.enabled, check.reshaping, &content->reshaped);
         if (!check.enabled || !content->source) return;
-        content->source->written = ReadWrittenContent(source);
-        // Only an output that passes its format check is worth reading.
-        if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
-            try {
-                content->output = session.readBack(targetUrl, check.importFilter);
-            } catch (const BridgeFailure&) {
-                throw;  // the office may have gone: that fails the conversion
-            } catch (const Failure& failure) {
-                content->readBackFailure = failure.description();
-            }
-        }
         // Judged here, within the office's time limit: the front goes on meanwhile.
-        content->verdict =
-            JudgeContent(*content->source, content->output ? &*content->output : nullptr,
-                         content->readBackFailure, check.policy);
+        CheckedOutput checked = CheckOutput(session, *content->source, source, target, check);
+        content->output = std::move(checked.output);
+        content->readBackFailure = std::move(checked.readBackFailure);
+        content->verdict = std::move(checked.verdict);
     };
     if (state_ == State::kBusy)
         return follow(std::move(work), true, ExtractFileName(source), content);

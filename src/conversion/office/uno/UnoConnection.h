@@ -10,6 +10,7 @@
 #include <rtl/ref.hxx>
 
 #include "UnoInteraction.h"
+#include "conversion/content/ContentSummary.h"
 #include "conversion/content/ReshapeCounts.h"
 #include "conversion/office/inside/UnoTypes.h"
 
@@ -30,6 +31,9 @@ struct UnoConnection {
     // the reshaping's questions is a round trip otherwise.
     virtual ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
                                   const Reshaping& reshaping) = 0;
+    // A loaded source's content summary, its pages counted: the same for both
+    // fronts, taken before anything is reshaped or stored.
+    virtual ContentSummary summarizeSource(const Reference<css::lang::XComponent>& document) = 0;
 };
 
 }  // namespace larkspan::uno

@@ -118,6 +118,10 @@ struct UnoSession::Private : UnoConnection {
                                   handler->progress());
     }
 
+    ContentSummary summarizeSource(const Reference<css::lang::XComponent>& document) override {
+        return summarize(document, true);
+    }
+
     ReshapeCounts reshape(const Reference<css::lang::XComponent>& document,
                           const Reshaping& reshaping) override {
         if (!contentCollector().is()) {
@@ -264,7 +268,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
             [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
-                if (summarize) summary = d_->summarize(document, true);
+                if (summarize) summary = d_->summarizeSource(document);
                 ReshapeCounts counts;
                 if (reshaping.any()) counts = d_->reshape(document, reshaping);
                 if (summary) summary->openedFrames = counts.openedFrames;

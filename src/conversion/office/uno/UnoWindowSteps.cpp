@@ -181,6 +181,13 @@ void UnoWindowSteps::close(const OfficeRef& document, bool deliverOwnership) {
     });
 }
 
+ContentSummary UnoWindowSteps::summarizeLoaded(const OfficeRef& document) {
+    return guarded([&] {
+        return session_.connection().summarizeSource(
+            Reference<css::lang::XComponent>(objectOf(document), UNO_QUERY_THROW));
+    });
+}
+
 ReshapeCounts UnoWindowSteps::reshapeShown(const OfficeRef& frame, const Reshaping& reshaping) {
     return guarded([&] {
         const Reference<css::frame::XController> controller =

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "conversion/OfficeAutomation.h"
+#include "conversion/content/ContentSummary.h"
 #include "conversion/content/ReshapeCounts.h"
 
 namespace larkspan {
@@ -35,6 +36,8 @@ public:
     // Reshapes the document a frame shows for a Word 97 file, as the
     // command's route reshapes its hidden copy.
     ReshapeCounts reshapeShown(const OfficeRef& frame, const Reshaping& reshaping);
+    // The content of a document as it was loaded (see UnoConnection::summarizeSource).
+    ContentSummary summarizeLoaded(const OfficeRef& document);
 
 private:
     UnoSession& session_;

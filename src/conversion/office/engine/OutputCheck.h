@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "ConversionOffice.h"
+#include "conversion/content/ContentSummary.h"
+#include "conversion/content/ContentVerdict.h"
+
+namespace larkspan {
+
+class UnoSession;
+
+// An output read back and judged against its source.
+struct CheckedOutput {
+    std::optional<ContentSummary> output;
+    // Why it could not be read back; empty when it was, or cannot be at all.
+    QString readBackFailure;
+    ContentVerdict verdict;
+};
+
+// Reads the output at `target` back in the office that wrote it, when it passes
+// its format's check, and judges what it kept of `source` (the source's summary
+// as it was loaded, from `sourcePath`): the one answer of both fronts. A failure
+// to read it back is named among the losses; one that may mean the office went
+// (BridgeFailure) is thrown: that fails the conversion.
+CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QString& sourcePath,
+                          const QString& target, const ContentCheck& check);
+
+}  // namespace larkspan
