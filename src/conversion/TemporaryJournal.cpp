@@ -1,7 +1,5 @@
 #include "TemporaryJournal.h"
 
-#include <signal.h>
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,13 +10,12 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
-#include <cerrno>
-#include <limits>
 #include <map>
 #include <set>
 
 #include "conversion/office/OfficeLimits.h"
 #include "platform/Paths.h"
+#include "platform/ProcessFigures.h"
 
 namespace larkspan {
 namespace {
@@ -50,12 +47,6 @@ void writeEntries(const QString& path, const Entries& entries) {
     // A journal that cannot be written leaves the last one: its temporaries
     // are still swept at the next start.
     ReplaceFile(path, bytes, Durability::kSurvivesProgram);
-}
-
-// A process of this number runs on this host (perhaps not ours to signal).
-bool isLiveProcess(qint64 processId) {
-    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max()) return false;
-    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
 // The machine a process number is told on: the host, its boot (numbers come
@@ -146,7 +137,7 @@ void SweepOrphanedTemporaries(const QString& folder) {
         if (!written.isValid()) continue;
         std::chrono::milliseconds age = OfficeLimits::kUnseenTemporaryAge;
         if (match.captured(1) == machineMark()) {
-            if (isLiveProcess(match.captured(2).toLongLong())) continue;
+            if (IsProcessRunning(match.captured(2).toLongLong())) continue;
             // Its office was sent away with it, and is gone within this.
             age = OfficeLimits::kKillWait;
         }

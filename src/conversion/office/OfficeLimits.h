@@ -64,6 +64,10 @@ struct OfficeLimits {
     // Between two tries to reach an office that is starting: short, because a
     // batch waits for it, and a failed try costs next to nothing.
     static constexpr auto kConnectRetryPause = std::chrono::milliseconds(20);
+    // How long the office's program may take to be forked and executed, before
+    // it answers anything: a local program that takes longer is not starting
+    // (Qt's own default, named here).
+    static constexpr auto kProcessStartWait = std::chrono::milliseconds(30000);
 
     // How long an office that was asked to end is given to be gone before it
     // is killed.

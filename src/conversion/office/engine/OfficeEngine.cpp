@@ -1,9 +1,5 @@
 #include "OfficeEngine.h"
 
-#include <unistd.h>
-
-#include <QFile>
-
 #include "OfficeCall.h"
 #include "OfficeProcess.h"
 #include "OutputCheck.h"
@@ -12,19 +8,10 @@
 #include "conversion/office/uno/UnoSession.h"
 #include "platform/EventLoop.h"
 #include "platform/Paths.h"
+#include "platform/ProcessFigures.h"
 
 namespace larkspan {
 namespace {
-
-// The resident size of a process; 0 when it cannot be told.
-qint64 residentBytes(qint64 pid) {
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (pid <= 0 || !statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readLine().split(' ');
-    if (fields.size() < 2) return 0;
-    static const qint64 pageSize = ::sysconf(_SC_PAGESIZE);
-    return fields[1].toLongLong() * pageSize;
-}
 
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
@@ -194,7 +181,7 @@ bool OfficeEngine::isQuietTooLong() const {
 }
 
 bool OfficeEngine::pastMemoryLimit() const {
-    return memoryLimit_ > 0 && residentBytes(process_->processId()) > memoryLimit_;
+    return memoryLimit_ > 0 && ResidentBytes(process_->processId()) > memoryLimit_;
 }
 
 bool OfficeEngine::hasNews() const {

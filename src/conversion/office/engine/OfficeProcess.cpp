@@ -25,6 +25,7 @@
 #include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
+#include "platform/ProcessFigures.h"
 
 namespace larkspan {
 namespace {
@@ -67,13 +68,6 @@ void removePipeOfEndedOffice(const QString& pipeName) {
     for (const char* folder : kPipeFolders) removeSocket(pipePath(folder, pipeName));
 }
 
-// Whether the Larkspan of that process id has ended; never when it cannot be told.
-bool hasEnded(const QString& pid) {
-    return QFileInfo::exists(QStringLiteral("/proc/self")) &&
-           pid.toLongLong() != QCoreApplication::applicationPid() &&
-           !QFileInfo::exists(QStringLiteral("/proc/") + pid);
-}
-
 // Whether an office still listens on the socket file.
 bool isListening(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -98,7 +92,8 @@ void removePipesOfEndedLarkspans() {
         for (const QString& name : QDir(QLatin1String(folder)).entryList(QDir::System)) {
             const QRegularExpressionMatch match = pipe.match(name);
             const QString path = QLatin1String(folder) + u'/' + name;
-            if (match.hasMatch() && hasEnded(match.captured(1)) && !isListening(path))
+            if (match.hasMatch() && !IsProcessRunning(match.captured(1).toLongLong()) &&
+                !isListening(path))
                 removeSocket(path);
         }
     }
@@ -187,7 +182,7 @@ void OfficeProcess::launch() {
         if (::getppid() != parent) ::_exit(1);
     });
     process_->start();
-    if (!process_->waitForStarted())
+    if (!process_->waitForStarted(OfficeLimits::kProcessStartWait.count()))
         throw Failure(FailureNumber::kCannotCreateObject,
                       ProgramNotStartedText(program_, process_->errorString()));
 }

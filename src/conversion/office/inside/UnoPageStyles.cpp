@@ -101,12 +101,16 @@ std::vector<Reference<css::text::XText>> textsOfUnusedPageStyles(
     return texts;
 }
 
+// Frames anchored in frames deeper than this are taken for a loop of anchors:
+// twice the depth that reshaping opens.
+constexpr int kAnchorDepth = 16;
+
 bool standsIn(const Reference<XInterface>& content,
               const std::vector<Reference<css::text::XText>>& texts) {
     if (texts.empty()) return false;
     Reference<css::text::XTextContent> anchored(content, UNO_QUERY);
     // Frames in frames: each step goes out one frame; a loop of anchors cannot be.
-    for (int depth = 0; anchored.is() && depth < 16; ++depth) {
+    for (int depth = 0; anchored.is() && depth < kAnchorDepth; ++depth) {
         const Reference<css::text::XTextRange> anchor = anchored->getAnchor();
         const Reference<css::text::XText> text = anchor.is() ? anchor->getText() : nullptr;
         if (!text.is()) return false;

@@ -27,7 +27,8 @@ namespace {
 using css::text::XTextContent;
 using css::text::XTextFrame;
 
-// Frames in frames in frames...: each round opens one level.
+// Frames in frames in frames...: each round opens one level. A deeper nest is
+// left as it stands, and the check names what the Word file then lacks.
 constexpr int kFrameDepth = 8;
 
 template <typename T>
