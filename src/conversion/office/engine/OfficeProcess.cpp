@@ -46,16 +46,6 @@ QString programBeside(const QString& path) {
     return QFileInfo(beside).isFile() ? beside : resolved.filePath();
 }
 
-// The folders the UNO runtime tries in turn for its pipes' socket files.
-const char* const kPipeFolders[] = {"/tmp", "/var/tmp"};
-
-QString pipePath(const char* folder, const QString& pipeName) {
-    return QStringLiteral("%1/OSL_PIPE_%2_%3")
-        .arg(QLatin1String(folder))
-        .arg(::getuid())
-        .arg(pipeName);
-}
-
 void removeSocket(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
@@ -65,7 +55,7 @@ void removeSocket(const QString& path) {
 
 // A killed office leaves its pipe's socket file behind.
 void removePipeOfEndedOffice(const QString& pipeName) {
-    for (const char* folder : kPipeFolders) removeSocket(pipePath(folder, pipeName));
+    for (const char* folder : kPipeFolders) removeSocket(PipeSocketPath(folder, pipeName));
 }
 
 // Whether an office still listens on the socket file.

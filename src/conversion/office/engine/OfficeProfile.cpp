@@ -175,11 +175,15 @@ QString SingleInstancePipePath(const QString& profileFolder) {
         QCryptographicHash::Md5);
     QString hash;
     for (const char byte : digest) hash += QString::number(static_cast<uchar>(byte), 16);
-    const char* folder = ::access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
-    return QStringLiteral("%1/OSL_PIPE_%2_SingleOfficeIPC_%3")
+    const char* folder = ::access(kPipeFolders[0], W_OK) == 0 ? kPipeFolders[0] : kPipeFolders[1];
+    return PipeSocketPath(folder, QStringLiteral("SingleOfficeIPC_") + hash);
+}
+
+QString PipeSocketPath(const char* folder, const QString& pipeName) {
+    return QStringLiteral("%1/OSL_PIPE_%2_%3")
         .arg(QLatin1String(folder))
         .arg(::getuid())
-        .arg(hash);
+        .arg(pipeName);
 }
 
 }  // namespace larkspan

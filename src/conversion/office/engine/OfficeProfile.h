@@ -38,4 +38,9 @@ private:
 // with the profile.
 QString SingleInstancePipePath(const QString& profileFolder);
 
+// The folders the UNO runtime tries in turn for its pipes' socket files.
+inline constexpr const char* kPipeFolders[] = {"/tmp", "/var/tmp"};
+// The socket file of a UNO pipe of this user in one of those folders.
+QString PipeSocketPath(const char* folder, const QString& pipeName);
+
 }  // namespace larkspan
