@@ -13,7 +13,7 @@ namespace {
 ContentSummary summary(const QString& text,
                        const std::function<void(ContentSummary&)>& counts = {}) {
     ContentSummary result;
-    result.places << QStringLiteral("body\t\t");
+    result.places.push_back({QStringLiteral("body"), QString(), QString()});
     result.addText(text);
     if (counts) counts(result);
     return result;
@@ -37,7 +37,7 @@ auto withLabels(QStringList labels) {
 // A one-row table of `columns` cells held by tables of these widths.
 ContentSummary tablesOf(int columns, const std::vector<int>& widths) {
     ContentSummary s;
-    s.places << QStringLiteral("table\t0\tPrices");
+    s.places.push_back({QStringLiteral("table"), QStringLiteral("0"), QStringLiteral("Prices")});
     s.tables = static_cast<int>(widths.size());
     for (const int width : widths) s.tableShapes.push_back({1, width});
     for (int i = 0; i < columns; ++i) s.addText(QStringLiteral("a%1").arg(i));
@@ -46,7 +46,7 @@ ContentSummary tablesOf(int columns, const std::vector<int>& widths) {
 
 ContentSummary tableOf(int columns, int kept) {
     ContentSummary s;
-    s.places << QStringLiteral("table\t0\tPrices");
+    s.places.push_back({QStringLiteral("table"), QStringLiteral("0"), QStringLiteral("Prices")});
     s.tables = 1;
     s.tableShapes.push_back({1, kept});
     QString glued;
@@ -365,10 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A loss says where it stands, so that a user can find it in a hundred pages.
 TEST(ContentSummaryTest, LostWordsSayWhereTheyStand) {
     ContentSummary source;
-    source.places = {QStringLiteral("body\t\tInstalling the program on a server with no desktop"),
-                     QStringLiteral("frame\tFigure3\t"), QStringLiteral("footer\tFirst Page\t"),
-                     QStringLiteral("table\t2 frame Card\t"), QStringLiteral("footnote\t\t")};
-    for (int place = 0; place < source.places.size(); ++place)
+    source.places = {{QStringLiteral("body"), QString(),
+                      QStringLiteral("Installing the program on a server with no desktop")},
+                     {QStringLiteral("frame"), QStringLiteral("Figure3"), QString()},
+                     {QStringLiteral("footer"), QStringLiteral("First Page"), QString()},
+                     {QStringLiteral("table"), QStringLiteral("2 frame Card"), QString()},
+                     {QStringLiteral("footnote"), QString(), QString()}};
+    for (int place = 0; place < static_cast<int>(source.places.size()); ++place)
         source.addText(QStringLiteral("w%1").arg(place), place);
     const ContentComparison comparison = CompareContent(source, ContentSummary());
     ASSERT_EQ(comparison.losses.size(), 1u);

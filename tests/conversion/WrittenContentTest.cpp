@@ -92,8 +92,10 @@ TEST(WrittenContentTest, AFileThatIsNoXmlIsNotRead) {
 // loaded document's headers (which the XML read leaves out) aside.
 TEST(WrittenContentTest, WhatLoadingDroppedIsNamed) {
     ContentSummary loaded;
-    loaded.places << QStringLiteral("body\t\t") << QStringLiteral("header\tStandard\t")
-                  << QStringLiteral("table\t0\t");
+    loaded.places.insert(loaded.places.end(),
+                         {{QStringLiteral("body"), QString(), QString()},
+                          {QStringLiteral("header"), QStringLiteral("Standard"), QString()},
+                          {QStringLiteral("table"), QStringLiteral("0"), QString()}});
     loaded.addText(QStringLiteral("Dear Ann"), 0);
     loaded.addText(QStringLiteral("r0c0"), 2);
     loaded.tableShapes.push_back({1, 1});
@@ -123,7 +125,7 @@ TEST(WrittenContentTest, WhatLoadingDroppedIsNamed) {
 
 TEST(WrittenContentTest, ASourceWhoseWordsAllLoadedLosesNothing) {
     ContentSummary loaded;
-    loaded.places << QStringLiteral("body\t\t");
+    loaded.places.push_back({QStringLiteral("body"), QString(), QString()});
     loaded.addText(QStringLiteral("Dear Ann, the 12 pages"), 0);
     loaded.written =
         WrittenContentOf(document("<text:p>Dear Ann, the <text:page-count>12"

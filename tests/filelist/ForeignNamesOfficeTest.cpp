@@ -28,6 +28,7 @@ namespace larkspan {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Each name with the text its document holds; the last reads like the second once
 // its bytes are decoded the lossy way.
@@ -212,10 +213,12 @@ private:
 
 TEST(ForeignNames, TheCommandWritesIntoAnOutputFolderNamedInLatin1) {
     ForeignFolder tree;
-    EXPECT_THAT(
+    const std::string printed =
         runConvert("--out " + shellBytes(tree.outFolder()) + ' ' + shellBytes(tree.source()))
-            .toStdString(),
-        HasSubstr("Converted 1 of 1 files"));
+            .toStdString();
+    EXPECT_THAT(printed, HasSubstr("Converted 1 of 1 files"));
+    // Read back through a name the office can open: nothing falsely lost.
+    EXPECT_THAT(printed, Not(HasSubstr("with losses")));
     tree.expectOutputIn(tree.outFolder());
 }
 

@@ -204,12 +204,13 @@ std::vector<int> narrowedTables(const ContentSummary& source, const ContentSumma
     return narrowed;
 }
 
-// The table a place stands in ("table\t3 ..."), or -1.
+// The table a place stands in, or -1.
 int tableOf(const ContentSummary& summary, int place) {
-    const QString where = summary.places.value(place);
-    if (!where.startsWith(QStringLiteral("table\t"))) return -1;
+    if (place < 0 || static_cast<std::size_t>(place) >= summary.places.size()) return -1;
+    const ContentPlace& where = summary.places[static_cast<std::size_t>(place)];
+    if (where.kind != u"table") return -1;
     bool ok = false;
-    const int table = where.section(u'\t', 1, 1).section(u' ', 0, 0).toInt(&ok);
+    const int table = where.detail.section(u' ', 0, 0).toInt(&ok);
     return ok ? table : -1;
 }
 
@@ -315,8 +316,7 @@ void writtenWordsLoss(const ContentSummary& source, std::vector<ContentLoss>& lo
     Counts loaded;
     qsizetype loadedWords = 0;
     for (qsizetype i = 0; i < source.words.size(); ++i) {
-        const QString kind = source.places.value(source.wordPlaces[static_cast<std::size_t>(i)])
-                                 .section(u'\t', 0, 0);
+        const QString kind = source.placeAt(source.wordPlaces[static_cast<std::size_t>(i)]).kind;
         if (kind == u"header" || kind == u"footer") continue;
         ++loaded[source.words[i]];
         ++loadedWords;
@@ -383,11 +383,13 @@ void ContentSummary::addText(const QString& text, int place) {
     wordPlaces.insert(wordPlaces.end(), static_cast<std::size_t>(taken.size()), place);
 }
 
+ContentPlace ContentSummary::placeAt(int place) const {
+    if (place < 0 || static_cast<std::size_t>(place) >= places.size()) return {};
+    return places[static_cast<std::size_t>(place)];
+}
+
 QString ContentSummary::placeText(int place) const {
-    const QStringList parts = places.value(place).split(u'\t');
-    const QString kind = parts.value(0);
-    const QString detail = parts.value(1);
-    const QString heading = parts.value(2);
+    const auto& [kind, detail, heading] = placeAt(place);
     const QString under = heading.isEmpty()
                               ? QStringLiteral("in the body")
                               : QStringLiteral("under \u201c%1\u201d").arg(shortened(heading));

@@ -11,6 +11,17 @@
 
 namespace larkspan {
 
+// Where a piece of content stands.
+struct ContentPlace {
+    // body, table, frame, header, footer, footnote, endnote, comment or shape.
+    QString kind;
+    // A table's index into tableShapes and what holds it ("2 frame Card"), or
+    // the frame, shape or page style.
+    QString detail;
+    // The heading the place falls under, if any.
+    QString heading;
+};
+
 // What a Writer document holds, as the office sees it after loading: the words
 // of its literal text, its list numbers and its fields apart (what a field
 // shows depends on when the office last computed it), each with where it
@@ -36,8 +47,8 @@ struct ContentSummary : ContentCounts {
     QStringList labels;
     std::vector<int> labelPlaces;
     std::vector<Field> fields;
-    // Where things stand, as the collector gives them: "kind\tdetail\theading".
-    QStringList places;
+    // Where things stand, as the collector gives them.
+    std::vector<ContentPlace> places;
     // Each table's shape, nested ones included, in the order met; a table's
     // place names its index here.
     std::vector<TableShape> tableShapes;
@@ -52,6 +63,8 @@ struct ContentSummary : ContentCounts {
     void addText(const QString& text, int place = 0);
     // "under “Installing”", "in the footer of page style “Default”".
     QString placeText(int place) const;
+    // The place of that index; an empty one for none.
+    ContentPlace placeAt(int place) const;
 
     // The counts, for reports.
     QJsonObject toJson() const;

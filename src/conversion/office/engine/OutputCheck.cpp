@@ -1,8 +1,8 @@
 #include "OutputCheck.h"
 
 #include "conversion/content/WrittenContent.h"
+#include "conversion/office/OfficeSourceUrl.h"
 #include "conversion/office/uno/UnoSession.h"
-#include "platform/Paths.h"
 
 namespace larkspan {
 
@@ -13,7 +13,8 @@ CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QSt
     // Only an output that passes its format check is worth reading.
     if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
         try {
-            checked.output = session.readBack(FileUrl(target), check.importFilter);
+            // Read-only, as a source is: a name that is not UTF-8 goes through a link.
+            checked.output = session.readBack(OfficeSourceUrl(target), check.importFilter);
         } catch (const BridgeFailure&) {
             throw;
         } catch (const Failure& failure) {

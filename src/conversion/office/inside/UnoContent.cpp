@@ -41,7 +41,7 @@
 #include <rtl/ustrbuf.hxx>
 
 #include "UnoPageStyles.h"
-#include "UnoProperties.h"
+#include "UnoWalk.h"
 #include "WorkTicker.h"
 
 namespace larkspan::uno {
@@ -98,12 +98,8 @@ public:
             if (text.is()) add(text->getString(), CollectedContent::kTextTag, place(kind, detail));
             return;
         }
-        const Reference<css::container::XEnumeration> each = paragraphs->createEnumeration();
         bool afterTable = false;
-        while (each->hasMoreElements()) {
-            Reference<XInterface> paragraph;
-            each->nextElement() >>= paragraph;
-            TickWork();
+        forEachElement(text, [&](const Reference<XInterface>& paragraph) {
             const Reference<css::text::XTextTable> table(paragraph, UNO_QUERY);
             if (isBody && table.is() && afterTable) ++content_.adjacentTables;
             afterTable = table.is();
@@ -111,7 +107,7 @@ public:
                 walkTable(table, kind == "body" ? OUString() : kind + " " + detail);
             else
                 walkParagraph(paragraph, kind, detail, isBody);
-        }
+        });
     }
 
     // A text with no paragraphs of its own to walk (a comment's content).
@@ -124,7 +120,7 @@ public:
 
     sal_Int32 place(const OUString& kind, const OUString& detail) {
         const bool underHeading = kind == "body" || kind == "table";
-        const OUString key = kind + "\t" + detail + "\t" + (underHeading ? heading_ : OUString());
+        const CollectedContent::Place key{kind, detail, underHeading ? heading_ : OUString()};
         for (std::size_t i = content_.places.size(); i-- > 0;)
             if (content_.places[i] == key) return static_cast<sal_Int32>(i);
         content_.places.push_back(key);
@@ -167,33 +163,24 @@ private:
     void walkParagraph(const Reference<XInterface>& paragraph, const OUString& kind,
                        const OUString& detail, bool isBody) {
         if (isBody) {
-            sal_Int16 level = 0;
-            optionalProperty(paragraph, "OutlineLevel") >>= level;
+            const auto level = optionalProperty<sal_Int16>(paragraph, "OutlineLevel");
             const Reference<css::text::XTextRange> range(paragraph, UNO_QUERY);
             if (level > 0 && range.is()) heading_ = range->getString().trim();
         }
         const sal_Int32 at = place(kind, detail);
-        OUString label;
-        optionalProperty(paragraph, "ListLabelString") >>= label;
+        const auto label = optionalProperty<OUString>(paragraph, "ListLabelString");
         // Bullets are left out: formats swap their characters freely.
         if (hasLetterOrDigit(label)) add(label.trim(), CollectedContent::kLabelTag, at);
 
-        const Reference<css::container::XEnumerationAccess> portions(paragraph, UNO_QUERY);
-        if (!portions.is()) return;
         rtl::OUStringBuffer literal;
-        const Reference<css::container::XEnumeration> each = portions->createEnumeration();
-        while (each->hasMoreElements()) {
-            Reference<XInterface> portion;
-            each->nextElement() >>= portion;
-            TickWork();
-            OUString type;
-            optionalProperty(portion, "TextPortionType") >>= type;
+        forEachElement(paragraph, [&](const Reference<XInterface>& portion) {
+            const auto type = optionalProperty<OUString>(portion, "TextPortionType");
             if (type == "TextField") {
-                Reference<css::text::XTextField> field;
-                optionalProperty(portion, "TextField") >>= field;
+                const auto field =
+                    optionalProperty<Reference<css::text::XTextField>>(portion, "TextField");
                 if (field.is()) add(field->getPresentation(false), "", at, fieldKind(field));
                 literal.append('\n');
-                continue;
+                return;
             }
             // A field mark (a Word file's field the office has no kind for) is a
             // field; its result stands in the text after it.
@@ -202,16 +189,16 @@ private:
                 content_.tags.push_back("FieldMark");
                 content_.placeOf.push_back(at);
                 literal.append('\n');
-                continue;
+                return;
             }
             // Anchors show what is counted on its own: note numbers, frames,
             // comments and index entries.
             if (type == "Footnote" || type == "Frame" || type == "Annotation" ||
                 type == "AnnotationEnd" || type == "DocumentIndexMark")
-                continue;
+                return;
             const Reference<css::text::XTextRange> range(portion, UNO_QUERY);
             if (range.is()) literal.append(range->getString());
-        }
+        });
         add(literal.makeStringAndClear(), CollectedContent::kTextTag, at);
     }
 
@@ -250,10 +237,9 @@ void addFrames(Walker& walker, CollectedContent& summary, const Reference<XInter
 
 // A linked graphic keeps where it came from; an embedded one has no origin.
 bool isLinkedImage(const Reference<XInterface>& image) {
-    Reference<XInterface> graphic;
-    optionalProperty(image, "Graphic") >>= graphic;
-    OUString origin;
-    if (graphic.is()) optionalProperty(graphic, "OriginURL") >>= origin;
+    const auto graphic = optionalProperty<Reference<XInterface>>(image, "Graphic");
+    const auto origin =
+        graphic.is() ? optionalProperty<OUString>(graphic, "OriginURL") : OUString();
     return !origin.isEmpty() && !origin.startsWith("vnd.sun.star.");
 }
 
@@ -275,8 +261,8 @@ void addObjects(CollectedContent& summary, const Reference<XInterface>& document
     forEachNamed(supplier->getEmbeddedObjects(), unseen,
                  [&](const Reference<XInterface>& object, const OUString&) {
                      ++summary.objects;
-                     Reference<css::embed::XLinkageSupport> embedded;
-                     optionalProperty(object, "EmbeddedObject") >>= embedded;
+                     const auto embedded = optionalProperty<Reference<css::embed::XLinkageSupport>>(
+                         object, "EmbeddedObject");
                      if (embedded.is() && embedded->isLink()) ++summary.linkedObjects;
                  });
 }
@@ -305,15 +291,14 @@ void addShapes(Walker& walker, CollectedContent& summary, const Reference<XIndex
             continue;
         }
         ++summary.shapes;
-        OUString name;
-        optionalProperty(shape, "Name") >>= name;
+        const auto name = optionalProperty<OUString>(shape, "Name");
         // A text box's text stands in a frame of its own that no frame list
         // names (a Word 2007 file's frames come back so); the shape's own text
         // is then empty.
         Reference<css::text::XText> text;
-        if (flag(shape, "TextBox", false)) {
+        if (optionalProperty<bool>(shape, "TextBox")) {
             ++summary.textBoxes;
-            optionalProperty(shape, "TextBoxContent") >>= text;
+            text = optionalProperty<Reference<css::text::XText>>(shape, "TextBoxContent");
         } else {
             text.set(shape, UNO_QUERY);
         }
@@ -333,18 +318,14 @@ void addNotes(Walker& walker, const Reference<XIndexAccess>& notes, const OUStri
 void addComments(Walker& walker, CollectedContent& summary, const Reference<XInterface>& document) {
     const Reference<css::text::XTextFieldsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return;
-    const Reference<css::container::XEnumeration> fields =
-        supplier->getTextFields()->createEnumeration();
-    while (fields->hasMoreElements()) {
-        Reference<css::lang::XServiceInfo> field;
-        fields->nextElement() >>= field;
+    forEachElement(supplier->getTextFields(), [&](const Reference<XInterface>& each) {
+        const Reference<css::lang::XServiceInfo> field(each, UNO_QUERY);
         if (!field.is() || !field->supportsService("com.sun.star.text.textfield.Annotation"))
-            continue;
+            return;
         ++summary.comments;
-        OUString content;
-        optionalProperty(field, "Content") >>= content;
-        walker.add(content, CollectedContent::kTextTag, walker.place("comment", OUString()));
-    }
+        walker.add(optionalProperty<OUString>(field, "Content"), CollectedContent::kTextTag,
+                   walker.place("comment", OUString()));
+    });
 }
 
 // Headers and footers of every page style in use; a text that another header
@@ -368,13 +349,14 @@ void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocume
         pageStyles->getByName(name) >>= style;
         for (const char* part : {"Header", "Footer"}) {
             const OUString prefix = OUString::createFromAscii(part);
-            if (!flag(style, prefix + "IsOn", false)) continue;
+            if (!optionalProperty<bool>(style, prefix + "IsOn")) continue;
             std::vector<OUString> texts{prefix + "Text"};
-            if (!flag(style, prefix + "IsShared", true)) texts.push_back(prefix + "TextLeft");
-            if (!flag(style, "FirstIsShared", true)) texts.push_back(prefix + "TextFirst");
+            if (!optionalProperty<bool>(style, prefix + "IsShared", true))
+                texts.push_back(prefix + "TextLeft");
+            if (!optionalProperty<bool>(style, "FirstIsShared", true))
+                texts.push_back(prefix + "TextFirst");
             for (const OUString& which : texts) {
-                Reference<css::text::XText> text;
-                optionalProperty(style, which) >>= text;
+                const auto text = optionalProperty<Reference<css::text::XText>>(style, which);
                 if (!text.is()) continue;
                 const OUString shown = text->getString();
                 if (shown.trim().isEmpty() ||
@@ -493,8 +475,15 @@ bool takeSequence(const Any& part, std::vector<T>& items) {
 Any CollectedContent::toAny() const {
     std::vector<sal_Int32> counts;
     for (const auto count : kCounts) counts.push_back(this->*count);
-    const Any parts[] = {sequenceOf(texts),  sequenceOf(tags),   sequenceOf(placeOf),
-                         sequenceOf(places), sequenceOf(counts), sequenceOf(tableShapes)};
+    std::vector<OUString> kinds, details, headings;
+    for (const Place& place : places) {
+        kinds.push_back(place.kind);
+        details.push_back(place.detail);
+        headings.push_back(place.heading);
+    }
+    const Any parts[] = {sequenceOf(texts),  sequenceOf(tags),       sequenceOf(placeOf),
+                         sequenceOf(kinds),  sequenceOf(details),    sequenceOf(headings),
+                         sequenceOf(counts), sequenceOf(tableShapes)};
     return Any(css::uno::Sequence<Any>(parts, static_cast<sal_Int32>(std::size(parts))));
 }
 
@@ -502,14 +491,19 @@ CollectedContent CollectedContent::fromAny(const Any& value) {
     css::uno::Sequence<Any> parts;
     CollectedContent content;
     std::vector<sal_Int32> counts;
+    std::vector<OUString> kinds, details, headings;
     const bool whole =
-        (value >>= parts) && parts.getLength() == 6 && takeSequence(parts[0], content.texts) &&
+        (value >>= parts) && parts.getLength() == 8 && takeSequence(parts[0], content.texts) &&
         takeSequence(parts[1], content.tags) && takeSequence(parts[2], content.placeOf) &&
-        takeSequence(parts[3], content.places) && takeSequence(parts[4], counts) &&
-        takeSequence(parts[5], content.tableShapes) && counts.size() == std::size(kCounts) &&
+        takeSequence(parts[3], kinds) && takeSequence(parts[4], details) &&
+        takeSequence(parts[5], headings) && takeSequence(parts[6], counts) &&
+        takeSequence(parts[7], content.tableShapes) && counts.size() == std::size(kCounts) &&
         content.tags.size() == content.texts.size() &&
-        content.placeOf.size() == content.texts.size() && content.tableShapes.size() % 2 == 0;
+        content.placeOf.size() == content.texts.size() && content.tableShapes.size() % 2 == 0 &&
+        details.size() == kinds.size() && headings.size() == kinds.size();
     if (!whole) throw css::lang::IllegalArgumentException("not a collected content", nullptr, 0);
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        content.places.push_back({kinds[i], details[i], headings[i]});
     for (const sal_Int32 at : content.placeOf)
         if (at < 0 || static_cast<std::size_t>(at) >= content.places.size())
             throw css::lang::IllegalArgumentException("not a collected content", nullptr, 0);

@@ -24,11 +24,17 @@ struct CollectedContent : ContentCounts {
     std::vector<OUString> tags;
     // Index into places for each piece.
     std::vector<sal_Int32> placeOf;
-    // "kind\tdetail\theading": kind is body, table, frame, header, footer,
-    // footnote, endnote, comment or shape; detail names the table (its index into
-    // tableShapes), frame, shape or page style; heading is the heading the place falls
-    // under, if any.
-    std::vector<OUString> places;
+    // Where pieces stand: kind is body, table, frame, header, footer, footnote,
+    // endnote, comment or shape; detail names the table (its index into
+    // tableShapes), frame, shape or page style; heading is the heading the place
+    // falls under, if any.
+    struct Place {
+        OUString kind;
+        OUString detail;
+        OUString heading;
+        bool operator==(const Place&) const = default;
+    };
+    std::vector<Place> places;
     // Rows and columns of each table, nested ones included, in the order met.
     std::vector<sal_Int32> tableShapes;
 

@@ -10,20 +10,9 @@
 #include <com/sun/star/text/XEndnotesSettingsSupplier.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 
-#include "UnoProperties.h"
-#include "WorkTicker.h"
+#include "UnoWalk.h"
 
 namespace larkspan::uno {
-namespace {
-
-OUString pageStyleAt(const Reference<XInterface>& paragraph) {
-    OUString name;
-    optionalProperty(paragraph, "PageDescName") >>= name;
-    return name;
-}
-
-}  // namespace
-
 bool hasSeveralPages(const Reference<css::text::XTextDocument>& document, int laidOutPages) {
     if (laidOutPages >= 0) return laidOutPages > 1;
     const Reference<css::document::XDocumentPropertiesSupplier> supplier(document, UNO_QUERY);
@@ -45,34 +34,23 @@ std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>&
             std::find(used.begin(), used.end(), name) == used.end())
             used.push_back(name);
     };
-    const Reference<css::container::XEnumerationAccess> body(document->getText(), UNO_QUERY);
     bool first = true;
-    if (body.is()) {
-        const Reference<css::container::XEnumeration> each = body->createEnumeration();
-        while (each->hasMoreElements()) {
-            Reference<XInterface> paragraph;
-            each->nextElement() >>= paragraph;
-            TickWork();
-            const OUString name = pageStyleAt(paragraph);
-            if (first && name.isEmpty()) use("Standard");
-            first = false;
-            use(name);
-        }
-    }
+    forEachElement(document->getText(), [&](const Reference<XInterface>& paragraph) {
+        const auto name = optionalProperty<OUString>(paragraph, "PageDescName");
+        if (first && name.isEmpty()) use("Standard");
+        first = false;
+        use(name);
+    });
     if (first) use("Standard");
     if (hasEndnotes) {
         const Reference<css::text::XEndnotesSettingsSupplier> settings(document, UNO_QUERY);
-        OUString name;
         if (settings.is())
-            optionalProperty(settings->getEndnotesSettings(), "PageStyleName") >>= name;
-        use(name);
+            use(optionalProperty<OUString>(settings->getEndnotesSettings(), "PageStyleName"));
     }
     for (std::size_t i = 0; severalPages && i < used.size(); ++i) {
         Reference<XInterface> style;
         pageStyles->getByName(used[i]) >>= style;
-        OUString follow;
-        optionalProperty(style, "FollowStyle") >>= follow;
-        use(follow);
+        use(optionalProperty<OUString>(style, "FollowStyle"));
     }
     return used;
 }
@@ -93,8 +71,7 @@ std::vector<Reference<css::text::XText>> textsOfUnusedPageStyles(
         pageStyles->getByName(name) >>= style;
         for (const char* which : {"HeaderText", "HeaderTextLeft", "HeaderTextFirst", "FooterText",
                                   "FooterTextLeft", "FooterTextFirst"}) {
-            Reference<css::text::XText> text;
-            optionalProperty(style, OUString::createFromAscii(which)) >>= text;
+            const auto text = optionalProperty<Reference<css::text::XText>>(style, which);
             if (text.is()) texts.push_back(text);
         }
     }

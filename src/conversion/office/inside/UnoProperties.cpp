@@ -23,12 +23,6 @@ Any optionalProperty(const Reference<XInterface>& object, const OUString& name) 
     }
 }
 
-bool flag(const Reference<XInterface>& object, const OUString& name, bool otherwise) {
-    bool value = otherwise;
-    optionalProperty(object, name) >>= value;
-    return value;
-}
-
 Reference<XInterface> element(const Reference<css::container::XIndexAccess>& items,
                               sal_Int32 index) {
     Reference<XInterface> item;

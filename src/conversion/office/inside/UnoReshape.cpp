@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "UnoReshapeFrames.h"
+#include "UnoWalk.h"
 #include "WorkTicker.h"
 
 namespace larkspan::uno {
@@ -35,19 +36,6 @@ namespace {
 
 using css::beans::XPropertySet;
 using css::text::XTextTable;
-
-std::vector<Reference<XInterface>> bodyElements(const Reference<css::text::XText>& body) {
-    std::vector<Reference<XInterface>> elements;
-    const Reference<css::container::XEnumeration> each =
-        Reference<css::container::XEnumerationAccess>(body, UNO_QUERY_THROW)->createEnumeration();
-    while (each->hasMoreElements()) {
-        Reference<XInterface> element;
-        each->nextElement() >>= element;
-        TickWork();
-        elements.push_back(element);
-    }
-    return elements;
-}
 
 // The columns of a table every row of which has the same cells, none split;
 // 0 for any other.
@@ -62,16 +50,13 @@ sal_Int32 regularColumns(const Reference<XTextTable>& table) {
 }
 
 // Copies through the document's view, which carries every cell's paragraphs,
-// formatting and objects; the office's clipboard is not touched.
+// formatting and objects.
 class TableSplitter {
 public:
     TableSplitter(const Reference<css::frame::XController>& controller, sal_Int32 widest)
-        : widest_(widest),
-          selection_(controller, UNO_QUERY),
-          transfer_(controller, UNO_QUERY),
-          cursor_(controller, UNO_QUERY) {}
+        : widest_(widest), view_(controller) {}
 
-    bool usable() const { return selection_.is() && transfer_.is() && cursor_.is(); }
+    bool usable() const { return view_.usable(); }
 
     // The tables the table of `columns` columns became; 1 when it could not be
     // split. Each piece is copied once from the table itself and pasted before
@@ -84,8 +69,8 @@ public:
         for (sal_Int32 first = widest_; first < columns; first += widest_) {
             TickWork();
             const sal_Int32 last = std::min(first + widest_, columns) - 1;
-            selection_->select(Any(cells->getCellRangeByPosition(first, 0, last, rows - 1)));
-            pasteBefore(next, transfer_->getTransferable());
+            pasteBefore(next,
+                        view_.copy(Any(cells->getCellRangeByPosition(first, 0, last, rows - 1))));
             ++pieces;
         }
         table->getColumns()->removeByIndex(widest_, columns - widest_);
@@ -101,14 +86,11 @@ private:
         const Reference<css::text::XTextCursor> at =
             text->createTextCursorByRange(next->getStart());
         text->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-        cursor_->getViewCursor()->gotoRange(at->getStart(), false);
-        transfer_->insertTransferable(copy);
+        view_.insertAt(at->getStart(), copy);
     }
 
     const sal_Int32 widest_;
-    Reference<css::view::XSelectionSupplier> selection_;
-    Reference<css::datatransfer::XTransferableSupplier> transfer_;
-    Reference<css::text::XTextViewCursorSupplier> cursor_;
+    ViewCopier view_;
 };
 
 // A table wider than the format holds, with its columns and what follows it.
@@ -122,7 +104,7 @@ struct WideTable {
 // and splitting one inserts only before its own neighbour.
 std::vector<WideTable> wideTables(const Reference<css::text::XText>& body, sal_Int32 widest) {
     std::vector<WideTable> wide;
-    for (const Reference<XInterface>& element : bodyElements(body)) {
+    for (const Reference<XInterface>& element : paragraphsOf(body)) {
         if (!wide.empty() && !wide.back().next.is() && wide.back().columns > 0) {
             wide.back().next.set(element, UNO_QUERY);
             // A table right after it has no paragraph to paste before: it stays whole.
@@ -147,23 +129,13 @@ void splitTablesApart(const Reference<css::text::XText>& body,
     for (const WideTable& table : wide) {
         TickWork();
         if (!table.next.is()) continue;
-        try {
+        // A table the view would not copy stays whole: the check names it, and
+        // a copy pasted before the failure only repeats cells.
+        skipsRefusal([&] {
             const int pieces = splitter.split(table.table, table.columns, table.next);
             if (pieces > 1) counts.splitTables.push_back({table.columns, pieces});
-        } catch (const css::lang::DisposedException&) {
-            throw;
-        } catch (const css::uno::Exception&) {
-            // A table the view would not copy stays whole: the check names it,
-            // and a copy pasted before the failure only repeats cells.
-        }
+        });
     }
-}
-
-template <typename T>
-T valueOf(const Reference<XPropertySet>& properties, const char* name) {
-    T value{};
-    properties->getPropertyValue(OUString::createFromAscii(name)) >>= value;
-    return value;
 }
 
 bool showsNumber(const OUString& label) {
@@ -187,15 +159,15 @@ public:
 
     // Gives the paragraph the list style its list now has.
     void visit(const Reference<XPropertySet>& paragraph) {
-        const OUString style = valueOf<OUString>(paragraph, "NumberingStyleName");
-        if (style.isEmpty() || !valueOf<bool>(paragraph, "NumberingIsNumber")) return;
-        const OUString list = valueOf<OUString>(paragraph, "ListId");
+        const OUString style = property<OUString>(paragraph, "NumberingStyleName");
+        if (style.isEmpty() || !property<bool>(paragraph, "NumberingIsNumber")) return;
+        const OUString list = property<OUString>(paragraph, "ListId");
         std::set<OUString>& lists = listsOf_[style];
         const bool newList = lists.insert(list).second;
         const bool startsAgain = (newList && lists.size() > 1) ||
-                                 (!newList && valueOf<bool>(paragraph, "ParaIsNumberingRestart"));
+                                 (!newList && property<bool>(paragraph, "ParaIsNumberingRestart"));
         if (startsAgain && startsAtItsStyleStart(paragraph) &&
-            showsNumber(valueOf<OUString>(paragraph, "ListLabelString"))) {
+            showsNumber(property<OUString>(paragraph, "ListLabelString"))) {
             ownStyle_[list] = styleFor(style, paragraph);
             paragraph->setPropertyValue("NumberingStyleName", Any(ownStyle_[list]));
             paragraph->setPropertyValue("ParaIsNumberingRestart", Any(false));
@@ -213,11 +185,11 @@ private:
     // A restart at another number than the list style's own start arrives as it
     // is: the export keeps the numbers that follow it.
     static bool startsAtItsStyleStart(const Reference<XPropertySet>& paragraph) {
-        const sal_Int16 start = valueOf<sal_Int16>(paragraph, "NumberingStartValue");
+        const sal_Int16 start = property<sal_Int16>(paragraph, "NumberingStartValue");
         if (start < 0) return true;
         const Reference<css::container::XIndexAccess> rules(
-            paragraph->getPropertyValue("NumberingRules"), UNO_QUERY_THROW);
-        const sal_Int16 level = valueOf<sal_Int16>(paragraph, "NumberingLevel");
+            property<Any>(paragraph, "NumberingRules"), UNO_QUERY_THROW);
+        const sal_Int16 level = property<sal_Int16>(paragraph, "NumberingLevel");
         if (level < 0 || level >= rules->getCount()) return false;
         Sequence<css::beans::PropertyValue> values;
         rules->getByIndex(level) >>= values;
@@ -230,7 +202,7 @@ private:
     // last one given: a search from 2 for each list would ask for every name
     // given before.
     OUString styleFor(const OUString& style, const Reference<XPropertySet>& paragraph) {
-        const Any rules = paragraph->getPropertyValue("NumberingRules");
+        const Any rules = property<Any>(paragraph, "NumberingRules");
         sal_Int32& number = lastNumber_.try_emplace(style, 1).first->second;
         OUString name;
         do name = style + " " + OUString::number(++number);
@@ -276,7 +248,7 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
                       const Reference<css::text::XText>& body) {
     const ControllersLocked locked(document);
     ListRestarter restarter(document);
-    for (const Reference<XInterface>& element : bodyElements(body)) {
+    for (const Reference<XInterface>& element : paragraphsOf(body)) {
         const Reference<XPropertySet> paragraph(element, UNO_QUERY);
         TickWork();
         if (paragraph.is() && !Reference<XTextTable>(element, UNO_QUERY).is())

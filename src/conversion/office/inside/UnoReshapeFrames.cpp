@@ -19,7 +19,7 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <vector>
 
-#include "WorkTicker.h"
+#include "UnoWalk.h"
 
 namespace larkspan::uno {
 namespace {
@@ -47,10 +47,8 @@ std::vector<Reference<XTextFrame>> textFrames(const Reference<css::lang::XCompon
 
 // Where a content stands; none for what stands on a page or a frame as such.
 Reference<css::text::XTextRange> anchorOf(const Reference<XTextContent>& content) {
-    const Reference<css::beans::XPropertySet> properties(content, UNO_QUERY);
-    css::text::TextContentAnchorType type = css::text::TextContentAnchorType_AT_PARAGRAPH;
-    if (properties.is() && properties->getPropertySetInfo()->hasPropertyByName("AnchorType"))
-        properties->getPropertyValue("AnchorType") >>= type;
+    const auto type = optionalProperty<css::text::TextContentAnchorType>(
+        content, "AnchorType", css::text::TextContentAnchorType_AT_PARAGRAPH);
     if (type == css::text::TextContentAnchorType_AT_PAGE ||
         type == css::text::TextContentAnchorType_AT_FRAME)
         return {};
@@ -64,24 +62,20 @@ Reference<XTextFrame> frameAround(const Reference<XTextContent>& content) {
 }
 
 // Moves a frame's content before its anchor's paragraph through the document's
-// view, which carries paragraphs, tables, sections and the frames anchored in
-// them; the office's clipboard is not touched.
+// view.
 class FrameOpener {
 public:
     explicit FrameOpener(const Reference<css::frame::XController>& controller)
-        : selection_(controller, UNO_QUERY),
-          transfer_(controller, UNO_QUERY),
-          cursor_(controller, UNO_QUERY) {}
+        : view_(controller) {}
 
-    bool usable() const { return selection_.is() && transfer_.is() && cursor_.is(); }
+    bool usable() const { return view_.usable(); }
 
     void open(const Reference<XTextFrame>& frame) {
         const Reference<css::text::XText> inside = frame->getText();
         const Reference<css::text::XTextCursor> all = inside->createTextCursor();
         all->gotoStart(false);
         all->gotoEnd(true);
-        selection_->select(Any(all));
-        const Reference<css::datatransfer::XTransferable> copy = transfer_->getTransferable();
+        const Reference<css::datatransfer::XTransferable> copy = view_.copy(Any(all));
         const Reference<css::text::XTextRange> anchor =
             anchorOf(Reference<XTextContent>(frame.get()));
         const Reference<css::text::XText> text = anchor->getText();
@@ -90,30 +84,18 @@ public:
         at->gotoStartOfParagraph(false);
         text->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
         at->gotoPreviousParagraph(false);
-        cursor_->getViewCursor()->gotoRange(at->getStart(), false);
-        transfer_->insertTransferable(copy);
+        view_.insertAt(at->getStart(), copy);
         frame->dispose();
     }
 
 private:
-    Reference<css::view::XSelectionSupplier> selection_;
-    Reference<css::datatransfer::XTransferableSupplier> transfer_;
-    Reference<css::text::XTextViewCursorSupplier> cursor_;
+    ViewCopier view_;
 };
-
-// The paragraphs and tables of a text, those in its sections included.
-std::vector<Reference<XInterface>> elementsOf(const Reference<css::text::XText>& text) {
-    std::vector<Reference<XInterface>> elements;
-    const Reference<css::container::XEnumeration> each =
-        Reference<css::container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
-    while (each->hasMoreElements()) elements.emplace_back(each->nextElement(), UNO_QUERY);
-    return elements;
-}
 
 // A selection from a text's start to its end leaves out a table that opens or
 // closes it: such a frame is left as it is.
 bool copiesWhole(const Reference<XTextFrame>& frame) {
-    const std::vector<Reference<XInterface>> elements = elementsOf(frame->getText());
+    const std::vector<Reference<XInterface>> elements = paragraphsOf(frame->getText());
     return elements.empty() ||
            (!Reference<css::text::XTextTable>(elements.front(), UNO_QUERY).is() &&
             !Reference<css::text::XTextTable>(elements.back(), UNO_QUERY).is());
@@ -157,16 +139,12 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
         if (holding.empty()) break;
         for (const Reference<XTextFrame>& frame : holding) {
             TickWork();
-            try {
-                opener.open(frame);
+            // A frame the view would not copy stays as it is: the check names
+            // what it loses.
+            if (skipsRefusal([&] { opener.open(frame); }))
                 ++opened;
-            } catch (const css::lang::DisposedException&) {
-                throw;
-            } catch (const css::uno::Exception&) {
-                // A frame the view would not copy stays as it is: the check
-                // names what it loses.
+            else
                 left.push_back(frame);
-            }
         }
     }
     return opened;
@@ -176,24 +154,20 @@ int freeTablesFromSectionsInFrames(const Reference<css::lang::XComponent>& docum
     if (!Reference<css::text::XTextFramesSupplier>(document, UNO_QUERY).is()) return 0;
     int freed = 0;
     for (const Reference<XTextFrame>& frame : textFrames(document)) {
-        for (const Reference<XInterface>& element : elementsOf(frame->getText())) {
-            const Reference<css::beans::XPropertySet> table(element, UNO_QUERY);
+        for (const Reference<XInterface>& element : paragraphsOf(frame->getText())) {
             if (!Reference<css::text::XTextTable>(element, UNO_QUERY).is()) continue;
-            Reference<css::text::XTextSection> section;
-            table->getPropertyValue("TextSection") >>= section;
+            auto section = property<Reference<css::text::XTextSection>>(element, "TextSection");
             if (!section.is()) continue;
-            try {
-                while (section.is()) {
-                    const Reference<css::text::XTextSection> parent = section->getParentSection();
-                    section->dispose();
-                    section = parent;
-                }
+            // A section that stays keeps its table lost, and named.
+            if (skipsRefusal([&] {
+                    while (section.is()) {
+                        const Reference<css::text::XTextSection> parent =
+                            section->getParentSection();
+                        section->dispose();
+                        section = parent;
+                    }
+                }))
                 ++freed;
-            } catch (const css::lang::DisposedException&) {
-                throw;
-            } catch (const css::uno::Exception&) {
-                // A section that stays keeps its table lost, and named.
-            }
         }
     }
     return freed;

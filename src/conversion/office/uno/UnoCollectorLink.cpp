@@ -36,7 +36,9 @@ Reference<css::task::XJob> loadContentCollector(
 ContentSummary toSummary(const CollectedContent& collected) {
     ContentSummary summary;
     static_cast<ContentCounts&>(summary) = collected;
-    for (const OUString& place : collected.places) summary.places << toQString(place);
+    for (const CollectedContent::Place& place : collected.places)
+        summary.places.push_back(
+            {toQString(place.kind), toQString(place.detail), toQString(place.heading)});
     for (std::size_t i = 0; i < collected.texts.size(); ++i) {
         const QString text = toQString(collected.texts[i]);
         const QString tag = toQString(collected.tags[i]);

@@ -1,0 +1,34 @@
+#include "UnoWalk.h"
+
+namespace larkspan::uno {
+namespace {
+
+std::vector<Reference<XInterface>> held(const Reference<XInterface>& enumerable) {
+    std::vector<Reference<XInterface>> elements;
+    forEachElement(enumerable,
+                   [&](const Reference<XInterface>& element) { elements.push_back(element); });
+    return elements;
+}
+
+}  // namespace
+
+std::vector<Reference<XInterface>> paragraphsOf(const Reference<XInterface>& text) {
+    return held(text);
+}
+
+std::vector<Reference<XInterface>> portionsOf(const Reference<XInterface>& paragraph) {
+    return held(paragraph);
+}
+
+Reference<css::datatransfer::XTransferable> ViewCopier::copy(const Any& selection) {
+    selection_->select(selection);
+    return transfer_->getTransferable();
+}
+
+void ViewCopier::insertAt(const Reference<css::text::XTextRange>& at,
+                          const Reference<css::datatransfer::XTransferable>& copied) {
+    cursor_->getViewCursor()->gotoRange(at, false);
+    transfer_->insertTransferable(copied);
+}
+
+}  // namespace larkspan::uno
