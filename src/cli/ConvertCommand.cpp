@@ -137,7 +137,7 @@ void convertBatch(const Options& options, FileRecords& records,
     // A stop before the pool started leaves records that no office saw.
     for (FileRecord& record : records) {
         if (record.status != FileStatus::kPending) continue;
-        record.status = FileStatus::kInterrupted;
+        record.status = FileStatus::kNotConverted;
         record.error = QStringLiteral("The batch was stopped before this file.");
     }
 }

@@ -10,7 +10,9 @@
 
 namespace larkspan::cli {
 
-enum class FileStatus { kPending, kConverted, kFailed, kSkipped, kInterrupted };
+// kNotConverted: the batch stopped before the file was converted (by a signal);
+// the file is to be converted by a rerun.
+enum class FileStatus { kPending, kConverted, kFailed, kSkipped, kNotConverted };
 
 // One source of the batch and what became of it.
 struct FileRecord {
@@ -40,7 +42,7 @@ struct FileRecord {
 
 using FileRecords = std::vector<FileRecord>;
 
-// "converted", "failed", "skipped", "interrupted", "pending".
+// "converted", "failed", "skipped", "not_converted", "pending".
 QString StatusName(FileStatus status);
 
 struct BatchCounts {
@@ -48,7 +50,7 @@ struct BatchCounts {
     int converted = 0;
     int failed = 0;
     int skipped = 0;
-    int interrupted = 0;
+    int notConverted = 0;
     // Converted with something lost.
     int withLosses = 0;
 };

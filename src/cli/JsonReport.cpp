@@ -17,8 +17,9 @@ QJsonValue textOrNull(const QString& text) {
 
 // The report's own words for the statuses, in FileStatus's order: the record
 // lines show StatusName's, and rewording those must not change what scripts read.
-constexpr const char* kStatusKeys[] = {"pending", "converted", "failed", "skipped", "interrupted"};
-static_assert(std::size(kStatusKeys) == static_cast<std::size_t>(FileStatus::kInterrupted) + 1);
+constexpr const char* kStatusKeys[] = {"pending", "converted", "failed", "skipped",
+                                       "not_converted"};
+static_assert(std::size(kStatusKeys) == static_cast<std::size_t>(FileStatus::kNotConverted) + 1);
 
 QString statusKey(FileStatus status) {
     return QLatin1String(kStatusKeys[static_cast<std::size_t>(status)]);
@@ -59,7 +60,7 @@ QJsonObject CountsObject(const FileRecords& records, bool interrupted, double se
         {QStringLiteral("converted"), counts.converted},
         {QStringLiteral("failed"), counts.failed},
         {QStringLiteral("skipped"), counts.skipped},
-        {QStringLiteral("not_converted"), counts.interrupted},
+        {QStringLiteral("not_converted"), counts.notConverted},
     };
 }
 

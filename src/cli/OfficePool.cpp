@@ -158,7 +158,7 @@ public:
             if (slot.underWay) {
                 const Work& work = *slot.underWay;
                 FileRecord& record = records_[work.record];
-                record.status = FileStatus::kInterrupted;
+                record.status = FileStatus::kNotConverted;
                 record.error =
                     QStringLiteral("The batch was stopped while this file was converted.");
                 record.seconds = secondsSince(work.clock);
@@ -171,7 +171,7 @@ public:
             removeStoreFiles(slot);
         }
         for (const std::size_t index : queue_) {
-            records_[index].status = FileStatus::kInterrupted;
+            records_[index].status = FileStatus::kNotConverted;
             records_[index].error = QStringLiteral("The batch was stopped before this file.");
         }
         queue_.clear();

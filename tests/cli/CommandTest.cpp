@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadUsage,
     ::testing::Values(
         UsageCase{"NothingToConvert", {}, "no file or folder to convert"},
-        UsageCase{"UnknownOption", {"--fast", "ROOT"}, "Unknown option 'fast'"},
+        UsageCase{"UnknownOption", {"--fast", "ROOT"}, "unrecognized option '--fast'"},
+        UsageCase{"UnknownOptionWithValue",
+                  {"--bogus=3", "ROOT"},
+                  "larkspan-convert: unrecognized option '--bogus'\n"},
+        UsageCase{"UnknownShortOption", {"-x", "ROOT"}, "unrecognized option '-x'"},
         UsageCase{"NoJobs", {"--jobs", "0", "ROOT"}, "--jobs: \"0\""},
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
         UsageCase{"QuietLimitNotANumber",
@@ -109,6 +113,9 @@ TEST(Command, TakesTheBoundsOfTimeAndMemory) {
     const CommandRun help = runConvert({"--help"}, tree.path("cache"));
     EXPECT_TRUE(help.out.contains("above 0 and up to 86400 (24 hours)")) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("from 256 to 1073741824 MiB")) << help.out.toStdString();
+    // Read in an 80-column terminal, no line wraps.
+    for (const QString& line : help.out.split(u'\n'))
+        EXPECT_LT(line.size(), 80) << line.toStdString();
 }
 
 // A name that starts with a dash is a path after "--".

@@ -168,7 +168,16 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     for (const QString& socket : sockets) EXPECT_FALSE(QFileInfo(socket).exists());
 }
 
-TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
+struct StopCase {
+    const char* name;
+    int signal;
+};
+
+class StoppedBatch : public ::testing::TestWithParam<StopCase> {};
+
+// Ctrl-C at a terminal, SIGTERM from a scheduler at its time limit or on eviction.
+TEST_P(StoppedBatch, StopsCleanlyReportsWhatWasDoneAndNamesWhatWasLeft) {
+    const int stopSignal = GetParam().signal;
     Tree tree;
     constexpr int kFiles = 60;
     for (int i = 1; i <= kFiles; ++i)
@@ -176,14 +185,14 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
     QDir().mkpath(tree.path("out"));
 
     LiveRun run({"--jobs", "2", "--out", tree.path("out"), "--report", tree.path("report.json"),
-                 tree.path("in")},
+                 "--journal", tree.path("journal.jsonl"), tree.path("in")},
                 tree.path("cache"));
     ASSERT_TRUE(run.waitForConverted(3)) << run.out().toStdString();
     ASSERT_FALSE(processesWithArgument(officeMark(run.pid())).isEmpty());
     const QStringList sockets = officeSockets(tree);
     ASSERT_EQ(sockets.size(), 2);
-    ::kill(static_cast<pid_t>(run.pid()), SIGINT);
-    EXPECT_EQ(run.finish(), 128 + SIGINT);
+    ::kill(static_cast<pid_t>(run.pid()), stopSignal);
+    EXPECT_EQ(run.finish(), 128 + stopSignal);
 
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
@@ -199,19 +208,46 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
     EXPECT_EQ(report["not_converted"].toInt(), kFiles - converted);
     EXPECT_EQ(report["failed"].toInt(), 0);
     QStringList outputs;
+    QStringList left;
     for (const QJsonValue& value : report["files"].toArray()) {
         const QJsonObject record = value.toObject();
         if (record["status"] == "converted") {
             EXPECT_TRUE(isWord97File(record["output"].toString()));
             outputs << QFileInfo(record["output"].toString()).fileName();
         } else {
-            EXPECT_EQ(record["status"], "interrupted");
+            EXPECT_EQ(record["status"], "not_converted");
+            left << record["source"].toString();
         }
     }
     // What was not finished left nothing: no partial output, temporary or lock file.
     outputs.sort();
     EXPECT_EQ(tree.names("out"), outputs);
+
+    // The journal alone tells the batch unfinished and names every source it left.
+    QProcess summary;
+    summary.start("python3", {QStringLiteral(LARKSPAN_SOURCE_DIR "/docs/cluster/journal-summary.py"),
+                              tree.path("journal.jsonl")});
+    ASSERT_TRUE(summary.waitForFinished());
+    EXPECT_EQ(summary.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(summary.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("converted=%1 not_converted=%2")
+                                 .arg(converted)
+                                 .arg(kFiles - converted));
+    QStringList named;
+    for (const QString& line : lines)
+        if (line.startsWith("not converted: ")) named << line.mid(15);
+    named.sort();
+    left.sort();
+    EXPECT_EQ(named, left);
+    EXPECT_TRUE(lines.contains("unfinished: " + tree.path("journal.jsonl")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch,
+                         ::testing::Values(StopCase{"CtrlC", SIGINT},
+                                           StopCase{"SchedulerTerm", SIGTERM}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A source that is its own output, and a spreadsheet dressed as a Writer file,
 // fail before an office is asked; the user's file keeps its content.
