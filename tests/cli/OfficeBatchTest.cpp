@@ -225,16 +225,17 @@ TEST_P(StoppedBatch, StopsCleanlyReportsWhatWasDoneAndNamesWhatWasLeft) {
 
     // The journal alone tells the batch unfinished and names every source it left.
     QProcess summary;
-    summary.start("python3", {QStringLiteral(LARKSPAN_SOURCE_DIR "/docs/cluster/journal-summary.py"),
-                              tree.path("journal.jsonl")});
+    summary.start("python3",
+                  {QStringLiteral(LARKSPAN_SOURCE_DIR "/docs/cluster/journal-summary.py"),
+                   tree.path("journal.jsonl")});
     ASSERT_TRUE(summary.waitForFinished());
     EXPECT_EQ(summary.exitCode(), 1);
     const QStringList lines =
         QString::fromUtf8(summary.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.first(), QStringLiteral("converted=%1 not_converted=%2")
-                                 .arg(converted)
-                                 .arg(kFiles - converted));
+    EXPECT_EQ(
+        lines.first(),
+        QStringLiteral("converted=%1 not_converted=%2").arg(converted).arg(kFiles - converted));
     QStringList named;
     for (const QString& line : lines)
         if (line.startsWith("not converted: ")) named << line.mid(15);
@@ -248,6 +249,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch,
                          ::testing::Values(StopCase{"CtrlC", SIGINT},
                                            StopCase{"SchedulerTerm", SIGTERM}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whoever hashes or syncs outputs sees a file change only when its source did:
+// a template (stamped when loaded) and a document give the same bytes each run.
+TEST(OfficeBatch, TheSameSourceGivesTheSameBytesEveryRun) {
+    Tree tree;
+    tree.sample("in/letter.ott", Tree::kTemplateSample);
+    tree.sample("in/headings.odt");
+    for (const char* out : {"first", "second"}) {
+        QDir().mkpath(tree.path(out));
+        const CommandRun run =
+            runConvert({"--out", tree.path(out), tree.path("in")}, tree.path("cache"));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    for (const char* name : {"letter.doc", "headings.doc"}) {
+        const QByteArray first = tree.read(QStringLiteral("first/") + name);
+        ASSERT_TRUE(isWord97File(tree.path(QStringLiteral("first/") + name)));
+        EXPECT_TRUE(first == tree.read(QStringLiteral("second/") + name)) << name;
+    }
+}
 
 // A source that is its own output, and a spreadsheet dressed as a Writer file,
 // fail before an office is asked; the user's file keeps its content.
