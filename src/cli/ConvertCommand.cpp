@@ -170,6 +170,7 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     }
 
     StopSignals stop;
+    const QDateTime started = QDateTime::currentDateTime();
     QElapsedTimer clock;
     clock.start();
     FileRecords records = planBatch(request, stop, err);
@@ -190,7 +191,9 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     int status = exitStatus(records, stop.signalNumber());
     if (!request.options.reportFile.isEmpty()) {
         try {
-            WriteJsonReport(request.options.reportFile, JsonReport(records, interrupted, seconds));
+            WriteJsonReport(
+                request.options.reportFile,
+                JsonReport(ReportHeader(request.options, started), records, interrupted, seconds));
         } catch (const Failure& failure) {
             write(err, QStringLiteral("larkspan-convert: %1\n").arg(failure.description()));
             if (status == kExitConverted) status = kExitSomeFailed;

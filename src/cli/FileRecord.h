@@ -7,6 +7,7 @@
 
 #include "conversion/SourceIdentity.h"
 #include "conversion/content/ContentSummary.h"
+#include "conversion/content/ReshapeCounts.h"
 
 namespace larkspan::cli {
 
@@ -34,8 +35,10 @@ struct FileRecord {
     QString note;
     // What the output lacks of the source, when it was read back.
     std::vector<ContentLoss> losses;
-    // What was reshaped in the loaded copy before it was stored.
+    // What was reshaped in the loaded copy before it was stored: the sentences,
+    // and the counts they were made of.
     QStringList reshaped;
+    ReshapeCounts reshapeCounts;
     // The source's and the output's counts ("source", "output"); empty when not checked.
     QJsonObject content;
 };

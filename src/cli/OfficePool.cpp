@@ -367,6 +367,7 @@ private:
     // Names what the output lost; throws Failure when it must not be put in place.
     void checkContent(FileRecord& record, const OfficeOutcome& outcome) const {
         record.reshaped = ReshapedTexts(outcome.reshaped);
+        record.reshapeCounts = outcome.reshaped;
         if (!outcome.sourceContent) return;
         record.content = QJsonObject{
             {QStringLiteral("source"), outcome.sourceContent->toJson()},

@@ -294,7 +294,8 @@ QString writtenOption(const QString& name, const QStringList& arguments) {
 QString parseErrorText(const QCommandLineParser& parser, const QStringList& arguments) {
     const QStringList unknown = parser.unknownOptionNames();
     if (unknown.isEmpty()) return parser.errorText();
-    return QStringLiteral("unrecognized option '%1'").arg(writtenOption(unknown.first(), arguments));
+    return QStringLiteral("unrecognized option '%1'")
+        .arg(writtenOption(unknown.first(), arguments));
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ void ProgressReporter::finish(const FileRecords& records, bool interrupted) {
     if (counts.withLosses > 0) rest << QStringLiteral("%1 with losses").arg(counts.withLosses);
     if (counts.failed > 0) rest << QStringLiteral("%1 failed").arg(counts.failed);
     if (counts.skipped > 0) rest << QStringLiteral("%1 skipped").arg(counts.skipped);
-    if (counts.notConverted > 0) rest << QStringLiteral("%1 not converted").arg(counts.notConverted);
+    if (counts.notConverted > 0)
+        rest << QStringLiteral("%1 not converted").arg(counts.notConverted);
     if (!rest.isEmpty()) summary += QStringLiteral("; ") + rest.join(QStringLiteral(", "));
     const bool failed = interrupted || counts.failed > 0 || counts.notConverted > 0;
     writeLine(failed ? err_ : out_, summary + u'.');

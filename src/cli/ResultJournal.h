@@ -16,8 +16,8 @@ namespace larkspan::cli {
 //   {"source", "output", "status", "seconds", "error", "shard"}
 // and at the end a line for each file the batch stopped before converting
 // (status "not_converted"), then one line with the counts ("interrupted",
-// "total", "converted", ... as in the report's head, and "shard"). Several runs may append to one journal: each line
-// is written with one call.
+// "total", "converted", ... as in the report's head, and "shard"). Several runs may append to one
+// journal: each line is written with one call.
 class ResultJournal {
 public:
     ResultJournal() = default;
