@@ -139,6 +139,7 @@ void convertBatch(const Options& options, FileRecords& records,
         if (record.status != FileStatus::kPending) continue;
         record.status = FileStatus::kNotConverted;
         record.error = QStringLiteral("The batch was stopped before this file.");
+        record.code = QStringLiteral("stopped");
     }
 }
 

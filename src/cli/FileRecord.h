@@ -31,6 +31,8 @@ struct FileRecord {
     double seconds = 0;
     // The office's own message, or why the file was not handed to an office.
     QString error;
+    // The error's key in ErrorCodes(); empty without an error.
+    QString code;
     // Why a file was skipped, or put elsewhere than planned.
     QString note;
     // What the output lacks of the source, when it was read back.

@@ -143,6 +143,7 @@ QJsonObject RecordObject(const FileRecord& record) {
         {QStringLiteral("status"), statusKey(record.status)},
         {QStringLiteral("seconds"), rounded(record.seconds)},
         {QStringLiteral("error"), textOrNull(record.error)},
+        {QStringLiteral("code"), textOrNull(record.code)},
         {QStringLiteral("note"), textOrNull(record.note)},
         {QStringLiteral("lost"), lost},
         {QStringLiteral("reshaped"), reshapedArray(record.reshapeCounts, record.reshaped)},

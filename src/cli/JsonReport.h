@@ -14,6 +14,7 @@ namespace larkspan::cli {
 // batch's counts, then one record per source in the order of the sources:
 //   {"source": ..., "output": ... or null, "status": "converted" | "failed" |
 //    "skipped" | "not_converted", "seconds": ..., "error": ... or null,
+//    "code": a key of ErrorCodes() or null,
 //    "note": ... or null, "lost": [{"kind", "count", "total", "where", "text"}],
 //    "reshaped": [{"kind", "count", "text"}], "content": ... or null}
 QByteArray JsonReport(const QJsonObject& header, const FileRecords& records, bool interrupted,

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "CliTestSupport.h"
+#include "cli/ErrorCodes.h"
 #include "cli/Options.h"
 #include "conversion/office/OfficeLimits.h"
 
@@ -194,6 +195,25 @@ INSTANTIATE_TEST_SUITE_P(Options, ManPageDefaults,
                              return QString::fromUtf8(info.param.option).remove(u'-').toStdString();
                          });
 
+// Scripts look the codes up in the man page: it lists every code the program
+// gives, and no other.
+TEST(ManPage, ListsTheErrorCodesOfTheProgram) {
+    QFile page(QStringLiteral(LARKSPAN_SOURCE_DIR "/packaging/larkspan-convert.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral(".SH ERROR CODES"));
+    ASSERT_GE(start, 0);
+    const QString section =
+        text.mid(start, text.indexOf(QStringLiteral(".SH "), start + 1) - start);
+    QStringList listed;
+    for (const auto& match :
+         QRegularExpression(QStringLiteral("\\n\\.B (\\w+)\\n")).globalMatch(section))
+        listed << match.captured(1);
+    QStringList codes;
+    for (const cli::ErrorCode& code : cli::ErrorCodes()) codes << QLatin1String(code.key);
+    EXPECT_EQ(listed, codes);
+}
+
 // The help does not say when an office is replaced; the man page does.
 TEST(ManPage, StatesTheDocumentsAnOfficeConvertsBeforeItIsReplaced) {
     QFile page(QStringLiteral(LARKSPAN_SOURCE_DIR "/packaging/larkspan-convert.1"));
@@ -247,6 +267,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"status", "skipped"},
                                                 {"seconds", 0},
                                                 {"error", QJsonValue::Null},
+                                                {"code", QJsonValue::Null},
                                                 {"note", tree.path("out/b.doc") + " exists"},
                                                 {"lost", QJsonArray()},
                                                 {"reshaped", QJsonArray()},
@@ -257,6 +278,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"status", "failed"},
                                                 {"seconds", 0},
                                                 {"error", "No such file or folder."},
+                                                {"code", "source_missing"},
                                                 {"note", QJsonValue::Null},
                                                 {"lost", QJsonArray()},
                                                 {"reshaped", QJsonArray()},
@@ -312,6 +334,7 @@ TEST(Command, ASourceIsNeverOverwritten) {
                            {"error", QStringLiteral("The output %1 is the source itself: the "
                                                     "source is left as it is.")
                                          .arg(letter)},
+                           {"code", "output_is_source"},
                            {"note", QJsonValue::Null},
                            {"lost", QJsonArray()},
                            {"reshaped", QJsonArray()},

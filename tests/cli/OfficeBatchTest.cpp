@@ -117,8 +117,9 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
     EXPECT_TRUE(records.at(corrupt)["error"].toString() == corrupt + " is no OpenDocument file.")
         << records.at(corrupt)["error"].toString().toStdString();
     EXPECT_EQ(records.at(empty)["error"].toString(), "The document " + empty + " is empty.");
-    EXPECT_TRUE(
-        run.out.contains("failed " + corrupt + ": " + corrupt + " is no OpenDocument file."));
+    // The line names the file once.
+    EXPECT_TRUE(run.out.contains("] failed " + corrupt + " is no OpenDocument file.\n"))
+        << run.out.toStdString();
 
     EXPECT_EQ(tree.read("out/übersicht.doc"), "precious");
     // Only finished outputs: no temporary, lock or office file is left.
@@ -153,10 +154,11 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     EXPECT_EQ(exitCode, failed == 0 ? 0 : 1);
     for (const QJsonValue& value : report["files"].toArray()) {
         const QJsonObject record = value.toObject();
-        if (record["status"] == "failed")
+        if (record["status"] == "failed") {
             EXPECT_TRUE(record["error"].toString().startsWith("The office ended unexpectedly"))
                 << record["error"].toString().toStdString();
-        else
+            EXPECT_EQ(record["code"], "office_ended");
+        } else
             EXPECT_TRUE(isWord97File(record["output"].toString()));
     }
     // The default for an existing output is to replace it.
@@ -216,6 +218,7 @@ TEST_P(StoppedBatch, StopsCleanlyReportsWhatWasDoneAndNamesWhatWasLeft) {
             outputs << QFileInfo(record["output"].toString()).fileName();
         } else {
             EXPECT_EQ(record["status"], "not_converted");
+            EXPECT_EQ(record["code"], "stopped");
             left << record["source"].toString();
         }
     }
@@ -445,6 +448,7 @@ TEST(OfficeBatch, AnOutputFolderRemovedMidRunFailsTheFilesAfterIt) {
         EXPECT_TRUE(error.contains("cannot write into " + tree.path("out")) &&
                     (error.endsWith("no such folder") || error.endsWith("removed during the run")))
             << error.toStdString();
+        EXPECT_EQ(record["code"].toString(), "output_folder");
     }
     EXPECT_GT(failed, 0);
     EXPECT_EQ(report["converted"].toInt() + failed, kFiles);

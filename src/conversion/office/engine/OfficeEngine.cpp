@@ -295,12 +295,15 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             // The connection dropped: only the process can say whether the office went.
             WaitExcludingUserInput([&] { return !process_->isRunning(); },
                                    QDeadlineTimer(OfficeLimits::kDropGrace));
-            if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
+            if (!process_->isRunning())
+                return officeLost(officeEnded(failure.description()),
+                                  OfficeOutcome::Ending::kByItself);
             outcome = outcomeOf(Failure(failure.number(), failure.description()));
         } catch (const Failure& failure) {
             // An office whose profile went cannot write what it needs: replaced
             // like a crashed one.
-            if (!process_->hasProfile()) return officeLost(failure);
+            if (!process_->hasProfile())
+                return officeLost(failure, OfficeOutcome::Ending::kByItself);
             outcome = outcomeOf(failure);
         } catch (...) {
             outcome = outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
@@ -312,19 +315,21 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         // The dropped connection reaches the call a moment later, with its message.
         call_->waitBlocking(QDeadlineTimer(OfficeLimits::kDropGrace));
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
-        return officeLost(officeEnded(error ? describeError(error) : QString()));
+        return officeLost(officeEnded(error ? describeError(error) : QString()),
+                          OfficeOutcome::Ending::kByItself);
     }
     if (!deadline_.hasExpired() && isQuietTooLong()) {
-        Outcome outcome =
-            officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
+        Outcome outcome = officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()),
+                                     OfficeOutcome::Ending::kQuiet);
         outcome.worthAFreshOffice = earlierDocuments_ > 0;
         return outcome;
     }
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
-        return officeLost(
-            Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)));
-    return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()));
+        return officeLost(Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)),
+                          OfficeOutcome::Ending::kMemoryLimit);
+    return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()),
+                      OfficeOutcome::Ending::kTimeLimit);
 }
 
 OfficeEngine::Outcome OfficeEngine::outcomeOf(std::optional<Failure> failure,
@@ -336,9 +341,11 @@ OfficeEngine::Outcome OfficeEngine::outcomeOf(std::optional<Failure> failure,
     return outcome;
 }
 
-OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
+OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure, OfficeOutcome::Ending ending) {
     kill();
-    return outcomeOf(std::move(failure), true);
+    Outcome outcome = outcomeOf(std::move(failure), true);
+    outcome.ending = ending;
+    return outcome;
 }
 
 Failure OfficeEngine::officeEnded(const QString& seen) const {
