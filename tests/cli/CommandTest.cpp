@@ -3,6 +3,7 @@
 // would start.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -260,6 +261,18 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
     EXPECT_EQ(report["skipped"].toInt(), 2);
     EXPECT_EQ(report["failed"].toInt(), 1);
     EXPECT_FALSE(report["interrupted"].toBool());
+    // What ran, how and when, for whoever reads the report later.
+    EXPECT_EQ(report["program"]["name"], "larkspan-convert");
+    EXPECT_EQ(report["program"]["version"], "1.0.0");
+    EXPECT_TRUE(report["office"]["version"].toString().startsWith("LibreOffice "))
+        << report["office"].toObject().keys().join(' ').toStdString();
+    EXPECT_EQ(report["options"]["existing"], "skip");
+    EXPECT_EQ(report["options"]["out"], tree.path("out"));
+    EXPECT_EQ(report["options"]["files_from"], "-");
+    const QDateTime started =
+        QDateTime::fromString(report["started"].toString(), Qt::ISODateWithMs);
+    EXPECT_TRUE(started.isValid()) << report["started"].toString().toStdString();
+    EXPECT_LE(std::abs(started.secsTo(QDateTime::currentDateTime())), 60);
     const QJsonArray files = report["files"].toArray();
     ASSERT_EQ(files.size(), 3);
     EXPECT_EQ(files[1].toObject(), (QJsonObject{{"source", b},

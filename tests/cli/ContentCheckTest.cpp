@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -196,6 +197,11 @@ TEST(ContentCheck, ALinkedImageIsNamedAndTheOutputKept) {
                                  " lost 1 linked image\n"))
         << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("; 1 with losses.")) << run.out.toStdString();
+    // Its record line is marked for scripts that read standard output.
+    EXPECT_TRUE(QRegularExpression(" -> .*letter\\.doc \\([0-9.]+ s\\) \\[lost\\]\\n")
+                    .match(run.out)
+                    .hasMatch())
+        << run.out.toStdString();
     EXPECT_TRUE(tree.names("out").contains("letter.doc"));
 }
 
@@ -642,6 +648,7 @@ TEST(ContentCheck, ATableOf100ColumnsIsSplitForADocxAndNamedAlikeWhenNot) {
     const CommandRun split = convert(tree, source, {"--to", "docx"});
 
     EXPECT_EQ(split.exitCode, 0) << split.err.toStdString();
+    EXPECT_TRUE(split.out.contains(") [reshaped]\n")) << split.out.toStdString();
     EXPECT_EQ(texts(onlyRecord(tree)["lost"]), QStringList());
     EXPECT_EQ(texts(onlyRecord(tree)["reshaped"]),
               QStringList{"1 table of 100 columns split into 2 tables"});
@@ -649,6 +656,7 @@ TEST(ContentCheck, ATableOf100ColumnsIsSplitForADocxAndNamedAlikeWhenNot) {
     const CommandRun asLoaded = convert(tree, source, {"--to", "docx", "--reshape", "none"});
 
     EXPECT_EQ(asLoaded.exitCode, 0) << asLoaded.err.toStdString();
+    EXPECT_TRUE(asLoaded.out.contains(") [lost]\n")) << asLoaded.out.toStdString();
     EXPECT_EQ(texts(onlyRecord(tree)["lost"]),
               QStringList{"37 of 100 columns of 1 table (63 kept)"});
     EXPECT_TRUE(asLoaded.err.contains("larkspan-convert: warning: " + tree.path("out/doc.docx") +
