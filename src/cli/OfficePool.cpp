@@ -91,7 +91,7 @@ const char* officeFailureCode(const OfficeOutcome& outcome) {
         case OfficeOutcome::Ending::kNone:
             break;
     }
-    return "office_failed";
+    return outcome.failedAfterLoading ? "store_failed" : "load_failed";
 }
 
 double secondsSince(const QElapsedTimer& clock) {
@@ -430,7 +430,7 @@ private:
         FileRecord& record = records_[work.record];
         record.status = FileStatus::kFailed;
         record.error = why;
-        record.code = QLatin1String(code ? code : "office_failed");
+        record.code = QLatin1String(code);
         ended(work);
     }
 

@@ -25,6 +25,8 @@ struct OfficeOutcome {
     // Why it ended, for reports that scripts read.
     enum class Ending { kNone, kTimeLimit, kQuiet, kMemoryLimit, kByItself };
     Ending ending = Ending::kNone;
+    // A failure in the office's own words came after the source had loaded.
+    bool failedAfterLoading = false;
     // Ended as quiet by an office that had loaded other documents before: one
     // that keeps their memory shows less of a long layout's work (see
     // SampleOfficeWork), so the file deserves one more try on a fresh office.

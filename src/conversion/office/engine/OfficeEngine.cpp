@@ -137,7 +137,7 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
                  inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
         content->source =
             session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
-                                  check.reshape ? &content->reshaped : nullptr);
+                                  check.reshape ? &content->reshaped : nullptr, &content->loaded);
         if (!check.enabled || !content->source) return;
         content->source->written = ReadWrittenContent(source);
         // Only an output that passes its format check is worth reading.
@@ -308,6 +308,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         } catch (...) {
             outcome = outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
         }
+        outcome.failedAfterLoading = content && content->loaded;
         startFollowUp();
         return outcome;
     }

@@ -151,6 +151,7 @@ private:
         std::optional<ContentSummary> source;
         std::optional<ContentSummary> output;
         QString readBackFailure;
+        bool loaded = false;
         std::optional<ContentVerdict> verdict;
         ReshapeCounts reshaped;
     };

@@ -282,11 +282,12 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                                                         const QString& inputFilter,
                                                         const QString& targetUrl,
                                                         const QString& outputFilter, bool summarize,
-                                                        ReshapeCounts* reshaped) {
+                                                        ReshapeCounts* reshaped, bool* loaded) {
     return guarded([&] {
         return withHiddenDocument(
             *d_, sourceUrl, inputFilter,
             [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
+                if (loaded) *loaded = true;
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarize(document, true);

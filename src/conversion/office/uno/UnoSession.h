@@ -42,12 +42,14 @@ public:
     // at targetUrl with the output filter and closes it. With `summarize`, returns
     // the source's content summary, taken while it is open. With `reshaped`, the
     // loaded copy is reshaped after the summary for a Word 97 file, and what was
-    // reshaped is put there.
+    // reshaped is put there. `loaded` is set once the source has loaded, so that
+    // a failure tells whether it was the load's.
     std::optional<ContentSummary> convertHidden(const QString& sourceUrl,
                                                 const QString& inputFilter,
                                                 const QString& targetUrl,
                                                 const QString& outputFilter, bool summarize = false,
-                                                ReshapeCounts* reshaped = nullptr);
+                                                ReshapeCounts* reshaped = nullptr,
+                                                bool* loaded = nullptr);
     // Loads url like a source (hidden, read-only, safely) with the filter and no
     // view, and returns its content summary: of an output (every page style's
     // headers counted), or of a source.
