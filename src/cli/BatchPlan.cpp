@@ -16,6 +16,7 @@ bool failsAsOwnSource(FileRecord& record) {
     } catch (const Failure& failure) {
         record.status = FileStatus::kFailed;
         record.error = failure.description();
+        record.code = QStringLiteral("output_is_source");
         return true;
     }
 }
@@ -31,6 +32,7 @@ void settleExisting(FileRecord& record, ExistingOutputs existing) {
         record.status = FileStatus::kFailed;
         record.error =
             QStringLiteral("A folder is in the way of the output %1.").arg(record.output);
+        record.code = QStringLiteral("output_in_the_way");
         return;
     }
     switch (existing) {
@@ -55,6 +57,7 @@ void settleExisting(FileRecord& record, ExistingOutputs existing) {
             record.status = FileStatus::kFailed;
             record.error = QStringLiteral("The output %1 existed before the batch started.")
                                .arg(record.output);
+            record.code = QStringLiteral("output_exists");
             break;
     }
     if (record.outputExisted)
@@ -101,6 +104,7 @@ FileRecords PlanBatch(const std::vector<CollectedSource>& sources, const QString
         if (!source.problem.isEmpty()) {
             record.status = FileStatus::kFailed;
             record.error = source.problem;
+            record.code = source.code;
         } else {
             const QString wanted = OutputPathFor(source.path, intoFolder, settings.outFolder,
                                                  settings.format->extension);

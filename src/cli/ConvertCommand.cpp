@@ -137,8 +137,9 @@ void convertBatch(const Options& options, FileRecords& records,
     // A stop before the pool started leaves records that no office saw.
     for (FileRecord& record : records) {
         if (record.status != FileStatus::kPending) continue;
-        record.status = FileStatus::kInterrupted;
+        record.status = FileStatus::kNotConverted;
         record.error = QStringLiteral("The batch was stopped before this file.");
+        record.code = QStringLiteral("stopped");
     }
 }
 
@@ -170,6 +171,7 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     }
 
     StopSignals stop;
+    const QDateTime started = QDateTime::currentDateTime();
     QElapsedTimer clock;
     clock.start();
     FileRecords records = planBatch(request, stop, err);
@@ -190,7 +192,9 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     int status = exitStatus(records, stop.signalNumber());
     if (!request.options.reportFile.isEmpty()) {
         try {
-            WriteJsonReport(request.options.reportFile, JsonReport(records, interrupted, seconds));
+            WriteJsonReport(
+                request.options.reportFile,
+                JsonReport(ReportHeader(request.options, started), records, interrupted, seconds));
         } catch (const Failure& failure) {
             write(err, QStringLiteral("larkspan-convert: %1\n").arg(failure.description()));
             if (status == kExitConverted) status = kExitSomeFailed;

@@ -10,8 +10,8 @@ QString StatusName(FileStatus status) {
             return QStringLiteral("failed");
         case FileStatus::kSkipped:
             return QStringLiteral("skipped");
-        case FileStatus::kInterrupted:
-            return QStringLiteral("interrupted");
+        case FileStatus::kNotConverted:
+            return QStringLiteral("not_converted");
         case FileStatus::kPending:
             break;
     }
@@ -33,9 +33,9 @@ BatchCounts CountRecords(const FileRecords& records) {
             case FileStatus::kSkipped:
                 ++counts.skipped;
                 break;
-            case FileStatus::kInterrupted:
+            case FileStatus::kNotConverted:
             case FileStatus::kPending:
-                ++counts.interrupted;
+                ++counts.notConverted;
                 break;
         }
     }

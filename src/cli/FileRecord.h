@@ -7,10 +7,13 @@
 
 #include "conversion/SourceIdentity.h"
 #include "conversion/content/ContentSummary.h"
+#include "conversion/content/ReshapeCounts.h"
 
 namespace larkspan::cli {
 
-enum class FileStatus { kPending, kConverted, kFailed, kSkipped, kInterrupted };
+// kNotConverted: the batch stopped before the file was converted (by a signal);
+// the file is to be converted by a rerun.
+enum class FileStatus { kPending, kConverted, kFailed, kSkipped, kNotConverted };
 
 // One source of the batch and what became of it.
 struct FileRecord {
@@ -28,19 +31,23 @@ struct FileRecord {
     double seconds = 0;
     // The office's own message, or why the file was not handed to an office.
     QString error;
+    // The error's key in ErrorCodes(); empty without an error.
+    QString code;
     // Why a file was skipped, or put elsewhere than planned.
     QString note;
     // What the output lacks of the source, when it was read back.
     std::vector<ContentLoss> losses;
-    // What was reshaped in the loaded copy before it was stored.
+    // What was reshaped in the loaded copy before it was stored: the sentences,
+    // and the counts they were made of.
     QStringList reshaped;
+    ReshapeCounts reshapeCounts;
     // The source's and the output's counts ("source", "output"); empty when not checked.
     QJsonObject content;
 };
 
 using FileRecords = std::vector<FileRecord>;
 
-// "converted", "failed", "skipped", "interrupted", "pending".
+// "converted", "failed", "skipped", "not_converted", "pending".
 QString StatusName(FileStatus status);
 
 struct BatchCounts {
@@ -48,7 +55,7 @@ struct BatchCounts {
     int converted = 0;
     int failed = 0;
     int skipped = 0;
-    int interrupted = 0;
+    int notConverted = 0;
     // Converted with something lost.
     int withLosses = 0;
 };

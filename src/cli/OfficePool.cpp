@@ -64,6 +64,36 @@ QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
 }
 
+// A failure of the file system while the output was put in place is its
+// folder's, whatever step met it.
+const char* placementCode(const Failure& failure, const FileRecord& record, const char* code) {
+    switch (failure.number()) {
+        case FailureNumber::kPermissionDenied:
+        case FailureNumber::kPathFileAccessError:
+        case FailureNumber::kPathNotFound:
+            return FolderProblemCode(OutputFolderError(record.output).error);
+        default:
+            return code;
+    }
+}
+
+// An office's failure on a file, by how its office ended.
+const char* officeFailureCode(const OfficeOutcome& outcome) {
+    switch (outcome.ending) {
+        case OfficeOutcome::Ending::kTimeLimit:
+            return "time_limit";
+        case OfficeOutcome::Ending::kQuiet:
+            return "no_progress";
+        case OfficeOutcome::Ending::kMemoryLimit:
+            return "memory_limit";
+        case OfficeOutcome::Ending::kByItself:
+            return "office_ended";
+        case OfficeOutcome::Ending::kNone:
+            break;
+    }
+    return outcome.failedAfterLoading ? "store_failed" : "load_failed";
+}
+
 double secondsSince(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
@@ -91,14 +121,16 @@ public:
         std::deque<std::size_t> passed;
         for (const std::size_t index : queue_) {
             FileRecord& record = records_[index];
-            record.error = ProblemBeforeOffice(record.source, record.output);
-            if (record.error.isEmpty()) {
+            const CheckProblem problem = CodedProblemBeforeOffice(record.source, record.output);
+            record.error = problem.text;
+            if (!problem.code) {
                 passed.push_back(index);
                 const QString folder = ExtractFolder(record.output);
                 if (!folders_.count(folder)) folders_[folder] = FolderIdentityOf(folder);
                 continue;
             }
             record.status = FileStatus::kFailed;
+            record.code = QLatin1String(problem.code);
             if (hooks_.fileEnded) hooks_.fileEnded(record);
         }
         queue_.swap(passed);
@@ -158,9 +190,10 @@ public:
             if (slot.underWay) {
                 const Work& work = *slot.underWay;
                 FileRecord& record = records_[work.record];
-                record.status = FileStatus::kInterrupted;
+                record.status = FileStatus::kNotConverted;
                 record.error =
                     QStringLiteral("The batch was stopped while this file was converted.");
+                record.code = QStringLiteral("stopped");
                 record.seconds = secondsSince(work.clock);
                 slot.storeFiles.push_back(work.output->storeFiles());
                 slot.underWay.reset();
@@ -171,8 +204,9 @@ public:
             removeStoreFiles(slot);
         }
         for (const std::size_t index : queue_) {
-            records_[index].status = FileStatus::kInterrupted;
+            records_[index].status = FileStatus::kNotConverted;
             records_[index].error = QStringLiteral("The batch was stopped before this file.");
+            records_[index].code = QStringLiteral("stopped");
         }
         queue_.clear();
     }
@@ -303,9 +337,12 @@ private:
         work.started = QDateTime::currentDateTime();
         QElapsedTimer checks;
         checks.start();
+        // The source may have changed since the batch was planned.
+        if (const CheckProblem problem = SourceCheckProblem(record.source); problem.code) {
+            times_.add(StageTimes::kChecksBefore, checks);
+            return fail(work, problem.text, problem.code);
+        }
         try {
-            // The source may have changed since the batch was planned.
-            CheckSource(record.source);
             work.source = IdentityOf(record.source);
             work.output = std::make_unique<OutputFile>(record.output, format_,
                                                        slot.office->officeProcessId());
@@ -315,7 +352,7 @@ private:
             if (work.source) work.output->carryTimeOf(*work.source);
         } catch (const Failure& failure) {
             times_.add(StageTimes::kChecksBefore, checks);
-            fail(work, failure.description());
+            fail(work, failure.description(), "output_folder");
             return;
         }
         times_.add(StageTimes::kChecksBefore, checks);
@@ -330,21 +367,25 @@ private:
         if (sourceChanged(work)) return;
         if (outcome.failure) {
             const FileRecord& record = records_[work.record];
-            return fail(work,
-                        ExplainOfficeFailure(record.source, record.output, work.output->temporary(),
-                                             outcome.failure->description()));
+            const CheckProblem problem =
+                CodedOfficeFailure(record.source, record.output, work.output->temporary(),
+                                   outcome.failure->description(), officeFailureCode(outcome));
+            return fail(work, problem.text, problem.code);
         }
         FileRecord& record = records_[work.record];
         QElapsedTimer committing;
         committing.start();
+        // Each step names what its failure means.
+        const char* code = "content_lost";
         try {
-            checkContent(record, outcome);
+            checkContent(record, outcome, code);
+            code = "not_written";
             // Read back, it passed its format check where the office worked.
             if (outcome.outputContent) work.output->formatChecked();
-            placement_.put(*work.output, record, work.started);
+            placement_.put(*work.output, record, work.started, code);
         } catch (const Failure& failure) {
             times_.add(StageTimes::kCheckAndRename, committing);
-            return fail(work, failure.description());
+            return fail(work, failure.description(), placementCode(failure, record, code));
         }
         times_.add(StageTimes::kCheckAndRename, committing);
         ended(work);
@@ -356,7 +397,8 @@ private:
         FileRecord& record = records_[work.record];
         if (IdentityOf(record.source) == work.source) return false;
         if (!retried_.insert(work.record).second) {
-            fail(work, QStringLiteral("%1 changed while it was converted").arg(record.source));
+            fail(work, QStringLiteral("%1 changed while it was converted").arg(record.source),
+                 "source_changed");
             return true;
         }
         work.output.reset();
@@ -365,8 +407,9 @@ private:
     }
 
     // Names what the output lost; throws Failure when it must not be put in place.
-    void checkContent(FileRecord& record, const OfficeOutcome& outcome) const {
+    void checkContent(FileRecord& record, const OfficeOutcome& outcome, const char*& code) const {
         record.reshaped = ReshapedTexts(outcome.reshaped);
+        record.reshapeCounts = outcome.reshaped;
         if (!outcome.sourceContent) return;
         record.content = QJsonObject{
             {QStringLiteral("source"), outcome.sourceContent->toJson()},
@@ -377,15 +420,17 @@ private:
         // An output with none of the text failed as a whole: no list of what it lacks.
         if (verdict.refusal != ContentVerdict::Refusal::kNoTextArrived)
             record.losses = verdict.losses;
+        if (verdict.refusal == ContentVerdict::Refusal::kNoTextArrived) code = "no_text_arrived";
         if (verdict.refuses())
             throw Failure(FailureNumber::kAutomationError,
                           verdict.text(record.source, record.output));
     }
 
-    void fail(Work& work, const QString& why) {
+    void fail(Work& work, const QString& why, const char* code) {
         FileRecord& record = records_[work.record];
         record.status = FileStatus::kFailed;
         record.error = why;
+        record.code = QLatin1String(code);
         ended(work);
     }
 
@@ -406,6 +451,7 @@ private:
         for (const std::size_t index : queue_) {
             records_[index].status = FileStatus::kFailed;
             records_[index].error = why;
+            records_[index].code = QStringLiteral("office_not_started");
             if (hooks_.fileEnded) hooks_.fileEnded(records_[index]);
         }
         queue_.clear();

@@ -124,55 +124,67 @@ Shard parseShard(const QString& text) {
 const QString kUsage = QStringLiteral(
     "Usage: larkspan-convert [options] PATH...\n"
     "Converts OpenDocument Writer files into Word 97 .doc files (or the --to format)\n"
-    "with headless LibreOffice offices of its own. A PATH that is a file is converted;\n"
-    "a folder is searched, with the folders below it, for files of the --ext extensions.\n"
+    "with headless LibreOffice offices of its own. A PATH that is a file is\n"
+    "converted; a folder is searched, with the folders below it, for files of the\n"
+    "--ext extensions.\n"
     "\n"
     "Options:\n"
     "      --to FORMAT        doc (Word 97, the default), docx (Word 2007-365), rtf,\n"
     "                         odt (OpenDocument text) or pdf\n"
-    "  -o, --out DIR          write every output into DIR (default: beside each source)\n"
+    "  -o, --out DIR          write every output into DIR (default: beside each\n"
+    "                         source)\n"
     "      --ext LIST         extensions searched for in folders, comma-separated\n"
     "                         (default: %1; * for every file)\n"
-    "      --files-from FILE  also read paths from FILE, one a line; - reads standard input\n"
+    "      --files-from FILE  also read paths from FILE, one a line; - reads\n"
+    "                         standard input\n"
     "      --existing MODE    for an output that exists before the batch starts:\n"
-    "                         overwrite (default), skip, fail, or newer (skip it when\n"
-    "                         it is newer than its source, convert otherwise)\n"
-    "  -j, --jobs N           offices working side by side (default: number of cores)\n"
-    "      --timeout SECONDS  time limit per file, above 0 and up to %4 (%9 hours);\n"
-    "                         past it the office is ended and started again\n"
-    "                         (default: %2)\n"
-    "      --quiet-limit SECONDS  how long an office may make no progress on a file,\n"
-    "                         above 0 and up to %4; past it the office is ended and\n"
-    "                         the file fails (after one more try on a fresh office\n"
-    "                         if its office had worked on other files), while one\n"
-    "                         that works may run on to --timeout (default: %7)\n"
-    "      --memory-limit MIB memory an office may use, from %5 to %6 MiB; past it the\n"
-    "                         office is ended, its file fails and a fresh office goes\n"
-    "                         on (default: %3)\n"
-    "      --report FILE      write a JSON report with one record per source\n"
-    "      --journal FILE     append one JSON line per file as it ends, and a line\n"
-    "                         with the counts at the end; kept by a killed run\n"
-    "      --verify MODE      content (default): read every output back in the office\n"
-    "                         and compare it with its source; what it lost is named\n"
-    "                         in a warning and in the report. none: do not read back.\n"
-    "                         A pdf cannot be read back: only what its source links to\n"
-    "                         is named. An output that holds none of its source's text\n"
-    "                         always fails\n"
-    "      --on-loss MODE     for an output that lost content: keep (default) puts it\n"
-    "                         in place and counts it; fail puts nothing in place and\n"
-    "                         fails the file\n"
-    "      --reshape MODE     auto (default): before a .doc, .docx or .rtf is stored,\n"
-    "                         what the file cannot hold is reshaped in the loaded copy\n"
-    "                         (never in the source): a table in a section inside a\n"
-    "                         frame leaves the section; in a .doc or .rtf a frame that\n"
-    "                         holds frames becomes ordinary paragraphs and a list that\n"
-    "                         starts again gets a list style of its own; in a .doc or\n"
-    "                         .docx a table wider than %8 columns is split into tables\n"
-    "                         one after the other. Each is named in the report.\n"
-    "                         none: store the document as loaded\n"
-    "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a stable\n"
-    "                         hash of each path as named: N runs with the same\n"
-    "                         arguments convert the batch once between them\n"
+    "                         overwrite (default), skip, fail, or newer (skip it\n"
+    "                         when it is newer than its source, convert otherwise)\n"
+    "  -j, --jobs N           offices working side by side (default: number of\n"
+    "                         cores)\n"
+    "      --timeout SECONDS  time limit per file,\n"
+    "                         above 0 and up to %4 (%9 hours); past it the office\n"
+    "                         is ended and started again (default: %2)\n"
+    "      --quiet-limit SECONDS\n"
+    "                         how long an office may make no progress on a file,\n"
+    "                         above 0 and up to %4; past it the office is ended\n"
+    "                         and the file fails (after one more try on a fresh\n"
+    "                         office if its office had worked on other files), while\n"
+    "                         one that works may run on to --timeout (default: %7)\n"
+    "      --memory-limit MIB memory an office may use, from %5 to %6 MiB;\n"
+    "                         past it the office is ended, its file fails and a\n"
+    "                         fresh office goes on (default: %3)\n"
+    "      --report FILE      write a JSON report: the program's and the office's\n"
+    "                         versions, the options, the start time, the counts, and\n"
+    "                         one record per source with its status, an error code,\n"
+    "                         and what it lost and what was reshaped as data (see\n"
+    "                         the manual page)\n"
+    "      --journal FILE     append one JSON line per file as it ends, a line for\n"
+    "                         each file a stopped batch left (status not_converted),\n"
+    "                         and a line with the counts at the end; kept by a\n"
+    "                         killed run\n"
+    "      --verify MODE      content (default): read every output back in the\n"
+    "                         office and compare it with its source; what it lost is\n"
+    "                         named in a warning and in the report. none: do not\n"
+    "                         read back. A pdf cannot be read back: only what its\n"
+    "                         source links to is named. An output that holds none of\n"
+    "                         its source's text always fails\n"
+    "      --on-loss MODE     for an output that lost content: keep (default) puts\n"
+    "                         it in place and counts it; fail puts nothing in place\n"
+    "                         and fails the file\n"
+    "      --reshape MODE     auto (default): before a .doc, .docx or .rtf is\n"
+    "                         stored, what the format cannot hold is reshaped in the\n"
+    "                         loaded copy (never in the source): a table in a\n"
+    "                         section inside a frame leaves the section; in a .doc\n"
+    "                         or .rtf a frame that holds frames becomes ordinary\n"
+    "                         paragraphs and a list that starts again gets a list\n"
+    "                         style of its own; in a .doc or .docx a table wider\n"
+    "                         than %8 columns is split into tables one after the\n"
+    "                         other. Each is named in the report and marks the\n"
+    "                         file's line. none: store the document as loaded\n"
+    "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a\n"
+    "                         stable hash of each path as named: N runs with the\n"
+    "                         same arguments convert the batch once between them\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n"
     "\n"
@@ -181,8 +193,10 @@ const QString kUsage = QStringLiteral(
     "overwritten: an output that would land on another source of the batch gets the\n"
     "next free name that way, and one that would be its own source fails.\n"
     "\n"
-    "Record lines of the files go to standard output; failures, warnings and the\n"
-    "summary of a batch with failures go to standard error.\n"
+    "Record lines of the files go to standard output; a converted file's line ends\n"
+    "in \"[lost]\" when its output lacks something of the source, \"[reshaped]\" when\n"
+    "its copy was reshaped. Failures, warnings and the summary of a batch with\n"
+    "failures go to standard error.\n"
     "\n"
     "Exit status: 0 all files converted (or skipped), 1 some failed, 2 bad usage,\n"
     "128 + signal number when stopped by SIGINT, SIGTERM or SIGHUP.\n");
@@ -265,6 +279,25 @@ void readContentChoices(const QCommandLineParser& parser, const Definitions& d, 
     if (parser.isSet(d.reshape)) options.reshape = parseReshape(parser.value(d.reshape));
 }
 
+// The option as it was written, dashes and all: Qt's parser names it bare.
+QString writtenOption(const QString& name, const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--")) break;
+        const QString written = argument.section(u'=', 0, 0);
+        QString bare = written;
+        while (bare.startsWith(u'-')) bare.remove(0, 1);
+        if (written.startsWith(u'-') && bare == name) return written;
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString parseErrorText(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) return parser.errorText();
+    return QStringLiteral("unrecognized option '%1'")
+        .arg(writtenOption(unknown.first(), arguments));
+}
+
 }  // namespace
 
 Options ParseOptions(const QStringList& arguments) {
@@ -272,7 +305,7 @@ Options ParseOptions(const QStringList& arguments) {
     const Definitions definitions;
     parser.addOptions(definitions.all());
     if (!parser.parse(QStringList{QStringLiteral("larkspan-convert")} + arguments))
-        throw UsageError(parser.errorText());
+        throw UsageError(parseErrorText(parser, arguments));
 
     // Values are checked as they are read, in this order: the first fault is the
     // one the user is told about.

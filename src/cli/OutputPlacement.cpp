@@ -24,7 +24,8 @@ OutputPlacement::OutputPlacement(const FileRecords& records, ExistingOutputs exi
     }
 }
 
-void OutputPlacement::put(OutputFile& output, FileRecord& record, const QDateTime& started) {
+void OutputPlacement::put(OutputFile& output, FileRecord& record, const QDateTime& started,
+                          const char*& code) {
     const auto planned = planned_.constFind(record.output);
     const Replaceable replaceable = record.outputExisted && planned != planned_.cend()
                                         ? Replaceable::only(*planned)
@@ -40,19 +41,20 @@ void OutputPlacement::put(OutputFile& output, FileRecord& record, const QDateTim
                               .arg(record.output);
             return;
         case ExistingOutputs::kFail:
+            code = "output_exists";
             throw Failure(FailureNumber::kAutomationError,
                           QStringLiteral("The output %1 appeared during the batch: it was left "
                                          "as it is.")
                               .arg(record.output));
         case ExistingOutputs::kOverwrite:
         case ExistingOutputs::kNewer:
-            putAside(output, record);
+            putAside(output, record, code);
             return;
     }
 }
 
 // As a clash inside one batch does: "NAME (2).doc", "NAME (3).doc" and so on.
-void OutputPlacement::putAside(OutputFile& output, FileRecord& record) {
+void OutputPlacement::putAside(OutputFile& output, FileRecord& record, const char*& code) {
     for (int number = 2; number <= kLastNumber; ++number) {
         const QString candidate = NumberedOutput(record.output, number);
         if (taken_.contains(candidate) || !output.placeAt(candidate)) continue;
@@ -63,6 +65,7 @@ void OutputPlacement::putAside(OutputFile& output, FileRecord& record) {
         record.status = FileStatus::kConverted;
         return;
     }
+    code = "output_exists";
     throw Failure(FailureNumber::kAutomationError,
                   QStringLiteral("The output %1 appeared during the batch, and no free name "
                                  "was found beside it.")

@@ -27,10 +27,11 @@ public:
 
     // Checks the output written since `started` and puts it in place; the record
     // ends converted or skipped. Throws Failure.
-    void put(OutputFile& output, FileRecord& record, const QDateTime& started);
+    // `code` is set to the failure's key before a throw of its own.
+    void put(OutputFile& output, FileRecord& record, const QDateTime& started, const char*& code);
 
 private:
-    void putAside(OutputFile& output, FileRecord& record);
+    void putAside(OutputFile& output, FileRecord& record, const char*& code);
 
     ExistingOutputs existing_;
     QSet<QString> taken_;

@@ -29,6 +29,14 @@ QString secondsText(double seconds) {
     return QString::number(seconds, 'f', seconds < 10 ? 2 : 1);
 }
 
+// What a script greps a converted file's line for.
+QString marks(const FileRecord& record) {
+    QString text;
+    if (!record.losses.empty()) text += QStringLiteral(" [lost]");
+    if (!record.reshaped.isEmpty()) text += QStringLiteral(" [reshaped]");
+    return text;
+}
+
 }  // namespace
 
 QString ClockText(double seconds) {
@@ -67,9 +75,9 @@ void ProgressReporter::fileEnded(const FileRecord& record) {
     switch (record.status) {
         case FileStatus::kConverted:
             if (!terminal_)
-                writeLine(out_, QStringLiteral("%1 converted %2 -> %3 (%4 s)")
+                writeLine(out_, QStringLiteral("%1 converted %2 -> %3 (%4 s)%5")
                                     .arg(counter, record.source, record.output,
-                                         secondsText(record.seconds)));
+                                         secondsText(record.seconds), marks(record)));
             if (!record.note.isEmpty())
                 writeLine(err_, QStringLiteral("larkspan-convert: warning: %1").arg(record.note));
             if (!record.losses.empty())
@@ -83,9 +91,12 @@ void ProgressReporter::fileEnded(const FileRecord& record) {
                     QStringLiteral("%1 skipped %2: %3").arg(counter, record.source, record.note));
             break;
         default: {
+            // The file is named once: most messages name it already.
+            const QString what = record.error.contains(record.source)
+                                     ? record.error
+                                     : QStringLiteral("%1: %2").arg(record.source, record.error);
             const QString line =
-                QStringLiteral("%1 %2 %3: %4")
-                    .arg(counter, StatusName(record.status), record.source, record.error);
+                QStringLiteral("%1 %2 %3").arg(counter, StatusName(record.status), what);
             if (!terminal_) writeLine(out_, line);
             // A diagnostic too, and on a terminal the only line: the bar forgets it.
             writeLine(err_, QStringLiteral("larkspan-convert: ") + line);
@@ -155,9 +166,10 @@ void ProgressReporter::finish(const FileRecords& records, bool interrupted) {
     if (counts.withLosses > 0) rest << QStringLiteral("%1 with losses").arg(counts.withLosses);
     if (counts.failed > 0) rest << QStringLiteral("%1 failed").arg(counts.failed);
     if (counts.skipped > 0) rest << QStringLiteral("%1 skipped").arg(counts.skipped);
-    if (counts.interrupted > 0) rest << QStringLiteral("%1 not converted").arg(counts.interrupted);
+    if (counts.notConverted > 0)
+        rest << QStringLiteral("%1 not converted").arg(counts.notConverted);
     if (!rest.isEmpty()) summary += QStringLiteral("; ") + rest.join(QStringLiteral(", "));
-    const bool failed = interrupted || counts.failed > 0 || counts.interrupted > 0;
+    const bool failed = interrupted || counts.failed > 0 || counts.notConverted > 0;
     writeLine(failed ? err_ : out_, summary + u'.');
 }
 

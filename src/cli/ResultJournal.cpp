@@ -41,6 +41,10 @@ void ResultJournal::fileEnded(const FileRecord& record) {
 }
 
 void ResultJournal::finish(const FileRecords& records, bool interrupted, double seconds) {
+    // A stopped batch names what it left, so that a reader of the journal alone
+    // can tell what a rerun must still convert.
+    for (const FileRecord& record : records)
+        if (record.status == FileStatus::kNotConverted) writeLine(RecordObject(record));
     writeLine(CountsObject(records, interrupted, seconds));
 }
 

@@ -13,10 +13,12 @@ namespace larkspan::cli {
 // The --journal file: one JSON object per line, appended and handed to the
 // system as each file ends, so that a run killed by its scheduler (SIGKILL)
 // leaves a line for every file it finished:
-//   {"source", "output", "status", "seconds", "error", "shard"}
-// and at the end one line with the counts ("total", "converted", ... as in the
-// report's head, and "shard"). Several runs may append to one journal: each line
-// is written with one call.
+//   a record as the report writes it ("source", "output", "status", "seconds",
+//   "error", "code", "note", "lost", "reshaped", "content") and "shard"
+// and at the end a line for each file the batch stopped before converting
+// (status "not_converted"), then one line with the counts ("interrupted",
+// "total", "converted", ... as in the report's head, and "shard"). Several runs may append to one
+// journal: each line is written with one call.
 class ResultJournal {
 public:
     ResultJournal() = default;

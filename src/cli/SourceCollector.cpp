@@ -28,7 +28,7 @@ int SourceCollector::add(const QString& path) {
         GetSubDirectories2016(dialogs_, folders, true);
         // The scan drops a folder it cannot read.
         if (!folders.contains(top)) {
-            take(absolute, QStringLiteral("The folder cannot be read."));
+            take(absolute, QStringLiteral("The folder cannot be read."), "folder_unreadable");
         }
         for (const QString& folder : std::as_const(folders)) {
             try {
@@ -47,9 +47,9 @@ int SourceCollector::add(const QString& path) {
         take(absolute);
         ++found;
     } else if (PathExists(absolute)) {
-        take(absolute, QStringLiteral("It is neither a regular file nor a folder."));
+        take(absolute, QStringLiteral("It is neither a regular file nor a folder."), "not_a_file");
     } else {
-        take(absolute, QStringLiteral("No such file or folder."));
+        take(absolute, QStringLiteral("No such file or folder."), "source_missing");
     }
     return found;
 }
@@ -65,10 +65,10 @@ QStringList ReadPathList(QIODevice& list) {
     return paths;
 }
 
-void SourceCollector::take(const QString& path, const QString& problem) {
+void SourceCollector::take(const QString& path, const QString& problem, const char* code) {
     if (seen_.contains(path)) return;
     seen_.insert(path);
-    sources_.push_back({path, problem});
+    sources_.push_back({path, problem, code ? QLatin1String(code) : QString()});
 }
 
 }  // namespace larkspan::cli

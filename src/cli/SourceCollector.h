@@ -19,6 +19,8 @@ namespace larkspan::cli {
 struct CollectedSource {
     QString path;
     QString problem;
+    // The problem's key in ErrorCodes().
+    QString code;
 };
 
 // Gathers the batch's sources from the paths of the command line. A file is taken
@@ -35,7 +37,7 @@ public:
     const std::vector<CollectedSource>& sources() const { return sources_; }
 
 private:
-    void take(const QString& path, const QString& problem = {});
+    void take(const QString& path, const QString& problem = {}, const char* code = nullptr);
 
     Dialogs& dialogs_;
     QStringList patterns_;

@@ -66,30 +66,34 @@ int tryWriting(const QString& folder, qint64 bytes) {
 }
 
 // A source that is no regular file, an empty one, a package of another kind, or
-// one the office hangs on, as a Failure.
-void checkSourceContent(const QString& source) {
+// one the office hangs on.
+CheckProblem sourceContentProblem(const QString& source) {
     // A folder or a pipe put in a source's place: a pipe would hold the office
     // until the time limit.
     if (!IsRegularFile(source))
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("%1 is neither a regular file nor a folder.").arg(source));
+        return {"not_a_file",
+                QStringLiteral("%1 is neither a regular file nor a folder.").arg(source)};
     if (FileSize(source) == 0)
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The document %1 is empty.").arg(source));
+        return {"empty_source", QStringLiteral("The document %1 is empty.").arg(source)};
     // The office would call it an input/output error; nothing failed but the
     // guess that a file named as a Writer document is one.
     if (!WriterInputFilter(source).isEmpty() && IsRegularFile(source)) {
         const auto start = ReadFileBytes(source, 2);
         if (start && *start != "PK")
-            throw Failure(FailureNumber::kAutomationError,
-                          QStringLiteral("%1 is no OpenDocument file.").arg(source));
+            return {"not_opendocument", QStringLiteral("%1 is no OpenDocument file.").arg(source)};
     }
     const QString mimeType = PackageMimeType(source);
     const QString kind = ForeignPackageKind(mimeType);
     if (!kind.isEmpty())
-        throw Failure(FailureNumber::kAutomationError,
-                      QStringLiteral("The document %1 is no Writer text document: it is %2 (%3).")
-                          .arg(source, kind, mimeType));
+        return {"not_writer",
+                QStringLiteral("The document %1 is no Writer text document: it is %2 (%3).")
+                    .arg(source, kind, mimeType)};
+    return {};
+}
+
+void checkSourceContent(const QString& source) {
+    if (const CheckProblem problem = sourceContentProblem(source); problem.code)
+        throw Failure(FailureNumber::kAutomationError, problem.text);
 }
 
 }  // namespace
@@ -190,15 +194,30 @@ void CheckOutputFolderUnchanged(const QString& output, const std::optional<Folde
 }
 
 QString ProblemBeforeOffice(const QString& source, const QString& output) {
+    return CodedProblemBeforeOffice(source, output).text;
+}
+
+const char* FolderProblemCode(int error) {
+    return error == ENOSPC || error == EDQUOT ? "no_space" : "output_folder";
+}
+
+CheckProblem CodedProblemBeforeOffice(const QString& source, const QString& output) {
     try {
         CheckOutputIsNotSource(source, output);
-        if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
-        if (const QString problem = OutputFolderProblem(output); !problem.isEmpty()) return problem;
-        checkSourceContent(source);
     } catch (const Failure& failure) {
-        return failure.description();
+        return {"output_is_source", failure.description()};
     }
-    return {};
+    if (const QString problem = SourceProblem(source); !problem.isEmpty())
+        return {"source_missing", problem};
+    if (const FolderProblem problem = OutputFolderError(output); !problem.text.isEmpty())
+        return {FolderProblemCode(problem.error), problem.text};
+    return sourceContentProblem(source);
+}
+
+CheckProblem SourceCheckProblem(const QString& source) {
+    if (const QString problem = SourceProblem(source); !problem.isEmpty())
+        return {"source_missing", problem};
+    return sourceContentProblem(source);
 }
 
 namespace {
@@ -220,19 +239,26 @@ bool namesTemporary(const QString& message, const QString& temporary) {
 
 QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
                              const QString& officeMessage) {
-    if (const QString problem = SourceProblem(source); !problem.isEmpty()) return problem;
+    return CodedOfficeFailure(source, output, temporary, officeMessage, nullptr).text;
+}
+
+CheckProblem CodedOfficeFailure(const QString& source, const QString& output,
+                                const QString& temporary, const QString& officeMessage,
+                                const char* officeCode) {
+    if (const QString problem = SourceProblem(source); !problem.isEmpty())
+        return {"source_missing", problem};
     // A failure to store names the temporary; only then is the folder tried with
     // a file of about the output's size, which finds a device that has filled up.
     if (namesTemporary(officeMessage, temporary)) {
         const qint64 probe = std::max(kSmallestProbe, FileSize(source));
-        if (const QString problem = OutputFolderProblem(output, probe); !problem.isEmpty())
-            return problem;
+        if (const FolderProblem problem = OutputFolderError(output, probe); !problem.text.isEmpty())
+            return {FolderProblemCode(problem.error), problem.text};
     }
     // An office may also stop, or fail in its own words, while its output cannot
     // grow: a device with no block left is named whatever the office said.
     if (const FolderProblem problem = OutputFolderError(output);
         problem.error == ENOSPC || problem.error == EDQUOT)
-        return problem.text;
+        return {"no_space", problem.text};
     QString message = WithoutSourceLocations(officeMessage);
     if (!temporary.isEmpty()) {
         try {
@@ -242,7 +268,7 @@ QString ExplainOfficeFailure(const QString& source, const QString& output, const
         message.replace(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded), output);
         message.replace(temporary, output);
     }
-    return message;
+    return {officeCode, message};
 }
 
 Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,

@@ -12,6 +12,13 @@ namespace larkspan {
 // the user's words and naming the user's files (never a temporary). Both fronts
 // call these from their runs; the office code makes none of them.
 
+// A check's problem with a stable key for reports that scripts read (the
+// command's table of error codes lists them); no code and no text when none.
+struct CheckProblem {
+    const char* code = nullptr;
+    QString text;
+};
+
 // Refuses an output that is the source itself (the same file, under any name):
 // a re-save would replace the user's own document. Throws Failure.
 void CheckOutputIsNotSource(const QString& source, const QString& output);
@@ -53,12 +60,24 @@ void CheckOutputFolderUnchanged(const QString& output, const std::optional<Folde
 
 // All of the above, in that order: the first problem's text, or "".
 QString ProblemBeforeOffice(const QString& source, const QString& output);
+// The same with its code: "output_is_source", "source_missing", "output_folder",
+// "no_space", "not_a_file", "empty_source", "not_opendocument", "not_writer".
+CheckProblem CodedProblemBeforeOffice(const QString& source, const QString& output);
+// CheckSource's problem with its code, without throwing.
+CheckProblem SourceCheckProblem(const QString& source);
+// "no_space" for a full device, "output_folder" for any other problem of a folder.
+const char* FolderProblemCode(int error);
 
 // An office's failure on a file, told better where the file system can: the
 // problem seen now, else the office's message with its source locations removed
 // and the temporary's name replaced by the output's.
 QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
                              const QString& officeMessage);
+// The same with its code: a problem seen now has its own, the office's message
+// `officeCode`.
+CheckProblem CodedOfficeFailure(const QString& source, const QString& output,
+                                const QString& temporary, const QString& officeMessage,
+                                const char* officeCode);
 // The office's failure on a file as ExplainOfficeFailure tells it, with its number.
 Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,
                                const QString& temporary);

@@ -3,6 +3,7 @@
 // would start.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "CliTestSupport.h"
+#include "cli/ErrorCodes.h"
 #include "cli/Options.h"
 #include "conversion/office/OfficeLimits.h"
 
@@ -51,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadUsage,
     ::testing::Values(
         UsageCase{"NothingToConvert", {}, "no file or folder to convert"},
-        UsageCase{"UnknownOption", {"--fast", "ROOT"}, "Unknown option 'fast'"},
+        UsageCase{"UnknownOption", {"--fast", "ROOT"}, "unrecognized option '--fast'"},
+        UsageCase{"UnknownOptionWithValue",
+                  {"--bogus=3", "ROOT"},
+                  "larkspan-convert: unrecognized option '--bogus'\n"},
+        UsageCase{"UnknownShortOption", {"-x", "ROOT"}, "unrecognized option '-x'"},
         UsageCase{"NoJobs", {"--jobs", "0", "ROOT"}, "--jobs: \"0\""},
         UsageCase{"NegativeTimeout", {"--timeout", "-5", "ROOT"}, "--timeout: \"-5\""},
         UsageCase{"QuietLimitNotANumber",
@@ -109,6 +115,9 @@ TEST(Command, TakesTheBoundsOfTimeAndMemory) {
     const CommandRun help = runConvert({"--help"}, tree.path("cache"));
     EXPECT_TRUE(help.out.contains("above 0 and up to 86400 (24 hours)")) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("from 256 to 1073741824 MiB")) << help.out.toStdString();
+    // Read in an 80-column terminal, no line wraps.
+    for (const QString& line : help.out.split(u'\n'))
+        EXPECT_LT(line.size(), 80) << line.toStdString();
 }
 
 // A name that starts with a dash is a path after "--".
@@ -187,6 +196,25 @@ INSTANTIATE_TEST_SUITE_P(Options, ManPageDefaults,
                              return QString::fromUtf8(info.param.option).remove(u'-').toStdString();
                          });
 
+// Scripts look the codes up in the man page: it lists every code the program
+// gives, and no other.
+TEST(ManPage, ListsTheErrorCodesOfTheProgram) {
+    QFile page(QStringLiteral(LARKSPAN_SOURCE_DIR "/packaging/larkspan-convert.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral(".SH ERROR CODES"));
+    ASSERT_GE(start, 0);
+    const QString section =
+        text.mid(start, text.indexOf(QStringLiteral(".SH "), start + 1) - start);
+    QStringList listed;
+    for (const auto& match :
+         QRegularExpression(QStringLiteral("\\n\\.B (\\w+)\\n")).globalMatch(section))
+        listed << match.captured(1);
+    QStringList codes;
+    for (const cli::ErrorCode& code : cli::ErrorCodes()) codes << QLatin1String(code.key);
+    EXPECT_EQ(listed, codes);
+}
+
 // The help does not say when an office is replaced; the man page does.
 TEST(ManPage, StatesTheDocumentsAnOfficeConvertsBeforeItIsReplaced) {
     QFile page(QStringLiteral(LARKSPAN_SOURCE_DIR "/packaging/larkspan-convert.1"));
@@ -233,6 +261,18 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
     EXPECT_EQ(report["skipped"].toInt(), 2);
     EXPECT_EQ(report["failed"].toInt(), 1);
     EXPECT_FALSE(report["interrupted"].toBool());
+    // What ran, how and when, for whoever reads the report later.
+    EXPECT_EQ(report["program"]["name"], "larkspan-convert");
+    EXPECT_EQ(report["program"]["version"], "1.0.0");
+    EXPECT_TRUE(report["office"]["version"].toString().startsWith("LibreOffice "))
+        << report["office"].toObject().keys().join(' ').toStdString();
+    EXPECT_EQ(report["options"]["existing"], "skip");
+    EXPECT_EQ(report["options"]["out"], tree.path("out"));
+    EXPECT_EQ(report["options"]["files_from"], "-");
+    const QDateTime started =
+        QDateTime::fromString(report["started"].toString(), Qt::ISODateWithMs);
+    EXPECT_TRUE(started.isValid()) << report["started"].toString().toStdString();
+    EXPECT_LE(std::abs(started.secsTo(QDateTime::currentDateTime())), 60);
     const QJsonArray files = report["files"].toArray();
     ASSERT_EQ(files.size(), 3);
     EXPECT_EQ(files[1].toObject(), (QJsonObject{{"source", b},
@@ -240,6 +280,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"status", "skipped"},
                                                 {"seconds", 0},
                                                 {"error", QJsonValue::Null},
+                                                {"code", QJsonValue::Null},
                                                 {"note", tree.path("out/b.doc") + " exists"},
                                                 {"lost", QJsonArray()},
                                                 {"reshaped", QJsonArray()},
@@ -250,6 +291,7 @@ TEST(Command, ReportsEverySourceOfABatchSettledBeforeAnyOffice) {
                                                 {"status", "failed"},
                                                 {"seconds", 0},
                                                 {"error", "No such file or folder."},
+                                                {"code", "source_missing"},
                                                 {"note", QJsonValue::Null},
                                                 {"lost", QJsonArray()},
                                                 {"reshaped", QJsonArray()},
@@ -305,6 +347,7 @@ TEST(Command, ASourceIsNeverOverwritten) {
                            {"error", QStringLiteral("The output %1 is the source itself: the "
                                                     "source is left as it is.")
                                          .arg(letter)},
+                           {"code", "output_is_source"},
                            {"note", QJsonValue::Null},
                            {"lost", QJsonArray()},
                            {"reshaped", QJsonArray()},

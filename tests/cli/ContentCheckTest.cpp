@@ -1,15 +1,20 @@
 // Every output read back in the office and compared with its source, through
 // larkspan-convert on real offices, with documents the test makes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
+#include <functional>
 #include <map>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
+#include "cli/ErrorCodes.h"
 #include "platform/Paths.h"
 
 namespace larkspan {
@@ -119,6 +124,13 @@ QString writeLinkedImageDocument(const Tree& tree, const QString& relative) {
             "</text:p>");
 }
 
+// The sentences of a record's "lost" or "reshaped" entries.
+QStringList texts(const QJsonValue& entries) {
+    QStringList list;
+    for (const QJsonValue& entry : entries.toArray()) list << entry.toObject()["text"].toString();
+    return list;
+}
+
 QJsonObject onlyRecord(const Tree& tree) {
     const QJsonArray files =
         QJsonDocument::fromJson(tree.read("report.json")).object()["files"].toArray();
@@ -179,12 +191,17 @@ TEST(ContentCheck, ALinkedImageIsNamedAndTheOutputKept) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject record = onlyRecord(tree);
     EXPECT_EQ(record["status"].toString(), "converted");
-    EXPECT_EQ(record["lost"].toArray(),
-              QJsonArray{"1 linked image was not fetched: linked files are never read"});
+    EXPECT_EQ(texts(record["lost"]),
+              QStringList{"1 linked image was not fetched: linked files are never read"});
     EXPECT_TRUE(run.err.contains("larkspan-convert: warning: " + tree.path("out/letter.doc") +
                                  " lost 1 linked image\n"))
         << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("; 1 with losses.")) << run.out.toStdString();
+    // Its record line is marked for scripts that read standard output.
+    EXPECT_TRUE(QRegularExpression(" -> .*letter\\.doc \\([0-9.]+ s\\) \\[lost\\]\\n")
+                    .match(run.out)
+                    .hasMatch())
+        << run.out.toStdString();
     EXPECT_TRUE(tree.names("out").contains("letter.doc"));
 }
 
@@ -274,12 +291,6 @@ class RealDocumentTest : public ::testing::TestWithParam<RealDocumentCase> {};
 
 bool hasPicture(const RealDocumentCase& c) {
     return c.body.contains("Pictures/dot.png") || c.unusedHeader.contains("Pictures/dot.png");
-}
-
-QStringList texts(const QJsonValue& array) {
-    QStringList list;
-    for (const QJsonValue& text : array.toArray()) list << text.toString();
-    return list;
 }
 
 TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
@@ -637,6 +648,7 @@ TEST(ContentCheck, ATableOf100ColumnsIsSplitForADocxAndNamedAlikeWhenNot) {
     const CommandRun split = convert(tree, source, {"--to", "docx"});
 
     EXPECT_EQ(split.exitCode, 0) << split.err.toStdString();
+    EXPECT_TRUE(split.out.contains(") [reshaped]\n")) << split.out.toStdString();
     EXPECT_EQ(texts(onlyRecord(tree)["lost"]), QStringList());
     EXPECT_EQ(texts(onlyRecord(tree)["reshaped"]),
               QStringList{"1 table of 100 columns split into 2 tables"});
@@ -644,6 +656,7 @@ TEST(ContentCheck, ATableOf100ColumnsIsSplitForADocxAndNamedAlikeWhenNot) {
     const CommandRun asLoaded = convert(tree, source, {"--to", "docx", "--reshape", "none"});
 
     EXPECT_EQ(asLoaded.exitCode, 0) << asLoaded.err.toStdString();
+    EXPECT_TRUE(asLoaded.out.contains(") [lost]\n")) << asLoaded.out.toStdString();
     EXPECT_EQ(texts(onlyRecord(tree)["lost"]),
               QStringList{"37 of 100 columns of 1 table (63 kept)"});
     EXPECT_TRUE(asLoaded.err.contains("larkspan-convert: warning: " + tree.path("out/doc.docx") +
@@ -651,19 +664,24 @@ TEST(ContentCheck, ATableOf100ColumnsIsSplitForADocxAndNamedAlikeWhenNot) {
         << asLoaded.err.toStdString();
 }
 
-// The office loads a table declared with more than 256 columns as one column:
-// what it dropped is named from the source's own XML, though the output holds
-// all that was loaded.
-TEST(ContentCheck, WhatTheOfficeDropsWhileLoadingIsNamed) {
-    Tree tree;
+// A table declared with 300 columns, of which the office loads one.
+QString wideWhileLoading(const Tree& tree, const QString& relative) {
     QByteArray table =
         R"(<table:table table:name="Wide"><table:table-column table:number-columns-repeated="300"/>)"
         "<table:table-row>";
     for (int i = 0; i < 5; ++i)
         table += "<table:table-cell><text:p>r0c" + QByteArray::number(i) +
                  "</text:p></table:table-cell>";
-    const QString source = writeDocument(
-        tree, "in/doc.odt", table + "</table:table-row></table:table><text:p>After</text:p>");
+    return writeDocument(tree, relative,
+                         table + "</table:table-row></table:table><text:p>After</text:p>");
+}
+
+// The office loads a table declared with more than 256 columns as one column:
+// what it dropped is named from the source's own XML, though the output holds
+// all that was loaded.
+TEST(ContentCheck, WhatTheOfficeDropsWhileLoadingIsNamed) {
+    Tree tree;
+    const QString source = wideWhileLoading(tree, "in/doc.odt");
     tree.write("out/.keep");
 
     const CommandRun run = convert(tree, source);
@@ -678,6 +696,192 @@ TEST(ContentCheck, WhatTheOfficeDropsWhileLoadingIsNamed) {
                          "while loading\n"))
         << run.err.toStdString();
 }
+
+// What a script reads of a record, without the sentences: the error's code, and
+// the kind, count and total of each loss and reshaping.
+struct ReportCase {
+    const char* name;
+    // Makes the source in the tree; returns the path to name on the command line.
+    std::function<QString(const Tree&)> make;
+    QStringList options;
+    const char* status;
+    const char* code;
+    // "kind count/total" of each lost entry, then "kind count" of each reshaped one.
+    QStringList lost = {};
+    QStringList reshaped = {};
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QStringList entryFigures(const QJsonValue& entries) {
+    QStringList figures;
+    for (const QJsonValue& value : entries.toArray()) {
+        const QJsonObject entry = value.toObject();
+        QString figure = entry["kind"].toString() + ' ' + QString::number(entry["count"].toInt());
+        if (entry.contains("total")) figure += '/' + QString::number(entry["total"].toInt());
+        figures << figure;
+    }
+    return figures;
+}
+
+QString sample(const Tree& tree) {
+    return tree.sample("in/a.odt");
+}
+
+// A gibibyte of spaces in a megabyte: the office works on it for long.
+QString bomb(const Tree& tree) {
+    const QString path = tree.write("in/a.odt", "");
+    officetest::writePackage(path, "application/vnd.oasis.opendocument.text",
+                             officetest::textBody("bomb"), qint64(1) << 30);
+    return path;
+}
+
+// Only a hidden section, in an encoding the office reads through the system's
+// converters: the office hangs on it as it stands, with no progress.
+QString hangingDocument(const Tree& tree) {
+    const QByteArray type = "application/vnd.oasis.opendocument.text";
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="ARMSCII-8"?>)"
+        "\n<office:document-content " +
+        kNamespaces +
+        R"(><office:body><office:text><text:section text:name="S" text:display="none">)"
+        "<text:p>cafe</text:p></text:section></office:text></office:body>"
+        "</office:document-content>";
+    const QByteArray manifest =
+        R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+        R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">)"
+        R"(<manifest:file-entry manifest:full-path="/" manifest:media-type=")" +
+        type +
+        R"("/><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>)"
+        "</manifest:manifest>";
+    const QString path = tree.write("in/a.odt", "");
+    EXPECT_TRUE(writeZipPackage(path, {{QStringLiteral("mimetype"), type},
+                                       {QStringLiteral("content.xml"), content},
+                                       {QStringLiteral("META-INF/manifest.xml"), manifest}}));
+    return path;
+}
+
+class ReportForScripts : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportForScripts, SaysWhatHappenedAsData) {
+    const ReportCase& c = GetParam();
+    Tree tree;
+    tree.write("out/.keep");
+    const QString source = c.make(tree);
+    convert(tree, source, c.options);
+
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), c.status) << record["error"].toString().toStdString();
+    EXPECT_EQ(record["code"].toString(), c.code) << record["error"].toString().toStdString();
+    if (*c.code) {
+        EXPECT_TRUE(cli::IsErrorCode(c.code)) << "not in the table of codes";
+    }
+    EXPECT_EQ(entryFigures(record["lost"]), c.lost);
+    EXPECT_EQ(entryFigures(record["reshaped"]), c.reshaped);
+}
+
+const ReportCase kReportCases[] = {
+    {"source_missing",
+     [](const Tree& t) { return t.path("in/gone.odt"); },
+     {},
+     "failed",
+     "source_missing"},
+    {"not_a_file",
+     [](const Tree& t) {
+         QDir().mkpath(t.path("in"));
+         EXPECT_EQ(::mkfifo(NativePath(t.path("in/a.odt")).constData(), 0600), 0);
+         return t.path("in/a.odt");
+     },
+     {},
+     "failed",
+     "not_a_file"},
+    {"empty_source",
+     [](const Tree& t) { return t.write("in/a.odt", ""); },
+     {},
+     "failed",
+     "empty_source"},
+    {"not_opendocument",
+     [](const Tree& t) { return t.write("in/a.odt", "plain text"); },
+     {},
+     "failed",
+     "not_opendocument"},
+    {"not_writer",
+     [](const Tree& t) {
+         t.write("in/a.odt", "");
+         officetest::writePackage(t.path("in/a.odt"),
+                                  "application/vnd.oasis.opendocument.spreadsheet",
+                                  officetest::spreadsheetBody("1"));
+         return t.path("in/a.odt");
+     },
+     {},
+     "failed",
+     "not_writer"},
+    {"output_in_the_way",
+     [](const Tree& t) {
+         QDir().mkpath(t.path("out/a.doc"));
+         return sample(t);
+     },
+     {},
+     "failed",
+     "output_in_the_way"},
+    {"output_exists",
+     [](const Tree& t) {
+         t.write("out/a.doc", "older");
+         return sample(t);
+     },
+     {"--existing", "fail"},
+     "failed",
+     "output_exists"},
+    {"output_is_source",
+     [](const Tree& t) { return t.sample("out/a.odt"); },
+     {"--to", "odt"},
+     "failed",
+     "output_is_source"},
+    {"load_failed",
+     [](const Tree& t) { return t.write("in/a.odt", "PK damaged package"); },
+     {},
+     "failed",
+     "load_failed"},
+    {"time_limit", bomb, {"--timeout", "1"}, "failed", "time_limit"},
+    {"memory_limit", bomb, {"--memory-limit", "512"}, "failed", "memory_limit"},
+    {"no_progress", hangingDocument, {"--quiet-limit", "1"}, "failed", "no_progress"},
+    {"content_lost",
+     [](const Tree& t) { return writeLinkedImageDocument(t, "in/a.odt"); },
+     {"--on-loss", "fail"},
+     "failed",
+     "content_lost",
+     {"linked_images 1/1"}},
+    {"linked_images_kept",
+     [](const Tree& t) { return writeLinkedImageDocument(t, "in/a.odt"); },
+     {},
+     "converted",
+     "",
+     {"linked_images 1/1"}},
+    {"table_columns",
+     [](const Tree& t) { return writeDocument(t, "in/a.odt", wideTable(100)); },
+     {"--to", "docx", "--reshape", "none"},
+     "converted",
+     "",
+     {"table_columns 37/100"}},
+    {"table_split",
+     [](const Tree& t) { return writeDocument(t, "in/a.odt", wideTable(100)); },
+     {},
+     "converted",
+     "",
+     {},
+     {"table_split 1"}},
+    {"lost_while_loading",
+     [](const Tree& t) { return wideWhileLoading(t, "in/a.odt"); },
+     {},
+     "converted",
+     "",
+     {"words_while_loading 4/6", "table_columns_while_loading 4/5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportForScripts, ::testing::ValuesIn(kReportCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larkspan

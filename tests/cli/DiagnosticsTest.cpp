@@ -126,8 +126,9 @@ TEST(Diagnostics, ASourceDeletedDuringTheBatchIsNamed) {
     ASSERT_TRUE(process.waitForFinished(120000));
     out += QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 1);
+    // Named once: the message names it.
     EXPECT_TRUE(
-        out.contains(QStringLiteral("/40] failed %1: %1 no longer exists\n").arg(sources.last())))
+        out.contains(QStringLiteral("/40] failed %1 no longer exists\n").arg(sources.last())))
         << out.toStdString();
 }
 

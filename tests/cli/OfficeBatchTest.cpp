@@ -117,8 +117,9 @@ TEST(OfficeBatch, ConvertsAMixedFolderReportsBadFilesAndLeavesNothingBehind) {
     EXPECT_TRUE(records.at(corrupt)["error"].toString() == corrupt + " is no OpenDocument file.")
         << records.at(corrupt)["error"].toString().toStdString();
     EXPECT_EQ(records.at(empty)["error"].toString(), "The document " + empty + " is empty.");
-    EXPECT_TRUE(
-        run.out.contains("failed " + corrupt + ": " + corrupt + " is no OpenDocument file."));
+    // The line names the file once.
+    EXPECT_TRUE(run.out.contains("] failed " + corrupt + " is no OpenDocument file.\n"))
+        << run.out.toStdString();
 
     EXPECT_EQ(tree.read("out/übersicht.doc"), "precious");
     // Only finished outputs: no temporary, lock or office file is left.
@@ -153,10 +154,11 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     EXPECT_EQ(exitCode, failed == 0 ? 0 : 1);
     for (const QJsonValue& value : report["files"].toArray()) {
         const QJsonObject record = value.toObject();
-        if (record["status"] == "failed")
+        if (record["status"] == "failed") {
             EXPECT_TRUE(record["error"].toString().startsWith("The office ended unexpectedly"))
                 << record["error"].toString().toStdString();
-        else
+            EXPECT_EQ(record["code"], "office_ended");
+        } else
             EXPECT_TRUE(isWord97File(record["output"].toString()));
     }
     // The default for an existing output is to replace it.
@@ -168,7 +170,16 @@ TEST(OfficeBatch, AnOfficeKilledMidBatchIsReplaced) {
     for (const QString& socket : sockets) EXPECT_FALSE(QFileInfo(socket).exists());
 }
 
-TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
+struct StopCase {
+    const char* name;
+    int signal;
+};
+
+class StoppedBatch : public ::testing::TestWithParam<StopCase> {};
+
+// Ctrl-C at a terminal, SIGTERM from a scheduler at its time limit or on eviction.
+TEST_P(StoppedBatch, StopsCleanlyReportsWhatWasDoneAndNamesWhatWasLeft) {
+    const int stopSignal = GetParam().signal;
     Tree tree;
     constexpr int kFiles = 60;
     for (int i = 1; i <= kFiles; ++i)
@@ -176,14 +187,14 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
     QDir().mkpath(tree.path("out"));
 
     LiveRun run({"--jobs", "2", "--out", tree.path("out"), "--report", tree.path("report.json"),
-                 tree.path("in")},
+                 "--journal", tree.path("journal.jsonl"), tree.path("in")},
                 tree.path("cache"));
     ASSERT_TRUE(run.waitForConverted(3)) << run.out().toStdString();
     ASSERT_FALSE(processesWithArgument(officeMark(run.pid())).isEmpty());
     const QStringList sockets = officeSockets(tree);
     ASSERT_EQ(sockets.size(), 2);
-    ::kill(static_cast<pid_t>(run.pid()), SIGINT);
-    EXPECT_EQ(run.finish(), 128 + SIGINT);
+    ::kill(static_cast<pid_t>(run.pid()), stopSignal);
+    EXPECT_EQ(run.finish(), 128 + stopSignal);
 
     EXPECT_TRUE(processesWithArgument(officeMark(run.pid())).isEmpty());
     EXPECT_TRUE(profilesLeft(tree).isEmpty());
@@ -199,18 +210,66 @@ TEST(OfficeBatch, CtrlCStopsCleanlyAndReportsWhatWasDone) {
     EXPECT_EQ(report["not_converted"].toInt(), kFiles - converted);
     EXPECT_EQ(report["failed"].toInt(), 0);
     QStringList outputs;
+    QStringList left;
     for (const QJsonValue& value : report["files"].toArray()) {
         const QJsonObject record = value.toObject();
         if (record["status"] == "converted") {
             EXPECT_TRUE(isWord97File(record["output"].toString()));
             outputs << QFileInfo(record["output"].toString()).fileName();
         } else {
-            EXPECT_EQ(record["status"], "interrupted");
+            EXPECT_EQ(record["status"], "not_converted");
+            EXPECT_EQ(record["code"], "stopped");
+            left << record["source"].toString();
         }
     }
     // What was not finished left nothing: no partial output, temporary or lock file.
     outputs.sort();
     EXPECT_EQ(tree.names("out"), outputs);
+
+    // The journal alone tells the batch unfinished and names every source it left.
+    QProcess summary;
+    summary.start("python3",
+                  {QStringLiteral(LARKSPAN_SOURCE_DIR "/docs/cluster/journal-summary.py"),
+                   tree.path("journal.jsonl")});
+    ASSERT_TRUE(summary.waitForFinished());
+    EXPECT_EQ(summary.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(summary.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(
+        lines.first(),
+        QStringLiteral("converted=%1 not_converted=%2").arg(converted).arg(kFiles - converted));
+    QStringList named;
+    for (const QString& line : lines)
+        if (line.startsWith("not converted: ")) named << line.mid(15);
+    named.sort();
+    left.sort();
+    EXPECT_EQ(named, left);
+    EXPECT_TRUE(lines.contains("unfinished: " + tree.path("journal.jsonl")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch,
+                         ::testing::Values(StopCase{"CtrlC", SIGINT},
+                                           StopCase{"SchedulerTerm", SIGTERM}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whoever hashes or syncs outputs sees a file change only when its source did:
+// a template (stamped when loaded) and a document give the same bytes each run.
+TEST(OfficeBatch, TheSameSourceGivesTheSameBytesEveryRun) {
+    Tree tree;
+    tree.sample("in/letter.ott", Tree::kTemplateSample);
+    tree.sample("in/headings.odt");
+    for (const char* out : {"first", "second"}) {
+        QDir().mkpath(tree.path(out));
+        const CommandRun run =
+            runConvert({"--out", tree.path(out), tree.path("in")}, tree.path("cache"));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    for (const char* name : {"letter.doc", "headings.doc"}) {
+        const QByteArray first = tree.read(QStringLiteral("first/") + name);
+        ASSERT_TRUE(isWord97File(tree.path(QStringLiteral("first/") + name)));
+        EXPECT_TRUE(first == tree.read(QStringLiteral("second/") + name)) << name;
+    }
 }
 
 // A source that is its own output, and a spreadsheet dressed as a Writer file,
@@ -389,6 +448,7 @@ TEST(OfficeBatch, AnOutputFolderRemovedMidRunFailsTheFilesAfterIt) {
         EXPECT_TRUE(error.contains("cannot write into " + tree.path("out")) &&
                     (error.endsWith("no such folder") || error.endsWith("removed during the run")))
             << error.toStdString();
+        EXPECT_EQ(record["code"].toString(), "output_folder");
     }
     EXPECT_GT(failed, 0);
     EXPECT_EQ(report["converted"].toInt() + failed, kFiles);

@@ -494,8 +494,8 @@ INSTANTIATE_TEST_SUITE_P(
         PoolCase{.name = "a_stop_interrupts_the_rest_and_ends_the_offices",
                  .sources = {"a", "b", "c", "d", "e"},
                  .stopAfter = 2,
-                 .statuses = {S::kConverted, S::kConverted, S::kInterrupted, S::kInterrupted,
-                              S::kInterrupted},
+                 .statuses = {S::kConverted, S::kConverted, S::kNotConverted, S::kNotConverted,
+                              S::kNotConverted},
                  .error = "The batch was stopped"}),
     [](const auto& info) { return std::string(info.param.name); });
 

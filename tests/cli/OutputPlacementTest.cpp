@@ -31,7 +31,8 @@ void putOutput(OutputPlacement& placement, FileRecord& record, const QByteArray&
     const QDateTime started = QDateTime::currentDateTime();
     OutputFile output(record.output);
     test::writeFile(output.temporary(), test::MinimalWord97Bytes() + run);
-    placement.put(output, record, started);
+    const char* code = nullptr;
+    placement.put(output, record, started, code);
 }
 
 struct TwoRunsCase {

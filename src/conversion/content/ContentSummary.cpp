@@ -138,6 +138,17 @@ QString shortened(const QString& text) {
     return text.size() <= kHeadingShown ? text : text.left(kHeadingShown - 1) + QChar(0x2026);
 }
 
+// The places named, in the order first met, at most kPlacesNamed.
+QStringList placeNames(const ContentSummary& summary, const std::vector<int>& places) {
+    QStringList names;
+    for (const int place : places) {
+        const QString where = summary.placeText(place);
+        if (!names.contains(where)) names << where;
+        if (names.size() == kPlacesNamed) break;
+    }
+    return names;
+}
+
 // "under “Intro” (3), in frame “Frame1” (2) and 2 more places".
 QString placesOf(const ContentSummary& summary, const std::vector<int>& places) {
     QList<int> order;
@@ -158,7 +169,7 @@ QString placesOf(const ContentSummary& summary, const std::vector<int>& places) 
 
 ContentLoss itemsLoss(const ContentSummary& source, const QStringList& items,
                       const std::vector<int>& places, qsizetype total, const char* singular,
-                      const char* plural) {
+                      const char* plural, const char* kind) {
     QStringList named = items.mid(0, kWordsNamed);
     if (items.size() > kWordsNamed) named << QStringLiteral("...");
     const QLatin1String noun(items.size() == 1 ? singular : plural);
@@ -166,7 +177,11 @@ ContentLoss itemsLoss(const ContentSummary& source, const QStringList& items,
             QStringLiteral("%1 of %2 %3 (first: %4) %5")
                 .arg(items.size())
                 .arg(total)
-                .arg(QLatin1String(plural), named.join(u' '), placesOf(source, places))};
+                .arg(QLatin1String(plural), named.join(u' '), placesOf(source, places)),
+            QLatin1String(kind),
+            items.size(),
+            total,
+            placeNames(source, places)};
 }
 
 // Whether the output holds the table split into tables one after the other, of
@@ -199,7 +214,12 @@ std::vector<int> narrowedTables(const ContentSummary& source, const ContentSumma
         // The warning and the report say the same: what of the table is gone.
         const QString brief =
             QStringLiteral("%1 of %2 columns of 1 table").arg(columns - widest).arg(columns);
-        losses.push_back({brief, QStringLiteral("%1 (%2 kept)").arg(brief).arg(widest)});
+        losses.push_back({brief,
+                          QStringLiteral("%1 (%2 kept)").arg(brief).arg(widest),
+                          QStringLiteral("table_columns"),
+                          columns - widest,
+                          columns,
+                          {}});
     }
     return narrowed;
 }
@@ -244,8 +264,8 @@ void compareFields(const ContentSummary& source, const ContentSummary& output, C
     lostKinds = lostKinds.mid(0, deficit);
     lostPlaces.resize(static_cast<std::size_t>(lostKinds.size()));
     if (!lostKinds.isEmpty())
-        losses.push_back(
-            itemsLoss(source, lostKinds, lostPlaces, source.fields.size(), "field", "fields"));
+        losses.push_back(itemsLoss(source, lostKinds, lostPlaces, source.fields.size(), "field",
+                                   "fields", "fields"));
 }
 
 // The number a list label counts with ("12." 12, "b)" 2, "2.1" 1 at its last
@@ -294,8 +314,8 @@ void compareLabels(const ContentSummary& source, const ContentSummary& output,
         }
     }
     if (!lost.isEmpty())
-        losses.push_back(
-            itemsLoss(source, lost, places, source.labels.size(), "list number", "list numbers"));
+        losses.push_back(itemsLoss(source, lost, places, source.labels.size(), "list number",
+                                   "list numbers", "list_numbers"));
 }
 
 // A frame a Word 2007 file keeps comes back as a drawing shape with a text
@@ -339,7 +359,11 @@ void writtenWordsLoss(const ContentSummary& source, std::vector<ContentLoss>& lo
                       QStringLiteral("%1 of %2 words (first: %3) lost while loading the source")
                           .arg(lost)
                           .arg(written.words)
-                          .arg(named.join(u' '))});
+                          .arg(named.join(u' ')),
+                      QStringLiteral("words_while_loading"),
+                      lost,
+                      written.words,
+                      {}});
 }
 
 // Tables the loaded document holds narrower than the XML wrote them, widest
@@ -357,7 +381,11 @@ void writtenTablesLoss(const ContentSummary& source, std::vector<ContentLoss>& l
                               .arg(QLatin1String(gone == 1 ? "table" : "tables")),
                           QStringLiteral("%1 of %2 tables lost while loading the source")
                               .arg(gone)
-                              .arg(written.size())});
+                              .arg(written.size()),
+                          QStringLiteral("tables_while_loading"),
+                          static_cast<qint64>(gone),
+                          static_cast<qint64>(written.size()),
+                          {}});
     }
     for (std::size_t i = 0; i < std::min(written.size(), loaded.size()); ++i) {
         const int width = loaded[i];
@@ -366,7 +394,11 @@ void writtenTablesLoss(const ContentSummary& source, std::vector<ContentLoss>& l
             QStringLiteral("%1 of %2 columns of 1 table").arg(written[i] - width).arg(written[i]);
         losses.push_back(
             {lost + QStringLiteral(" while loading"),
-             QStringLiteral("%1 lost while loading the source (%2 loaded)").arg(lost).arg(width)});
+             QStringLiteral("%1 lost while loading the source (%2 loaded)").arg(lost).arg(width),
+             QStringLiteral("table_columns_while_loading"),
+             written[i] - width,
+             written[i],
+             {}});
     }
 }
 
@@ -447,7 +479,7 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
             places.push_back(source.wordPlaces[static_cast<std::size_t>(i)]);
         }
         comparison.losses.push_back(
-            itemsLoss(source, lost, places, source.words.size(), "word", "words"));
+            itemsLoss(source, lost, places, source.words.size(), "word", "words", "words"));
     }
     compareFields(source, output, unmatched, comparison.losses);
     compareLabels(source, output, comparison.losses);
@@ -464,7 +496,8 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
                                  .arg(lost)
                                  .arg(source.*kind.count)
                                  .arg(QLatin1String(kind.plural));
-        comparison.losses.push_back({text, text});
+        comparison.losses.push_back(
+            {text, text, QLatin1String(kind.key), lost, source.*kind.count, {}});
     }
     const std::vector<ContentLoss> linked = LinkedContentLosses(source);
     comparison.losses.insert(comparison.losses.end(), linked.begin(), linked.end());
@@ -480,7 +513,12 @@ std::vector<ContentLoss> LinkedContentLosses(const ContentSummary& source) {
         if (count <= 0) continue;
         const QString brief = QStringLiteral("%1 %2").arg(count).arg(
             QLatin1String(count == 1 ? linked.singular : linked.plural));
-        losses.push_back({brief, LinkedNotFetchedText(brief, count)});
+        losses.push_back({brief,
+                          LinkedNotFetchedText(brief, count),
+                          QLatin1String(linked.key),
+                          count,
+                          count,
+                          {}});
     }
     return losses;
 }

@@ -35,7 +35,11 @@ ContentVerdict JudgeContent(const ContentSummary& source, const ContentSummary* 
         if (!readBackFailure.isEmpty())
             verdict.losses.push_back(
                 {QStringLiteral("its read-back check"),
-                 QStringLiteral("The output could not be read back: %1").arg(readBackFailure)});
+                 QStringLiteral("The output could not be read back: %1").arg(readBackFailure),
+                 QStringLiteral("read_back"),
+                 1,
+                 -1,
+                 {}});
     }
     if (!verdict.refuses() && policy.refuseLoss && !verdict.losses.empty())
         verdict.refusal = ContentVerdict::Refusal::kLost;

@@ -22,6 +22,11 @@ struct OfficeOutcome {
     // The office ended during the work (crashed, hung, or grew past its memory
     // limit): it may have left its lock and temporary files beside the target.
     bool officeEnded = false;
+    // Why it ended, for reports that scripts read.
+    enum class Ending { kNone, kTimeLimit, kQuiet, kMemoryLimit, kByItself };
+    Ending ending = Ending::kNone;
+    // A failure in the office's own words came after the source had loaded.
+    bool failedAfterLoading = false;
     // Ended as quiet by an office that had loaded other documents before: one
     // that keeps their memory shows less of a long layout's work (see
     // SampleOfficeWork), so the file deserves one more try on a fresh office.

@@ -123,8 +123,9 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
     auto content = std::make_shared<Content>();
     Work work = [source, target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
                  inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
-        content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
-                                                check.enabled, check.reshaping, &content->reshaped);
+        content->source =
+            session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
+                                  check.reshaping, &content->reshaped, &content->loaded);
         if (!check.enabled || !content->source) return;
         // Judged here, within the office's time limit: the front goes on meanwhile.
         CheckedOutput checked = CheckOutput(session, *content->source, source, target, check);
@@ -272,16 +273,20 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             // The connection dropped: only the process can say whether the office went.
             WaitExcludingUserInput([&] { return !process_->isRunning(); },
                                    QDeadlineTimer(OfficeLimits::kDropGrace));
-            if (!process_->isRunning()) return officeLost(officeEnded(failure.description()));
+            if (!process_->isRunning())
+                return officeLost(officeEnded(failure.description()),
+                                  OfficeOutcome::Ending::kByItself);
             outcome = outcomeOf(Failure(failure.number(), failure.description()));
         } catch (const Failure& failure) {
             // An office whose profile went cannot write what it needs: replaced
             // like a crashed one.
-            if (!process_->hasProfile()) return officeLost(failure);
+            if (!process_->hasProfile())
+                return officeLost(failure, OfficeOutcome::Ending::kByItself);
             outcome = outcomeOf(failure);
         } catch (...) {
             outcome = outcomeOf(Failure(FailureNumber::kAutomationError, describeError(error)));
         }
+        outcome.failedAfterLoading = content && content->loaded;
         startFollowUp();
         return outcome;
     }
@@ -289,19 +294,21 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         // The dropped connection reaches the call a moment later, with its message.
         call_->waitBlocking(QDeadlineTimer(OfficeLimits::kDropGrace));
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
-        return officeLost(officeEnded(error ? describeError(error) : QString()));
+        return officeLost(officeEnded(error ? describeError(error) : QString()),
+                          OfficeOutcome::Ending::kByItself);
     }
     if (!deadline_.hasExpired() && isQuietTooLong()) {
-        Outcome outcome =
-            officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()));
+        Outcome outcome = officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()),
+                                     OfficeOutcome::Ending::kQuiet);
         outcome.worthAFreshOffice = earlierDocuments_ > 0;
         return outcome;
     }
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
-        return officeLost(
-            Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)));
-    return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()));
+        return officeLost(Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)),
+                          OfficeOutcome::Ending::kMemoryLimit);
+    return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()),
+                      OfficeOutcome::Ending::kTimeLimit);
 }
 
 OfficeEngine::Outcome OfficeEngine::outcomeOf(std::optional<Failure> failure,
@@ -313,9 +320,11 @@ OfficeEngine::Outcome OfficeEngine::outcomeOf(std::optional<Failure> failure,
     return outcome;
 }
 
-OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure) {
+OfficeEngine::Outcome OfficeEngine::officeLost(Failure failure, OfficeOutcome::Ending ending) {
     kill();
-    return outcomeOf(std::move(failure), true);
+    Outcome outcome = outcomeOf(std::move(failure), true);
+    outcome.ending = ending;
+    return outcome;
 }
 
 Failure OfficeEngine::officeEnded(const QString& seen) const {

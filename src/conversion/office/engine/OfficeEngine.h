@@ -130,7 +130,7 @@ private:
     bool cancelFollowUp();
     // The outcome of the work just ended, by the office that did it.
     Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
-    Outcome officeLost(Failure failure);
+    Outcome officeLost(Failure failure, OfficeOutcome::Ending ending);
     bool pastMemoryLimit() const;
     WorkSample sample() const;
     // A piece of work begins: its quiet time counts from now.
@@ -151,6 +151,7 @@ private:
         std::optional<ContentSummary> source;
         std::optional<ContentSummary> output;
         QString readBackFailure;
+        bool loaded = false;
         std::optional<ContentVerdict> verdict;
         ReshapeCounts reshaped;
     };

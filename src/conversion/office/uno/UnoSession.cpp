@@ -11,6 +11,9 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/DocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -19,6 +22,7 @@
 #include <com/sun/star/frame/theGlobalEventBroadcaster.hpp>
 #include <com/sun/star/task/XJob.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/ref.hxx>
 #include <thread>
@@ -45,6 +49,30 @@ namespace {
 const char* const kOfficeContextName = "StarOffice.ComponentContext";
 
 std::atomic<std::uint64_t> sessionCounter{0};
+
+// A template loads as a new document stamped with the time it was loaded, and
+// a modified document is stamped with the time it is stored: the stored copy
+// takes the source's own creation, save and print stamps and is stored as
+// unmodified, so that one source always gives the same bytes. Stamps the
+// source lacks are left out.
+void keepSourceStamps(const Reference<css::uno::XComponentContext>& context,
+                      const Reference<css::lang::XComponent>& document, const QString& sourceUrl) {
+    const Reference<css::document::XDocumentPropertiesSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return;
+    const Reference<css::document::XDocumentProperties> copy = supplier->getDocumentProperties();
+    const Reference<css::document::XDocumentProperties> own =
+        css::document::DocumentProperties::create(context);
+    try {
+        own->loadFromMedium(toOUString(sourceUrl), {});
+    } catch (const css::uno::Exception&) {
+        // Properties it cannot read leave every stamp empty.
+    }
+    copy->setCreationDate(own->getCreationDate());
+    copy->setModificationDate(own->getModificationDate());
+    copy->setPrintDate(own->getPrintDate());
+    const Reference<css::util::XModifiable> modifiable(document, UNO_QUERY);
+    if (modifiable.is()) modifiable->setModified(false);
+}
 
 // Leaked on purpose: releasing it while the process ends would call into
 // libraries that may already be gone.
@@ -261,11 +289,12 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                                                         const QString& targetUrl,
                                                         const QString& outputFilter, bool summarize,
                                                         const Reshaping& reshaping,
-                                                        ReshapeCounts* reshaped) {
+                                                        ReshapeCounts* reshaped, bool* loaded) {
     return guarded([&] {
         return withHiddenDocument(
             *d_, sourceUrl, inputFilter,
             [&](const Reference<css::lang::XComponent>& document) -> std::optional<ContentSummary> {
+                if (loaded) *loaded = true;
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarizeSource(document);
@@ -273,6 +302,7 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 if (reshaping.any()) counts = d_->reshape(document, reshaping);
                 if (summary) summary->openedFrames = counts.openedFrames;
                 if (reshaped) *reshaped = counts;
+                keepSourceStamps(d_->context, document, sourceUrl);
                 storeDocumentCopy(document, targetUrl, outputFilter, *d_->handler);
                 return summary;
             });

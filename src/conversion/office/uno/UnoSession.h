@@ -42,13 +42,12 @@ public:
     // at targetUrl with the output filter and closes it. With `summarize`, returns
     // the source's content summary, taken while it is open. The loaded copy is
     // then reshaped as `reshaping` asks (the output format's), and what was
-    // reshaped is put in `reshaped`.
-    std::optional<ContentSummary> convertHidden(const QString& sourceUrl,
-                                                const QString& inputFilter,
-                                                const QString& targetUrl,
-                                                const QString& outputFilter, bool summarize = false,
-                                                const Reshaping& reshaping = {},
-                                                ReshapeCounts* reshaped = nullptr);
+    // reshaped is put in `reshaped`. `loaded` is set once the source has loaded,
+    // so that a failure tells whether it was the load's.
+    std::optional<ContentSummary> convertHidden(
+        const QString& sourceUrl, const QString& inputFilter, const QString& targetUrl,
+        const QString& outputFilter, bool summarize = false, const Reshaping& reshaping = {},
+        ReshapeCounts* reshaped = nullptr, bool* loaded = nullptr);
     // Loads url like a source (hidden, read-only, safely) with the filter and no
     // view, and returns its content summary: of an output (every page style's
     // headers counted), or of a source.
