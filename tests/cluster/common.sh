@@ -49,7 +49,8 @@ PY
 }
 
 # check_journals SHARED SHARDS COUNT: each shard's journal ends with its counts,
-# every source was converted exactly once, and no temporary is left.
+# every source was converted exactly once (a cancelled run's files not
+# converted aside), and no temporary is left.
 check_journals() {
     python3 - "$1" "$2" "$3" <<'PY' || fail "the journals or outputs are wrong (above)"
 import json, os, sys
@@ -74,7 +75,9 @@ for shard in range(shards):
     for line in lines:
         if line.get("status") == "converted":
             converted.setdefault(relative(line["source"]), []).append(shard)
-        elif "source" in line and line.get("status") != "skipped":
+        # A task cancelled and requeued names what it left before it ended;
+        # the requeued run converts those.
+        elif "source" in line and line.get("status") not in ("skipped", "not_converted"):
             problems.append(f"{path}: {line}")
 sources = [os.path.relpath(os.path.join(d, f), shared)
            for d, _, files in os.walk(os.path.join(shared, "sources")) for f in files]
