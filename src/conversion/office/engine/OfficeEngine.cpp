@@ -132,6 +132,9 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
         content->output = std::move(checked.output);
         content->readBackFailure = std::move(checked.readBackFailure);
         content->verdict = std::move(checked.verdict);
+        // Drawn only for an output that was written; within the same limits.
+        if (!check.pagesFolder.isEmpty())
+            content->pages = RenderPages(session, source, inputFilter, target, check);
     };
     if (state_ == State::kBusy)
         return follow(std::move(work), true, ExtractFileName(source), content);
@@ -262,6 +265,7 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
                 outcome.readBackFailure = content->readBackFailure;
                 outcome.contentVerdict = std::move(content->verdict);
                 outcome.reshaped = std::move(content->reshaped);
+                outcome.renderedPages = std::move(content->pages);
             }
             startFollowUp();
             return outcome;

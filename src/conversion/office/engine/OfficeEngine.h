@@ -154,6 +154,7 @@ private:
         bool loaded = false;
         std::optional<ContentVerdict> verdict;
         ReshapeCounts reshaped;
+        RenderedPages pages;
     };
 
     State state_ = State::kIdle;

@@ -1,8 +1,11 @@
 #include "OutputCheck.h"
 
+#include <atomic>
+
 #include "conversion/content/WrittenContent.h"
 #include "conversion/office/OfficeSourceUrl.h"
 #include "conversion/office/uno/UnoSession.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 
@@ -24,6 +27,26 @@ CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QSt
     checked.verdict = JudgeContent(source, checked.output ? &*checked.output : nullptr,
                                    checked.readBackFailure, check.policy);
     return checked;
+}
+
+RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,
+                          const QString& target, const ContentCheck& check) {
+    // Offices of one pool draw side by side into one folder.
+    static std::atomic<int> drawn{0};
+    const QString stem = check.pagesFolder + QStringLiteral("/%1").arg(++drawn);
+    RenderedPages rendered;
+    try {
+        session.exportPdf(OfficeSourceUrl(source), inputFilter, FileUrl(stem + ".source.pdf"));
+        rendered.sourcePdf = stem + ".source.pdf";
+        session.exportPdf(OfficeSourceUrl(target), check.importFilter,
+                          FileUrl(stem + ".output.pdf"));
+        rendered.outputPdf = stem + ".output.pdf";
+    } catch (const BridgeFailure&) {
+        throw;
+    } catch (const Failure& failure) {
+        rendered.failure = failure.description();
+    }
+    return rendered;
 }
 
 }  // namespace larkspan

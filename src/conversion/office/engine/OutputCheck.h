@@ -27,4 +27,11 @@ struct CheckedOutput {
 CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QString& sourcePath,
                           const QString& target, const ContentCheck& check);
 
+// Draws the source (loaded as for its conversion, with `inputFilter`) and the
+// output at `target` as PDF files in check.pagesFolder, in the office that
+// converted it. A failure of the office's is the answer's, and fails only the
+// comparison; one that may mean the office went (BridgeFailure) is thrown.
+RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,
+                          const QString& target, const ContentCheck& check);
+
 }  // namespace larkspan
