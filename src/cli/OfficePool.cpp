@@ -20,6 +20,7 @@
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
 #include "conversion/office/engine/ConversionOffice.h"
+#include "conversion/pages/PageComparison.h"
 #include "platform/EventLoop.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -102,13 +103,18 @@ double secondsSince(const QElapsedTimer& clock) {
 class Batch {
 public:
     Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
-          StageTimes& times, bool readBack, bool failOnLoss, bool reshape, ExistingOutputs existing)
+          StageTimes& times, bool readBack, bool failOnLoss, bool reshape, ExistingOutputs existing,
+          const QString& pagesFolder)
         : records_(records),
           hooks_(hooks),
           format_(format),
           times_(times),
-          check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss},
-                 reshape ? format.reshaping : Reshaping()},
+          check_{readBack,
+                 format.check,
+                 format.importFilter,
+                 ContentPolicy{failOnLoss},
+                 reshape ? format.reshaping : Reshaping(),
+                 pagesFolder},
           placement_(records, existing) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
@@ -364,6 +370,14 @@ private:
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {
+        // The drawings go whatever becomes of the file.
+        const struct Drawings {
+            const RenderedPages& pages;
+            ~Drawings() {
+                if (!pages.sourcePdf.isEmpty()) RemoveFile(pages.sourcePdf);
+                if (!pages.outputPdf.isEmpty()) RemoveFile(pages.outputPdf);
+            }
+        } drawings{outcome.renderedPages};
         if (sourceChanged(work)) return;
         if (outcome.failure) {
             const FileRecord& record = records_[work.record];
@@ -388,7 +402,20 @@ private:
             return fail(work, failure.description(), placementCode(failure, record, code));
         }
         times_.add(StageTimes::kCheckAndRename, committing);
+        comparePages(record, outcome.renderedPages);
         ended(work);
+    }
+
+    // A comparison that cannot be made is noted in the record; the file stands.
+    static void comparePages(FileRecord& record, const RenderedPages& drawn) {
+        const QString failure = QStringLiteral("failure");
+        if (!drawn.failure.isEmpty()) record.pages = QJsonObject{{failure, drawn.failure}};
+        if (!drawn.isRendered()) return;
+        try {
+            record.pages = ComparePdfPages(drawn.sourcePdf, drawn.outputPdf).toJson();
+        } catch (const Failure& problem) {
+            record.pages = QJsonObject{{failure, problem.description()}};
+        }
     }
 
     // A source saved or replaced while it was converted is converted once more;
@@ -485,7 +512,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     StageTimes times;
     QElapsedTimer wall;
     wall.start();
-    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, reshape_, existing_);
+    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, reshape_, existing_,
+                pagesFolder_);
     QElapsedTimer checks;
     checks.start();
     batch.checkQueue();

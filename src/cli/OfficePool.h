@@ -54,6 +54,9 @@ public:
     // What becomes of an output that appeared during the batch where none was
     // planned over: skipped, failed, or put under the next free name.
     void setExisting(ExistingOutputs existing) { existing_ = existing; }
+    // Where the offices draw each converted file and its source as PDF files,
+    // whose pages are then compared into the file's record; empty: none.
+    void setPagesFolder(const QString& folder) { pagesFolder_ = folder; }
     // Where the offices come from; MakeOfficeEngine by default.
     void setOfficeFactory(OfficeFactory factory) { factory_ = std::move(factory); }
 
@@ -72,6 +75,7 @@ private:
     bool failOnLoss_ = false;
     bool reshape_ = true;
     ExistingOutputs existing_ = ExistingOutputs::kOverwrite;
+    QString pagesFolder_;
     OfficeFactory factory_;
 };
 

@@ -182,6 +182,13 @@ const QString kUsage = QStringLiteral(
     "                         than %8 columns is split into tables one after the\n"
     "                         other. Each is named in the report and marks the\n"
     "                         file's line. none: store the document as loaded\n"
+    "      --compare-pages DIR\n"
+    "                         once an output is in place, the office draws it and\n"
+    "                         its source (as loaded) as PDF files, and their pages\n"
+    "                         are compared: page counts, a similarity a page, and\n"
+    "                         the share of each source page's words found on the\n"
+    "                         same page and anywhere; the figures go into the\n"
+    "                         report and DIR/pages.json, most changed first\n"
     "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a\n"
     "                         stable hash of each path as named: N runs with the\n"
     "                         same arguments convert the batch once between them\n"
@@ -224,10 +231,13 @@ struct Definitions {
     QCommandLineOption verify{QStringLiteral("verify"), QString(), QStringLiteral("MODE")};
     QCommandLineOption onLoss{QStringLiteral("on-loss"), QString(), QStringLiteral("MODE")};
     QCommandLineOption reshape{QStringLiteral("reshape"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption comparePages{QStringLiteral("compare-pages"), QString(),
+                                    QStringLiteral("DIR")};
 
     QList<QCommandLineOption> all() const {
-        return {help,        version, out, ext,   filesFrom, existing, jobs,   timeout, quietLimit,
-                memoryLimit, report,  to,  shard, journal,   verify,   onLoss, reshape};
+        return {help,  version, out,        ext,         filesFrom, existing,
+                jobs,  timeout, quietLimit, memoryLimit, report,    to,
+                shard, journal, verify,     onLoss,      reshape,   comparePages};
     }
 };
 
@@ -246,6 +256,9 @@ void readPlaces(const QCommandLineParser& parser, const Definitions& d, Options&
         throw UsageError(QStringLiteral("--report needs a file"));
     if (parser.isSet(d.journal) && parser.value(d.journal).isEmpty())
         throw UsageError(QStringLiteral("--journal needs a file"));
+    if (parser.isSet(d.comparePages) && parser.value(d.comparePages).isEmpty())
+        throw UsageError(QStringLiteral("--compare-pages needs a folder"));
+    options.comparePages = parser.value(d.comparePages);
     options.reportFile = parser.value(d.report);
     options.journalFile = parser.value(d.journal);
 }

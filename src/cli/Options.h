@@ -49,6 +49,9 @@ struct Options {
     // A Word 97 file's copy is reshaped so that it holds what the format would
     // lose (--reshape).
     bool reshape = true;
+    // Where each converted file's pages are compared with its source's
+    // (--compare-pages); empty: they are not.
+    QString comparePages;
     bool help = false;
     bool version = false;
 };

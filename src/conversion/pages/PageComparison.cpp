@@ -7,7 +7,9 @@
 #include <poppler-page.h>
 
 #include <QHash>
+#include <QJsonArray>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -154,6 +156,31 @@ int PageComparison::changedPages() const {
     return int(std::count_if(pages.begin(), pages.end(), [](const PageFigures& page) {
         return page.similarity < PageBounds::kChangedBelow;
     }));
+}
+
+// Three decimals: more would claim a precision the drawing does not have.
+static double Rounded(double value) {
+    return std::round(value * 1000) / 1000;
+}
+
+QJsonObject PageComparison::toJson() const {
+    QJsonArray changed, each;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const PageFigures& page = pages[i];
+        if (page.similarity < PageBounds::kChangedBelow) changed.append(int(i) + 1);
+        each.append(QJsonObject{{QStringLiteral("similarity"), Rounded(page.similarity)},
+                                {QStringLiteral("words"), page.sourceWords},
+                                {QStringLiteral("words_on_page"), Rounded(page.wordsOnPage)},
+                                {QStringLiteral("words_anywhere"), Rounded(page.wordsAnywhere)}});
+    }
+    return QJsonObject{{QStringLiteral("source"), sourcePages},
+                       {QStringLiteral("output"), outputPages},
+                       {QStringLiteral("similarity"), Rounded(similarity())},
+                       {QStringLiteral("words_on_page"), Rounded(wordsOnPage())},
+                       {QStringLiteral("words_anywhere"), Rounded(wordsAnywhere())},
+                       {QStringLiteral("changed_pages"), changed},
+                       {QStringLiteral("cut_short"), cutShort},
+                       {QStringLiteral("pages"), each}};
 }
 
 }  // namespace larkspan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct PageComparison {
     double wordsAnywhere() const;
     // Pages that score below PageBounds::kChangedBelow.
     int changedPages() const;
+
+    // "source", "output" (page counts), "similarity", "words_on_page",
+    // "words_anywhere", "changed_pages" (their numbers, from 1), "cut_short",
+    // and each page's figures.
+    QJsonObject toJson() const;
 };
 
 // Draws the two PDF files page by page, one page of each at a time, and

@@ -126,12 +126,13 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
         content->source =
             session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
                                   check.reshaping, &content->reshaped, &content->loaded);
-        if (!check.enabled || !content->source) return;
-        // Judged here, within the office's time limit: the front goes on meanwhile.
-        CheckedOutput checked = CheckOutput(session, *content->source, source, target, check);
-        content->output = std::move(checked.output);
-        content->readBackFailure = std::move(checked.readBackFailure);
-        content->verdict = std::move(checked.verdict);
+        if (check.enabled && content->source) {
+            // Judged here, within the office's time limit: the front goes on meanwhile.
+            CheckedOutput checked = CheckOutput(session, *content->source, source, target, check);
+            content->output = std::move(checked.output);
+            content->readBackFailure = std::move(checked.readBackFailure);
+            content->verdict = std::move(checked.verdict);
+        }
         // Drawn only for an output that was written; within the same limits.
         if (!check.pagesFolder.isEmpty())
             content->pages = RenderPages(session, source, inputFilter, target, check);
