@@ -29,18 +29,25 @@ CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QSt
     return checked;
 }
 
-RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,
-                          const QString& target, const ContentCheck& check) {
-    // Offices of one pool draw side by side into one folder.
+QString NextDrawingStem(const QString& folder) {
     static std::atomic<int> drawn{0};
-    const QString stem = check.pagesFolder + QStringLiteral("/%1").arg(++drawn);
+    return folder + QStringLiteral("/%1").arg(++drawn);
+}
+
+RenderedPages DrawingsOf(const QString& stem) {
+    return RenderedPages{
+        stem + QStringLiteral(".source.pdf"), stem + QStringLiteral(".output.pdf"), {}};
+}
+
+RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,
+                          const QString& target, const QString& importFilter, const QString& stem) {
+    const RenderedPages planned = DrawingsOf(stem);
     RenderedPages rendered;
     try {
-        session.exportPdf(OfficeSourceUrl(source), inputFilter, FileUrl(stem + ".source.pdf"));
-        rendered.sourcePdf = stem + ".source.pdf";
-        session.exportPdf(OfficeSourceUrl(target), check.importFilter,
-                          FileUrl(stem + ".output.pdf"));
-        rendered.outputPdf = stem + ".output.pdf";
+        session.exportPdf(OfficeSourceUrl(source), inputFilter, FileUrl(planned.sourcePdf));
+        rendered.sourcePdf = planned.sourcePdf;
+        session.exportPdf(OfficeSourceUrl(target), importFilter, FileUrl(planned.outputPdf));
+        rendered.outputPdf = planned.outputPdf;
     } catch (const BridgeFailure&) {
         throw;
     } catch (const Failure& failure) {
