@@ -131,6 +131,7 @@ void convertBatch(const Options& options, FileRecords& records,
         pool.setReshape(options.reshape);
         pool.setExisting(options.existing);
         pool.setPagesFolder(options.comparePages);
+        pool.setPageLimit(options.pageLimit);
         pool.run(records,
                  {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); },
                   [&](const QString& source, double seconds) {

@@ -104,7 +104,7 @@ class Batch {
 public:
     Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
           StageTimes& times, bool readBack, bool failOnLoss, bool reshape, ExistingOutputs existing,
-          const QString& pagesFolder)
+          const QString& pagesFolder, int pageLimit)
         : records_(records),
           hooks_(hooks),
           format_(format),
@@ -115,7 +115,8 @@ public:
                  ContentPolicy{failOnLoss},
                  reshape ? format.reshaping : Reshaping(),
                  pagesFolder},
-          placement_(records, existing) {
+          placement_(records, existing),
+          pageLimit_(pageLimit) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -407,12 +408,14 @@ private:
     }
 
     // A comparison that cannot be made is noted in the record; the file stands.
-    static void comparePages(FileRecord& record, const RenderedPages& drawn) {
+    void comparePages(FileRecord& record, const RenderedPages& drawn) const {
         const QString failure = QStringLiteral("failure");
         if (!drawn.failure.isEmpty()) record.pages = QJsonObject{{failure, drawn.failure}};
         if (!drawn.isRendered()) return;
         try {
-            record.pages = ComparePdfPages(drawn.sourcePdf, drawn.outputPdf).toJson();
+            record.pages = ComparePdfPages(drawn.sourcePdf, drawn.outputPdf,
+                                           PageBounds{PageBounds::kResolution, pageLimit_})
+                               .toJson();
         } catch (const Failure& problem) {
             record.pages = QJsonObject{{failure, problem.description()}};
         }
@@ -490,6 +493,7 @@ private:
     StageTimes& times_;
     const ContentCheck check_;
     OutputPlacement placement_;
+    const int pageLimit_;
     // Each output folder as the batch found it at its start.
     std::map<QString, std::optional<FolderIdentity>> folders_;
     // The records converted once more because their source changed meanwhile.
@@ -513,7 +517,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     QElapsedTimer wall;
     wall.start();
     Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, reshape_, existing_,
-                pagesFolder_);
+                pagesFolder_, pageLimit_);
     QElapsedTimer checks;
     checks.start();
     batch.checkQueue();

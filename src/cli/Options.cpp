@@ -30,12 +30,17 @@ QStringList parseExtensions(const QString& list) {
     return extensions;
 }
 
-int parseJobs(const QString& text) {
+int parseCount(const QString& option, const QString& text) {
     bool ok = false;
-    const int jobs = text.toInt(&ok);
-    if (!ok || jobs < 1)
-        throw UsageError(QStringLiteral("--jobs: \"%1\" is no whole number above 0").arg(text));
-    return jobs;
+    const int count = text.toInt(&ok);
+    if (!ok || count < 1)
+        throw UsageError(
+            QStringLiteral("--%1: \"%2\" is no whole number above 0").arg(option, text));
+    return count;
+}
+
+int parseJobs(const QString& text) {
+    return parseCount(QStringLiteral("jobs"), text);
 }
 
 qint64 longestTimeout() {
@@ -189,6 +194,8 @@ const QString kUsage = QStringLiteral(
     "                         the share of each source page's words found on the\n"
     "                         same page and anywhere; the figures go into the\n"
     "                         report and DIR/pages.json, most changed first\n"
+    "      --page-limit PAGES with --compare-pages, compare a longer document on\n"
+    "                         its first PAGES pages and say so (default: %10)\n"
     "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a\n"
     "                         stable hash of each path as named: N runs with the\n"
     "                         same arguments convert the batch once between them\n"
@@ -233,11 +240,12 @@ struct Definitions {
     QCommandLineOption reshape{QStringLiteral("reshape"), QString(), QStringLiteral("MODE")};
     QCommandLineOption comparePages{QStringLiteral("compare-pages"), QString(),
                                     QStringLiteral("DIR")};
+    QCommandLineOption pageLimit{QStringLiteral("page-limit"), QString(), QStringLiteral("PAGES")};
 
     QList<QCommandLineOption> all() const {
-        return {help,  version, out,        ext,         filesFrom, existing,
-                jobs,  timeout, quietLimit, memoryLimit, report,    to,
-                shard, journal, verify,     onLoss,      reshape,   comparePages};
+        return {help,    version,    out,         ext,          filesFrom, existing, jobs,
+                timeout, quietLimit, memoryLimit, report,       to,        shard,    journal,
+                verify,  onLoss,     reshape,     comparePages, pageLimit};
     }
 };
 
@@ -290,6 +298,8 @@ void readContentChoices(const QCommandLineParser& parser, const Definitions& d, 
     if (parser.isSet(d.verify)) options.readBack = parseVerify(parser.value(d.verify));
     if (parser.isSet(d.onLoss)) options.failOnLoss = parseOnLoss(parser.value(d.onLoss));
     if (parser.isSet(d.reshape)) options.reshape = parseReshape(parser.value(d.reshape));
+    if (parser.isSet(d.pageLimit))
+        options.pageLimit = parseCount(QStringLiteral("page-limit"), parser.value(d.pageLimit));
 }
 
 // The option as it was written, dashes and all: Qt's parser names it bare.
@@ -340,7 +350,8 @@ QString UsageText() {
         QString::number(OfficeLimits::kSmallestMemoryLimitBytes >> 20),
         QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20),
         QString::number(std::chrono::duration<double>(OfficeLimits::kQuietLimit).count()),
-        QString::number(kWordTableColumns), QString::number(longestTimeoutHours()));
+        QString::number(kWordTableColumns), QString::number(longestTimeoutHours()),
+        QString::number(PageBounds::kDefaultMostPages));
 }
 
 }  // namespace larkspan::cli

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "conversion/OutputFormat.h"
+#include "conversion/pages/PageComparison.h"
 
 namespace larkspan::cli {
 
@@ -52,6 +53,8 @@ struct Options {
     // Where each converted file's pages are compared with its source's
     // (--compare-pages); empty: they are not.
     QString comparePages;
+    // Pages compared of each document at most (--page-limit).
+    int pageLimit = PageBounds::kDefaultMostPages;
     bool help = false;
     bool version = false;
 };
