@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <cstring>
 #include <limits>
 
 #include "BatchPlan.h"
@@ -9,6 +10,7 @@
 #include "JsonReport.h"
 #include "OfficePool.h"
 #include "Options.h"
+#include "PagesReport.h"
 #include "ProgressReporter.h"
 #include "ResultJournal.h"
 #include "SourceCollector.h"
@@ -128,6 +130,8 @@ void convertBatch(const Options& options, FileRecords& records,
         pool.setFailOnLoss(options.failOnLoss);
         pool.setReshape(options.reshape);
         pool.setExisting(options.existing);
+        pool.setPagesFolder(options.comparePages);
+        pool.setPageLimit(options.pageLimit);
         pool.run(records,
                  {fileEnded, [&] { return stop.stopRequested(); }, [&] { progress.tick(); },
                   [&](const QString& source, double seconds) {
@@ -170,6 +174,13 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
         return kExitConverted;
     }
 
+    if (const QString& folder = request.options.comparePages; !folder.isEmpty()) {
+        if (const int error = MakeFolders(folder); error != 0) {
+            write(err, QStringLiteral("larkspan-convert: %1 cannot be made: %2\n")
+                           .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+            return kExitSomeFailed;
+        }
+    }
     StopSignals stop;
     const QDateTime started = QDateTime::currentDateTime();
     QElapsedTimer clock;
@@ -190,6 +201,16 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     journal.finish(records, interrupted, seconds);
     progress.finish(records, interrupted);
     int status = exitStatus(records, stop.signalNumber());
+    if (const QString& folder = request.options.comparePages; !folder.isEmpty()) {
+        const QString report = folder + QStringLiteral("/pages.json");
+        if (const QString problem = ReplaceFile(report, PagesReport(records)); !problem.isEmpty()) {
+            write(err, QStringLiteral("larkspan-convert: %1 cannot be written: %2\n")
+                           .arg(report, problem));
+            if (status == kExitConverted) status = kExitSomeFailed;
+        } else {
+            write(out, PagesSummary(records, folder) + u'\n');
+        }
+    }
     if (!request.options.reportFile.isEmpty()) {
         try {
             WriteJsonReport(

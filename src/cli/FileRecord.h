@@ -43,6 +43,9 @@ struct FileRecord {
     ReshapeCounts reshapeCounts;
     // The source's and the output's counts ("source", "output"); empty when not checked.
     QJsonObject content;
+    // Its pages compared with the source's (--compare-pages), or why they
+    // could not be ("failure"); empty when not compared.
+    QJsonObject pages;
 };
 
 using FileRecords = std::vector<FileRecord>;

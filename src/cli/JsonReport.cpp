@@ -137,7 +137,7 @@ QJsonObject RecordObject(const FileRecord& record) {
         record.status == FileStatus::kConverted || record.status == FileStatus::kSkipped;
     QJsonArray lost;
     for (const ContentLoss& loss : record.losses) lost.append(lossObject(loss));
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("source"), record.source},
         {QStringLiteral("output"), textOrNull(hasOutput ? record.output : QString())},
         {QStringLiteral("status"), statusKey(record.status)},
@@ -150,6 +150,9 @@ QJsonObject RecordObject(const FileRecord& record) {
         {QStringLiteral("content"),
          record.content.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(record.content)},
     };
+    // Only a batch that compares pages says so: other records keep their shape.
+    if (!record.pages.isEmpty()) object.insert(QStringLiteral("pages"), record.pages);
+    return object;
 }
 
 QJsonObject CountsObject(const FileRecords& records, bool interrupted, double seconds) {

@@ -20,6 +20,7 @@
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
 #include "conversion/office/engine/ConversionOffice.h"
+#include "conversion/pages/PageComparison.h"
 #include "platform/EventLoop.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -102,14 +103,20 @@ double secondsSince(const QElapsedTimer& clock) {
 class Batch {
 public:
     Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
-          StageTimes& times, bool readBack, bool failOnLoss, bool reshape, ExistingOutputs existing)
+          StageTimes& times, bool readBack, bool failOnLoss, bool reshape, ExistingOutputs existing,
+          const QString& pagesFolder, int pageLimit)
         : records_(records),
           hooks_(hooks),
           format_(format),
           times_(times),
-          check_{readBack, format.check, format.importFilter, ContentPolicy{failOnLoss},
-                 reshape ? format.reshaping : Reshaping()},
-          placement_(records, existing) {
+          check_{readBack,
+                 format.check,
+                 format.importFilter,
+                 ContentPolicy{failOnLoss},
+                 reshape ? format.reshaping : Reshaping(),
+                 pagesFolder},
+          placement_(records, existing),
+          pageLimit_(pageLimit) {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -364,6 +371,14 @@ private:
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {
+        // The drawings go whatever becomes of the file.
+        const struct Drawings {
+            const RenderedPages& pages;
+            ~Drawings() {
+                if (!pages.sourcePdf.isEmpty()) RemoveFile(pages.sourcePdf);
+                if (!pages.outputPdf.isEmpty()) RemoveFile(pages.outputPdf);
+            }
+        } drawings{outcome.renderedPages};
         if (sourceChanged(work)) return;
         if (outcome.failure) {
             const FileRecord& record = records_[work.record];
@@ -388,7 +403,22 @@ private:
             return fail(work, failure.description(), placementCode(failure, record, code));
         }
         times_.add(StageTimes::kCheckAndRename, committing);
+        comparePages(record, outcome.renderedPages);
         ended(work);
+    }
+
+    // A comparison that cannot be made is noted in the record; the file stands.
+    void comparePages(FileRecord& record, const RenderedPages& drawn) const {
+        const QString failure = QStringLiteral("failure");
+        if (!drawn.failure.isEmpty()) record.pages = QJsonObject{{failure, drawn.failure}};
+        if (!drawn.isRendered()) return;
+        try {
+            record.pages = ComparePdfPages(drawn.sourcePdf, drawn.outputPdf,
+                                           PageBounds{PageBounds::kResolution, pageLimit_})
+                               .toJson();
+        } catch (const Failure& problem) {
+            record.pages = QJsonObject{{failure, problem.description()}};
+        }
     }
 
     // A source saved or replaced while it was converted is converted once more;
@@ -463,6 +493,7 @@ private:
     StageTimes& times_;
     const ContentCheck check_;
     OutputPlacement placement_;
+    const int pageLimit_;
     // Each output folder as the batch found it at its start.
     std::map<QString, std::optional<FolderIdentity>> folders_;
     // The records converted once more because their source changed meanwhile.
@@ -485,7 +516,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     StageTimes times;
     QElapsedTimer wall;
     wall.start();
-    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, reshape_, existing_);
+    Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, reshape_, existing_,
+                pagesFolder_, pageLimit_);
     QElapsedTimer checks;
     checks.start();
     batch.checkQueue();

@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "conversion/OutputFormat.h"
 #include "conversion/office/OfficeLimits.h"
+#include "conversion/pages/PageComparison.h"
 
 namespace larkspan {
 class ConversionOffice;
@@ -54,6 +55,11 @@ public:
     // What becomes of an output that appeared during the batch where none was
     // planned over: skipped, failed, or put under the next free name.
     void setExisting(ExistingOutputs existing) { existing_ = existing; }
+    // Where the offices draw each converted file and its source as PDF files,
+    // whose pages are then compared into the file's record; empty: none.
+    void setPagesFolder(const QString& folder) { pagesFolder_ = folder; }
+    // Pages compared of each document at most.
+    void setPageLimit(int pages) { pageLimit_ = pages; }
     // Where the offices come from; MakeOfficeEngine by default.
     void setOfficeFactory(OfficeFactory factory) { factory_ = std::move(factory); }
 
@@ -72,6 +78,8 @@ private:
     bool failOnLoss_ = false;
     bool reshape_ = true;
     ExistingOutputs existing_ = ExistingOutputs::kOverwrite;
+    QString pagesFolder_;
+    int pageLimit_ = PageBounds::kDefaultMostPages;
     OfficeFactory factory_;
 };
 

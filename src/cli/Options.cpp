@@ -30,12 +30,17 @@ QStringList parseExtensions(const QString& list) {
     return extensions;
 }
 
-int parseJobs(const QString& text) {
+int parseCount(const QString& option, const QString& text) {
     bool ok = false;
-    const int jobs = text.toInt(&ok);
-    if (!ok || jobs < 1)
-        throw UsageError(QStringLiteral("--jobs: \"%1\" is no whole number above 0").arg(text));
-    return jobs;
+    const int count = text.toInt(&ok);
+    if (!ok || count < 1)
+        throw UsageError(
+            QStringLiteral("--%1: \"%2\" is no whole number above 0").arg(option, text));
+    return count;
+}
+
+int parseJobs(const QString& text) {
+    return parseCount(QStringLiteral("jobs"), text);
 }
 
 qint64 longestTimeout() {
@@ -182,6 +187,15 @@ const QString kUsage = QStringLiteral(
     "                         than %8 columns is split into tables one after the\n"
     "                         other. Each is named in the report and marks the\n"
     "                         file's line. none: store the document as loaded\n"
+    "      --compare-pages DIR\n"
+    "                         once an output is in place, the office draws it and\n"
+    "                         its source (as loaded) as PDF files, and their pages\n"
+    "                         are compared: page counts, a similarity a page, and\n"
+    "                         the share of each source page's words found on the\n"
+    "                         same page and anywhere; the figures go into the\n"
+    "                         report and DIR/pages.json, most changed first\n"
+    "      --page-limit PAGES with --compare-pages, compare a longer document on\n"
+    "                         its first PAGES pages and say so (default: %10)\n"
     "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a\n"
     "                         stable hash of each path as named: N runs with the\n"
     "                         same arguments convert the batch once between them\n"
@@ -224,10 +238,14 @@ struct Definitions {
     QCommandLineOption verify{QStringLiteral("verify"), QString(), QStringLiteral("MODE")};
     QCommandLineOption onLoss{QStringLiteral("on-loss"), QString(), QStringLiteral("MODE")};
     QCommandLineOption reshape{QStringLiteral("reshape"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption comparePages{QStringLiteral("compare-pages"), QString(),
+                                    QStringLiteral("DIR")};
+    QCommandLineOption pageLimit{QStringLiteral("page-limit"), QString(), QStringLiteral("PAGES")};
 
     QList<QCommandLineOption> all() const {
-        return {help,        version, out, ext,   filesFrom, existing, jobs,   timeout, quietLimit,
-                memoryLimit, report,  to,  shard, journal,   verify,   onLoss, reshape};
+        return {help,    version,    out,         ext,          filesFrom, existing, jobs,
+                timeout, quietLimit, memoryLimit, report,       to,        shard,    journal,
+                verify,  onLoss,     reshape,     comparePages, pageLimit};
     }
 };
 
@@ -246,6 +264,9 @@ void readPlaces(const QCommandLineParser& parser, const Definitions& d, Options&
         throw UsageError(QStringLiteral("--report needs a file"));
     if (parser.isSet(d.journal) && parser.value(d.journal).isEmpty())
         throw UsageError(QStringLiteral("--journal needs a file"));
+    if (parser.isSet(d.comparePages) && parser.value(d.comparePages).isEmpty())
+        throw UsageError(QStringLiteral("--compare-pages needs a folder"));
+    options.comparePages = parser.value(d.comparePages);
     options.reportFile = parser.value(d.report);
     options.journalFile = parser.value(d.journal);
 }
@@ -277,6 +298,8 @@ void readContentChoices(const QCommandLineParser& parser, const Definitions& d, 
     if (parser.isSet(d.verify)) options.readBack = parseVerify(parser.value(d.verify));
     if (parser.isSet(d.onLoss)) options.failOnLoss = parseOnLoss(parser.value(d.onLoss));
     if (parser.isSet(d.reshape)) options.reshape = parseReshape(parser.value(d.reshape));
+    if (parser.isSet(d.pageLimit))
+        options.pageLimit = parseCount(QStringLiteral("page-limit"), parser.value(d.pageLimit));
 }
 
 // The option as it was written, dashes and all: Qt's parser names it bare.
@@ -327,7 +350,8 @@ QString UsageText() {
         QString::number(OfficeLimits::kSmallestMemoryLimitBytes >> 20),
         QString::number(OfficeLimits::kLargestMemoryLimitBytes >> 20),
         QString::number(std::chrono::duration<double>(OfficeLimits::kQuietLimit).count()),
-        QString::number(kWordTableColumns), QString::number(longestTimeoutHours()));
+        QString::number(kWordTableColumns), QString::number(longestTimeoutHours()),
+        QString::number(PageBounds::kDefaultMostPages));
 }
 
 }  // namespace larkspan::cli

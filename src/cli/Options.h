@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "conversion/OutputFormat.h"
+#include "conversion/pages/PageComparison.h"
 
 namespace larkspan::cli {
 
@@ -49,6 +50,11 @@ struct Options {
     // A Word 97 file's copy is reshaped so that it holds what the format would
     // lose (--reshape).
     bool reshape = true;
+    // Where each converted file's pages are compared with its source's
+    // (--compare-pages); empty: they are not.
+    QString comparePages;
+    // Pages compared of each document at most (--page-limit).
+    int pageLimit = PageBounds::kDefaultMostPages;
     bool help = false;
     bool version = false;
 };

@@ -191,7 +191,8 @@ TEST_P(ManPageDefaults, AreTheDefaultsOfTheHelp) {
 INSTANTIATE_TEST_SUITE_P(Options, ManPageDefaults,
                          ::testing::Values(ManPageDefault{"ext"}, ManPageDefault{"timeout"},
                                            ManPageDefault{"quiet-limit"},
-                                           ManPageDefault{"memory-limit"}),
+                                           ManPageDefault{"memory-limit"},
+                                           ManPageDefault{"page-limit"}),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param.option).remove(u'-').toStdString();
                          });

@@ -65,6 +65,10 @@ private:
 
 namespace larkspan::officetest {
 
+// Writes a text document whose body is `body`, with one automatic paragraph
+// style "S" of the paragraph properties given (fo:break-after="page", ...).
+void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body);
+
 // Writes an OpenDocument package as an office would: `mimeType` first and
 // stored, a manifest, and a content.xml whose body is `body` followed by
 // `padding` spaces inside its last element (compressed: a gibibyte of spaces

@@ -174,4 +174,31 @@ bool writeZipPackage(const QString& path,
     return zip.save(path);
 }
 
+const QByteArray kTextManifest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+    "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+    "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" "
+    "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
+    "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>";
+
+// A text document whose body is `body`, with one paragraph style "S" of the
+// paragraph properties given.
+void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body) {
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "office:version=\"1.2\"><office:automatic-styles><style:style style:name=\"S\" "
+        "style:family=\"paragraph\"><style:paragraph-properties " +
+        properties + "/></style:style></office:automatic-styles><office:body><office:text>" + body +
+        "</office:text></office:body></office:document-content>";
+    ASSERT_TRUE(
+        officetest::writeZipPackage(path, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                           {"META-INF/manifest.xml", kTextManifest},
+                                           {"content.xml", content}}));
+}
+
 }  // namespace larkspan::officetest

@@ -76,8 +76,12 @@ struct LibreOfficeAutomation::Private {
         // An office that ended after the save (a later step found it gone) is
         // replaced to read the output back: the save itself went through.
         if (!isRunning()) serviceManager();
-        const ContentCheck check{true, IsWord97Document, Word97Format().importFilter,
-                                 ContentPolicy{}, Word97Format().reshaping};
+        const ContentCheck check{true,
+                                 IsWord97Document,
+                                 Word97Format().importFilter,
+                                 ContentPolicy{},
+                                 Word97Format().reshaping,
+                                 {}};
         // An office ended during it (killed, past a limit) read nothing: the
         // file fails, as the command's does, and an older output stays.
         const ContentVerdict verdict = call(

@@ -15,6 +15,16 @@
 
 namespace larkspan {
 
+// A source and its output as PDF files drawn by the office that converted it.
+struct RenderedPages {
+    QString sourcePdf;
+    QString outputPdf;
+    // Why they were not drawn; empty when they were, or were not asked for.
+    QString failure;
+
+    bool isRendered() const { return !sourcePdf.isEmpty() && !outputPdf.isEmpty(); }
+};
+
 // How one conversion on an office ended.
 struct OfficeOutcome {
     // Empty when the work succeeded.
@@ -42,6 +52,10 @@ struct OfficeOutcome {
     std::optional<ContentVerdict> contentVerdict;
     // What was reshaped in the loaded copy before it was stored.
     ReshapeCounts reshaped;
+    // With pages to render: the source as loaded and the output drawn by the
+    // same office as PDF files, or why they could not be (the conversion
+    // stands either way). The front removes the files.
+    RenderedPages renderedPages;
 };
 
 // What an office checks of each output it writes: the source's content summary
@@ -56,6 +70,9 @@ struct ContentCheck {
     // format's reshaping, or none); the check still compares with the source
     // as it was loaded.
     Reshaping reshaping;
+    // Where the office puts each converted file's source and output as PDF
+    // files, for their pages to be compared; empty: they are not drawn.
+    QString pagesFolder;
 };
 
 // One office as a pool of the command line drives it: started, given a document

@@ -121,17 +121,25 @@ void OfficeEngine::follow(Work work, bool loadsDocument, const QString& document
 void OfficeEngine::beginConversion(const QString& source, const QString& target,
                                    const QString& inputFilter, const QString& outputFilter) {
     auto content = std::make_shared<Content>();
+    if (!contentCheck_.pagesFolder.isEmpty())
+        content->drawingStem = NextDrawingStem(contentCheck_.pagesFolder);
     Work work = [source, target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
                  inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
         content->source =
             session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
                                   check.reshaping, &content->reshaped, &content->loaded);
-        if (!check.enabled || !content->source) return;
-        // Judged here, within the office's time limit: the front goes on meanwhile.
-        CheckedOutput checked = CheckOutput(session, *content->source, source, target, check);
-        content->output = std::move(checked.output);
-        content->readBackFailure = std::move(checked.readBackFailure);
-        content->verdict = std::move(checked.verdict);
+        if (check.enabled && content->source) {
+            // Judged here, within the office's time limit: the front goes on meanwhile.
+            CheckedOutput checked = CheckOutput(session, *content->source, source, target, check);
+            content->output = std::move(checked.output);
+            content->readBackFailure = std::move(checked.readBackFailure);
+            content->verdict = std::move(checked.verdict);
+        }
+        // Drawn only for an output that was written; within the same limits.
+        if (check.pagesFolder.isEmpty()) return;
+        content->drawing = true;
+        content->pages = RenderPages(session, source, inputFilter, target, check.importFilter,
+                                     content->drawingStem);
     };
     if (state_ == State::kBusy)
         return follow(std::move(work), true, ExtractFileName(source), content);
@@ -257,11 +265,8 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         if (!error) {
             Outcome outcome = outcomeOf(std::nullopt);
             if (content) {
-                outcome.sourceContent = std::move(content->source);
-                outcome.outputContent = std::move(content->output);
-                outcome.readBackFailure = content->readBackFailure;
-                outcome.contentVerdict = std::move(content->verdict);
-                outcome.reshaped = std::move(content->reshaped);
+                takeContent(outcome, *content);
+                outcome.renderedPages = std::move(content->pages);
             }
             startFollowUp();
             return outcome;
@@ -274,8 +279,8 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
             WaitExcludingUserInput([&] { return !process_->isRunning(); },
                                    QDeadlineTimer(OfficeLimits::kDropGrace));
             if (!process_->isRunning())
-                return officeLost(officeEnded(failure.description()),
-                                  OfficeOutcome::Ending::kByItself);
+                return workLost(officeEnded(failure.description()),
+                                OfficeOutcome::Ending::kByItself, content);
             outcome = outcomeOf(Failure(failure.number(), failure.description()));
         } catch (const Failure& failure) {
             // An office whose profile went cannot write what it needs: replaced
@@ -294,21 +299,47 @@ OfficeEngine::Outcome OfficeEngine::workEnded() {
         // The dropped connection reaches the call a moment later, with its message.
         call_->waitBlocking(QDeadlineTimer(OfficeLimits::kDropGrace));
         const std::exception_ptr error = call_->isDone() ? call_->error() : nullptr;
-        return officeLost(officeEnded(error ? describeError(error) : QString()),
-                          OfficeOutcome::Ending::kByItself);
+        return workLost(officeEnded(error ? describeError(error) : QString()),
+                        OfficeOutcome::Ending::kByItself, content_);
     }
     if (!deadline_.hasExpired() && isQuietTooLong()) {
-        Outcome outcome = officeLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()),
-                                     OfficeOutcome::Ending::kQuiet);
-        outcome.worthAFreshOffice = earlierDocuments_ > 0;
+        Outcome outcome = workLost(Failure(FailureNumber::kOfficeUnavailable, quietDescription()),
+                                   OfficeOutcome::Ending::kQuiet, content_);
+        outcome.worthAFreshOffice = outcome.failure && earlierDocuments_ > 0;
         return outcome;
     }
     // Still within its time, the office was ended for its memory.
     if (!deadline_.hasExpired())
-        return officeLost(Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)),
-                          OfficeOutcome::Ending::kMemoryLimit);
-    return officeLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()),
-                      OfficeOutcome::Ending::kTimeLimit);
+        return workLost(Failure(FailureNumber::kOfficeUnavailable, MemoryLimitText(memoryLimit_)),
+                        OfficeOutcome::Ending::kMemoryLimit, content_);
+    return workLost(Failure(FailureNumber::kOfficeUnavailable, notAnsweredDescription()),
+                    OfficeOutcome::Ending::kTimeLimit, content_);
+}
+
+void OfficeEngine::takeContent(Outcome& outcome, Content& content) {
+    outcome.sourceContent = std::move(content.source);
+    outcome.outputContent = std::move(content.output);
+    outcome.readBackFailure = content.readBackFailure;
+    outcome.contentVerdict = std::move(content.verdict);
+    outcome.reshaped = std::move(content.reshaped);
+}
+
+OfficeEngine::Outcome OfficeEngine::workLost(Failure failure, OfficeOutcome::Ending ending,
+                                             const std::shared_ptr<Content>& content) {
+    // Drawing the pages (a whole layout, which shows the quiet watch no
+    // progress) comes after the output was stored and checked: losing the
+    // office then costs the drawing, not the file.
+    if (!content || !content->drawing) return officeLost(std::move(failure), ending);
+    const std::shared_ptr<Content> kept = content;
+    Outcome outcome = officeLost(Failure(failure.number(), QString()), ending);
+    outcome.failure.reset();
+    takeContent(outcome, *kept);
+    // Its office is gone: what it drew of them goes too.
+    const RenderedPages drawn = DrawingsOf(kept->drawingStem);
+    RemoveFile(drawn.sourcePdf);
+    RemoveFile(drawn.outputPdf);
+    outcome.renderedPages.failure = failure.description();
+    return outcome;
 }
 
 OfficeEngine::Outcome OfficeEngine::outcomeOf(std::optional<Failure> failure,

@@ -131,6 +131,11 @@ private:
     // The outcome of the work just ended, by the office that did it.
     Outcome outcomeOf(std::optional<Failure> failure, bool officeEnded = false) const;
     Outcome officeLost(Failure failure, OfficeOutcome::Ending ending);
+    // The office ended while it worked: the work's failure, unless the work had
+    // only the pages left to draw.
+    Outcome workLost(Failure failure, OfficeOutcome::Ending ending,
+                     const std::shared_ptr<Content>& content);
+    static void takeContent(Outcome& outcome, Content& content);
     bool pastMemoryLimit() const;
     WorkSample sample() const;
     // A piece of work begins: its quiet time counts from now.
@@ -154,6 +159,12 @@ private:
         bool loaded = false;
         std::optional<ContentVerdict> verdict;
         ReshapeCounts reshaped;
+        RenderedPages pages;
+        // Where its pages are drawn (DrawingsOf); empty when they are not.
+        QString drawingStem;
+        // Set, after everything above, once the pages are being drawn: what
+        // is above stays as it is.
+        std::atomic<bool> drawing{false};
     };
 
     State state_ = State::kIdle;

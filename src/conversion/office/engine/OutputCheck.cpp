@@ -1,8 +1,11 @@
 #include "OutputCheck.h"
 
+#include <atomic>
+
 #include "conversion/content/WrittenContent.h"
 #include "conversion/office/OfficeSourceUrl.h"
 #include "conversion/office/uno/UnoSession.h"
+#include "platform/Paths.h"
 
 namespace larkspan {
 
@@ -24,6 +27,33 @@ CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QSt
     checked.verdict = JudgeContent(source, checked.output ? &*checked.output : nullptr,
                                    checked.readBackFailure, check.policy);
     return checked;
+}
+
+QString NextDrawingStem(const QString& folder) {
+    static std::atomic<int> drawn{0};
+    return folder + QStringLiteral("/%1").arg(++drawn);
+}
+
+RenderedPages DrawingsOf(const QString& stem) {
+    return RenderedPages{
+        stem + QStringLiteral(".source.pdf"), stem + QStringLiteral(".output.pdf"), {}};
+}
+
+RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,
+                          const QString& target, const QString& importFilter, const QString& stem) {
+    const RenderedPages planned = DrawingsOf(stem);
+    RenderedPages rendered;
+    try {
+        session.exportPdf(OfficeSourceUrl(source), inputFilter, FileUrl(planned.sourcePdf));
+        rendered.sourcePdf = planned.sourcePdf;
+        session.exportPdf(OfficeSourceUrl(target), importFilter, FileUrl(planned.outputPdf));
+        rendered.outputPdf = planned.outputPdf;
+    } catch (const BridgeFailure&) {
+        throw;
+    } catch (const Failure& failure) {
+        rendered.failure = failure.description();
+    }
+    return rendered;
 }
 
 }  // namespace larkspan

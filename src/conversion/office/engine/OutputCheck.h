@@ -27,4 +27,17 @@ struct CheckedOutput {
 CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QString& sourcePath,
                           const QString& target, const ContentCheck& check);
 
+// Draws the source (loaded as for its conversion, with `inputFilter`) and the
+// output at `target` (with `importFilter`) as the PDF files DrawingsOf(stem),
+// in the office that converted it. A failure of the office's is the answer's,
+// and fails only the comparison; one that may mean the office went
+// (BridgeFailure) is thrown.
+RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,
+                          const QString& target, const QString& importFilter, const QString& stem);
+// A new stem in `folder` for one file's drawings; offices of one pool draw
+// side by side into one folder.
+QString NextDrawingStem(const QString& folder);
+// The source's and the output's drawing of a stem.
+RenderedPages DrawingsOf(const QString& stem);
+
 }  // namespace larkspan

@@ -314,6 +314,14 @@ ContentSummary UnoSession::readBack(const QString& url, const QString& filter, b
     return guarded([&] { return d_->readBack(url, filter, isOutput); });
 }
 
+void UnoSession::exportPdf(const QString& url, const QString& filter, const QString& pdfUrl) {
+    guarded([&] {
+        withHiddenDocument(*d_, url, filter, [&](const Reference<css::lang::XComponent>& document) {
+            storeDocumentCopy(document, pdfUrl, QStringLiteral("writer_pdf_Export"), *d_->handler);
+        });
+    });
+}
+
 std::uint64_t UnoSession::progressSteps() const {
     return d_->handler->progressSteps();
 }

@@ -52,6 +52,10 @@ public:
     // view, and returns its content summary: of an output (every page style's
     // headers counted), or of a source.
     ContentSummary readBack(const QString& url, const QString& filter, bool isOutput = true);
+    // Loads url as convertHidden loads a source (fields as saved, nothing
+    // refreshed) and stores its pages as a PDF file at pdfUrl with the office's
+    // own PDF export, for the pages to be compared.
+    void exportPdf(const QString& url, const QString& filter, const QString& pdfUrl);
     bool hasOpenDocuments();
     // The steps of progress the office has reported for this session's loads
     // and stores; read from any thread while one runs.

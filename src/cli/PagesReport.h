@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "FileRecord.h"
+
+namespace larkspan::cli {
+
+// pages.json of a batch that compared pages: one entry per file whose pages
+// were compared or could not be, most changed first (lowest similarity, then
+// the fewest words kept on their page); those that could not be come last.
+QByteArray PagesReport(const FileRecords& records);
+
+// "12 of 400 documents look different: see DIR/pages.json"; a document looks
+// different when one of its pages does, or its page count changed.
+QString PagesSummary(const FileRecords& records, const QString& folder);
+
+}  // namespace larkspan::cli

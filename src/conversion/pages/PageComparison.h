@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <vector>
+
+namespace larkspan {
+
+// How pages are drawn and compared.
+struct PageBounds {
+    // Low: the comparison looks at where lines, pictures and rules sit, not at
+    // the glyphs; an A4 page is 298 by 421 pixels, a few hundred microseconds
+    // of comparison.
+    static constexpr double kResolution = 36.0;
+    // Past this many pages a document is compared on its first ones, and says so.
+    static constexpr int kDefaultMostPages = 500;
+    // A page that scores below this looks different to a reader.
+    static constexpr double kChangedBelow = 0.9;
+
+    double resolution = kResolution;
+    int mostPages = kDefaultMostPages;
+};
+
+// One page position of the two documents.
+struct PageFigures {
+    // Structural similarity, 0 to 1; a page that only one side has scores 0.
+    double similarity = 0;
+    // Words of the source page, and the shares of them found on the output's
+    // page of the same number and anywhere in the output (1 on a page without words).
+    int sourceWords = 0;
+    double wordsOnPage = 1;
+    double wordsAnywhere = 1;
+};
+
+// A source and its output compared page by page.
+struct PageComparison {
+    int sourcePages = 0;
+    int outputPages = 0;
+    // Only the first PageBounds::mostPages pages were compared.
+    bool cutShort = false;
+    // Each page position compared: the larger count of the two, up to the bound.
+    std::vector<PageFigures> pages;
+
+    // The mean similarity of the pages compared.
+    double similarity() const;
+    // The shares over all source words compared.
+    double wordsOnPage() const;
+    double wordsAnywhere() const;
+    // Pages that score below PageBounds::kChangedBelow.
+    int changedPages() const;
+
+    // "source", "output" (page counts), "similarity", "words_on_page",
+    // "words_anywhere", "changed_pages" (their numbers, from 1), "cut_short",
+    // and each page's figures.
+    QJsonObject toJson() const;
+};
+
+// Draws the two PDF files page by page, one page of each at a time, and
+// compares them. Throws Failure when either cannot be read.
+PageComparison ComparePdfPages(const QString& sourcePdf, const QString& outputPdf,
+                               const PageBounds& bounds = {});
+
+}  // namespace larkspan

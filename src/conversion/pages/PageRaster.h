@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace larkspan {
+
+// A page as grey levels (0 black, 255 white), one byte a pixel, rows packed.
+struct PageRaster {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// The raster resampled to width x height (the nearest pixel): pages of two
+// sizes are compared on one grid.
+PageRaster Resampled(const PageRaster& raster, int width, int height);
+
+// The structural similarity of two pages (mean SSIM over small windows where
+// either page has ink): 1 for the same picture, lower as lines move, vanish or
+// change their look. The second page is put on the first one's grid; a missing
+// page (no raster) on either side scores 0, two blank pages 1.
+double StructuralSimilarity(const PageRaster& a, const PageRaster& b);
+
+}  // namespace larkspan

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "CliTestSupport.h"
+#include "OfficeTestSupport.h"
+#include "cli/FileRecord.h"
+#include "cli/PagesReport.h"
+
+namespace larkspan {
+namespace {
+
+using clitest::CommandRun;
+using clitest::runConvert;
+using clitest::Tree;
+
+QByteArray Paragraphs(int count) {
+    QByteArray paragraphs;
+    for (int i = 0; i < count; ++i)
+        paragraphs += "<text:p text:style-name=\"S\">paragraph " + QByteArray::number(i) +
+                      " of a page that a reader compares with its Word file</text:p>";
+    return paragraphs;
+}
+
+// A batch with the option: the document whose Word file looks different
+// comes first in pages.json and names its page; the drawings are gone; the
+// report's records carry the figures; a longer document than the limit says so.
+TEST(ComparePagesCommand, RanksTheChangedDocumentFirstAndKeepsOnlyItsFigures) {
+    Tree tree;
+    officetest::writeStyledText(tree.write("in/a plain page.odt"), "", Paragraphs(10));
+    // The Word file runs the cell's paragraphs together.
+    officetest::writeStyledText(
+        tree.write("in/b break in a cell.odt"), "fo:break-after=\"page\"",
+        "<table:table table:name=\"T\"><table:table-column/><table:table-row><table:table-cell>" +
+            Paragraphs(3) + "</table:table-cell></table:table-row></table:table>");
+    // Two pages, of which the limit lets one be compared.
+    officetest::writeStyledText(tree.write("in/c two pages.odt"), "fo:break-before=\"page\"",
+                                Paragraphs(2));
+    const QString pages = tree.path("pages");
+    const CommandRun run =
+        runConvert({"--jobs", "1", "--report", tree.path("report.json"), "--compare-pages", pages,
+                    "--page-limit", "1", tree.path("in")},
+                   tree.path("cache"));
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("1 of 3 documents look different: see %1/pages.json").arg(pages)))
+        << run.out.toStdString();
+    EXPECT_EQ(tree.names("pages"), QStringList{"pages.json"});
+
+    const QJsonArray documents =
+        QJsonDocument::fromJson(tree.read("pages/pages.json"))["documents"].toArray();
+    ASSERT_EQ(documents.size(), 3);
+    EXPECT_TRUE(documents[0]["document"].toString().endsWith("b break in a cell.odt"));
+    EXPECT_EQ(documents[0]["changed_pages"].toArray(), QJsonArray{1});
+    EXPECT_LT(documents[0]["words_on_page"].toDouble(), 1.0);
+    EXPECT_TRUE(documents[1]["changed_pages"].toArray().isEmpty());
+    EXPECT_EQ(documents[1]["similarity"].toDouble(), 1.0);
+    EXPECT_FALSE(documents[1]["cut_short"].toBool());
+    EXPECT_TRUE(documents[2]["document"].toString().endsWith("c two pages.odt"));
+    EXPECT_EQ(documents[2]["source"].toInt(), 2);
+    EXPECT_TRUE(documents[2]["cut_short"].toBool());
+    EXPECT_EQ(documents[2]["pages"].toArray().size(), 1);
+
+    const QJsonArray files = QJsonDocument::fromJson(tree.read("report.json"))["files"].toArray();
+    ASSERT_EQ(files.size(), 3);
+    for (const QJsonValue& file : files)
+        EXPECT_EQ(file["pages"]["source"].toInt(), file["pages"]["output"].toInt());
+}
+
+cli::FileRecord Compared(const char* source, double similarity, double wordsOnPage) {
+    cli::FileRecord record;
+    record.source = QLatin1String(source);
+    record.pages = QJsonObject{{"source", 1},
+                               {"output", 1},
+                               {"similarity", similarity},
+                               {"words_on_page", wordsOnPage},
+                               {"changed_pages", similarity < 0.9 ? QJsonArray{1} : QJsonArray{}}};
+    return record;
+}
+
+TEST(PagesReport, MostChangedFirstAndFailedComparisonsLast) {
+    cli::FileRecords records{Compared("same", 1.0, 1.0), Compared("moved", 0.4, 1.0),
+                             Compared("moved and lost", 0.4, 0.5), cli::FileRecord{},
+                             Compared("a little", 0.95, 1.0)};
+    records[3].source = QStringLiteral("not drawn");
+    records[3].pages = QJsonObject{{"failure", "the pages cannot be read"}};
+    records.push_back(cli::FileRecord{});  // not compared at all: not listed
+    QStringList order;
+    for (const QJsonValue& document :
+         QJsonDocument::fromJson(cli::PagesReport(records))["documents"].toArray())
+        order << document["document"].toString();
+    EXPECT_EQ(order, (QStringList{"moved and lost", "moved", "a little", "same", "not drawn"}));
+    EXPECT_EQ(cli::PagesSummary(records, "/p"),
+              "2 of 4 documents look different: see /p/pages.json");
+}
+
+}  // namespace
+}  // namespace larkspan

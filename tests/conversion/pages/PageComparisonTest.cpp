@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "conversion/pages/PageComparison.h"
+#include "conversion/pages/PageRaster.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+
+namespace larkspan {
+namespace {
+
+// One A4 page: lines of text from the top at a line gap, and a black bar
+// across the top when asked (a header picture drawn as a block).
+struct TestPage {
+    QStringList lines;
+    double lineGap = 14;
+    bool blackBar = false;
+};
+
+QByteArray PageStream(const TestPage& page) {
+    QByteArray stream;
+    if (page.blackBar) stream += "0 g 72 780 451 40 re f\n";
+    stream += "BT /F1 12 Tf\n";
+    double y = 760;
+    for (const QString& line : page.lines) {
+        stream += QByteArray("1 0 0 1 72 ") + QByteArray::number(y) + " Tm (" + line.toLatin1() +
+                  ") Tj\n";
+        y -= page.lineGap;
+    }
+    return stream + "ET\n";
+}
+
+// A PDF file as small as it can be: Helvetica, which poppler draws with the
+// system's metric twin, one content stream a page.
+QByteArray Pdf(const std::vector<TestPage>& pages) {
+    std::vector<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                    {},
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray kids;
+    for (const TestPage& page : pages) {
+        const int number = int(objects.size()) + 1;
+        kids += QByteArray::number(number) + " 0 R ";
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << "
+            "/Font << /F1 3 0 R >> >> /Contents " +
+            QByteArray::number(number + 1) + " 0 R >>");
+        const QByteArray stream = PageStream(page);
+        objects.push_back("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" +
+                          stream + "endstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                 QByteArray::number(qsizetype(pages.size())) + " >>";
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray xref =
+        "xref\n0 " + QByteArray::number(qsizetype(objects.size()) + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(qsizetype(i) + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(pdf.size());
+    return pdf + xref + "trailer\n<< /Size " + QByteArray::number(qsizetype(objects.size()) + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+}
+
+// Lines of words no other line has ("alpha3a alpha3b ..."), so that a lost
+// line loses its own words.
+QStringList Lines(const QString& stem, int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        QStringList words;
+        for (char letter = 'a'; letter < 'j'; ++letter)
+            words << QStringLiteral("%1%2%3").arg(stem).arg(i).arg(QLatin1Char(letter));
+        lines << words.join(QLatin1Char(' '));
+    }
+    return lines;
+}
+
+constexpr double kSame = 0.99;
+
+struct PageCase {
+    const char* name;
+    std::vector<TestPage> source;
+    std::vector<TestPage> output;
+    int comparedPages;
+    // Per page: whether it must look the same (above kSame) or changed (below
+    // PageBounds::kChangedBelow), and the shares of its words expected.
+    std::vector<bool> looksSame;
+    std::vector<double> wordsOnPage;
+    std::vector<double> wordsAnywhere;
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PageComparisonTest : public ::testing::TestWithParam<PageCase> {
+protected:
+    PageComparison compare(const std::vector<TestPage>& source, const std::vector<TestPage>& output,
+                           const PageBounds& bounds = {}) {
+        const QString sourcePdf = folder_.filePath("source.pdf");
+        const QString outputPdf = folder_.filePath("output.pdf");
+        EXPECT_TRUE(ReplaceFile(sourcePdf, Pdf(source)).isEmpty());
+        EXPECT_TRUE(ReplaceFile(outputPdf, Pdf(output)).isEmpty());
+        return ComparePdfPages(sourcePdf, outputPdf, bounds);
+    }
+    QTemporaryDir folder_;
+};
+
+TEST_P(PageComparisonTest, FiguresGoTheRightWay) {
+    const PageCase& c = GetParam();
+    const PageComparison result = compare(c.source, c.output);
+    EXPECT_EQ(result.sourcePages, int(c.source.size()));
+    EXPECT_EQ(result.outputPages, int(c.output.size()));
+    ASSERT_EQ(int(result.pages.size()), c.comparedPages);
+    int changed = 0;
+    for (int i = 0; i < c.comparedPages; ++i) {
+        SCOPED_TRACE(QStringLiteral("page %1").arg(i + 1).toStdString());
+        const PageFigures& page = result.pages[std::size_t(i)];
+        if (c.looksSame[std::size_t(i)]) {
+            EXPECT_GT(page.similarity, kSame);
+        } else {
+            EXPECT_LT(page.similarity, PageBounds::kChangedBelow);
+            ++changed;
+        }
+        EXPECT_NEAR(page.wordsOnPage, c.wordsOnPage[std::size_t(i)], 0.02);
+        EXPECT_NEAR(page.wordsAnywhere, c.wordsAnywhere[std::size_t(i)], 0.02);
+    }
+    EXPECT_EQ(result.changedPages(), changed);
+    EXPECT_FALSE(result.cutShort);
+}
+
+const QStringList kFirst = Lines("alpha", 20);
+const QStringList kSecond = Lines("beta", 20);
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageComparisonTest,
+    ::testing::Values(PageCase{"the_same_pages_look_the_same_and_keep_their_words",
+                               {{kFirst}, {kSecond}},
+                               {{kFirst}, {kSecond}},
+                               2,
+                               {true, true},
+                               {1, 1},
+                               {1, 1}},
+                      PageCase{"wider_line_gaps_change_the_look_but_keep_the_words_on_the_page",
+                               {{kFirst}, {kSecond}},
+                               {{kFirst, 21}, {kSecond}},
+                               2,
+                               {false, true},
+                               {1, 1},
+                               {1, 1}},
+                      PageCase{"a_picture_that_became_a_black_bar_changes_only_its_page",
+                               {{kFirst}, {kSecond}},
+                               {{kFirst, 14, true}, {kSecond}},
+                               2,
+                               {false, true},
+                               {1, 1},
+                               {1, 1}},
+                      PageCase{
+                          "text_pushed_to_a_new_page_leaves_the_page_and_stays_in_the_document",
+                          {{kFirst + kSecond}},
+                          {{kFirst}, {kSecond}},
+                          2,
+                          {false, false},
+                          {0.5, 1},
+                          {1, 1}},
+                      PageCase{"a_lost_page_scores_nothing_and_its_words_are_gone",
+                               {{kFirst}, {kSecond}},
+                               {{kFirst}},
+                               2,
+                               {true, false},
+                               {1, 0},
+                               {1, 0}}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PageComparisonTest, ALongDocumentIsComparedOnItsFirstPagesAndSaysSo) {
+    const std::vector<TestPage> pages(5, TestPage{kFirst});
+    const PageComparison result = compare(pages, pages, PageBounds{PageBounds::kResolution, 3});
+    EXPECT_TRUE(result.cutShort);
+    EXPECT_EQ(result.sourcePages, 5);
+    EXPECT_EQ(result.pages.size(), 3u);
+    EXPECT_GT(result.similarity(), kSame);
+}
+
+TEST_F(PageComparisonTest, DocumentFiguresWeighPagesByTheirWords) {
+    const PageComparison result = compare({{kFirst}, {kSecond}, {{"one word"}}}, {{kFirst}});
+    // 40 + 2 words, of which the first page's 20 lines were kept.
+    const double kept = double(20 * 9) / (20 * 9 * 2 + 2);
+    EXPECT_NEAR(result.wordsOnPage(), kept, 0.01);
+    EXPECT_NEAR(result.wordsAnywhere(), kept, 0.01);
+    EXPECT_NEAR(result.similarity(), result.pages[0].similarity / 3, 0.01);
+    EXPECT_EQ(result.changedPages(), 2);
+}
+
+TEST_F(PageComparisonTest, AFileThatIsNoPdfFailsWithItsName) {
+    const QString broken = folder_.filePath("broken.pdf");
+    ASSERT_TRUE(ReplaceFile(broken, "%PDF-1.4\nnothing here\n").isEmpty());
+    ASSERT_TRUE(ReplaceFile(folder_.filePath("fine.pdf"), Pdf({{kFirst}})).isEmpty());
+    try {
+        ComparePdfPages(folder_.filePath("fine.pdf"), broken);
+        FAIL() << "a broken PDF was compared";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.description().contains("broken.pdf")) << failure.what();
+    }
+}
+
+TEST(StructuralSimilarityTest, ComparesOnTheFirstPagesGrid) {
+    PageRaster page{40, 40, std::vector<std::uint8_t>(1600, 255)};
+    for (int x = 4; x < 36; ++x) page.pixels[std::size_t(20 * 40 + x)] = 0;  // one rule
+    EXPECT_NEAR(StructuralSimilarity(page, page), 1.0, 1e-9);
+    // The same page drawn twice as large still lines up.
+    EXPECT_GT(StructuralSimilarity(page, Resampled(page, 80, 80)), kSame);
+    PageRaster moved = page;
+    std::fill(moved.pixels.begin(), moved.pixels.end(), 255);
+    for (int x = 4; x < 36; ++x) moved.pixels[std::size_t(30 * 40 + x)] = 0;
+    EXPECT_LT(StructuralSimilarity(page, moved), PageBounds::kChangedBelow);
+    EXPECT_EQ(StructuralSimilarity(page, PageRaster{}), 0.0);
+}
+
+}  // namespace
+}  // namespace larkspan
