@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "BatchPlan.h"
 #include "ConsoleDialogs.h"
@@ -152,6 +153,24 @@ int exitStatus(const FileRecords& records, int stopSignal) {
     return CountRecords(records).failed > 0 ? kExitSomeFailed : kExitConverted;
 }
 
+// pages.json and index.html; false, having said why, when either cannot be written.
+bool writePagesReports(const QString& folder, const FileRecords& records, std::FILE* out,
+                       std::FILE* err) {
+    bool written = true;
+    for (const auto& [name, contents] :
+         {std::pair{QStringLiteral("/pages.json"), PagesReport(records)},
+          std::pair{QStringLiteral("/index.html"), PagesIndex(records)}}) {
+        const QString report = folder + name;
+        if (const QString problem = ReplaceFile(report, contents); !problem.isEmpty()) {
+            write(err, QStringLiteral("larkspan-convert: %1 cannot be written: %2\n")
+                           .arg(report, problem));
+            written = false;
+        }
+    }
+    if (written) write(out, PagesSummary(records, folder) + u'\n');
+    return written;
+}
+
 }  // namespace
 
 int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
@@ -202,14 +221,8 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     progress.finish(records, interrupted);
     int status = exitStatus(records, stop.signalNumber());
     if (const QString& folder = request.options.comparePages; !folder.isEmpty()) {
-        const QString report = folder + QStringLiteral("/pages.json");
-        if (const QString problem = ReplaceFile(report, PagesReport(records)); !problem.isEmpty()) {
-            write(err, QStringLiteral("larkspan-convert: %1 cannot be written: %2\n")
-                           .arg(report, problem));
-            if (status == kExitConverted) status = kExitSomeFailed;
-        } else {
-            write(out, PagesSummary(records, folder) + u'\n');
-        }
+        if (!writePagesReports(folder, records, out, err) && status == kExitConverted)
+            status = kExitSomeFailed;
     }
     if (!request.options.reportFile.isEmpty()) {
         try {

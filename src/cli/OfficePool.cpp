@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
 #include <deque>
@@ -413,9 +414,17 @@ private:
         if (!drawn.failure.isEmpty()) record.pages = QJsonObject{{failure, drawn.failure}};
         if (!drawn.isRendered()) return;
         try {
-            record.pages = ComparePdfPages(drawn.sourcePdf, drawn.outputPdf,
-                                           PageBounds{PageBounds::kResolution, pageLimit_})
-                               .toJson();
+            const PageComparison comparison = ComparePdfPages(
+                drawn.sourcePdf, drawn.outputPdf, PageBounds{PageBounds::kResolution, pageLimit_});
+            record.pages = comparison.toJson();
+            QJsonArray thumbnails;
+            for (const PageThumbnail& thumbnail :
+                 DrawThumbnails(drawn.sourcePdf, drawn.outputPdf,
+                                comparison.mostChanged(ThumbnailBounds::kMostPages), drawn.stem()))
+                thumbnails.append(QJsonObject{{QStringLiteral("page"), thumbnail.page},
+                                              {QStringLiteral("source"), thumbnail.source},
+                                              {QStringLiteral("output"), thumbnail.output}});
+            record.pages.insert(QStringLiteral("thumbnails"), thumbnails);
         } catch (const Failure& problem) {
             record.pages = QJsonObject{{failure, problem.description()}};
         }

@@ -45,9 +45,14 @@ TEST(ComparePagesCommand, RanksTheChangedDocumentFirstAndKeepsOnlyItsFigures) {
                    tree.path("cache"));
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(
-        QStringLiteral("1 of 3 documents look different: see %1/pages.json").arg(pages)))
+        QStringLiteral("1 of 3 documents look different: see %1/index.html").arg(pages)))
         << run.out.toStdString();
-    EXPECT_EQ(tree.names("pages"), QStringList{"pages.json"});
+    // The drawings are gone; the changed page is kept for a person, both sides.
+    const QStringList kept = tree.names("pages");
+    ASSERT_EQ(kept.size(), 4) << kept.join(' ').toStdString();
+    const QString stem = kept[0].section('.', 0, 0);
+    EXPECT_EQ(kept, (QStringList{stem + ".p1.output.png", stem + ".p1.source.png", "index.html",
+                                 "pages.json"}));
 
     const QJsonArray documents =
         QJsonDocument::fromJson(tree.read("pages/pages.json"))["documents"].toArray();
@@ -55,6 +60,16 @@ TEST(ComparePagesCommand, RanksTheChangedDocumentFirstAndKeepsOnlyItsFigures) {
     EXPECT_TRUE(documents[0]["document"].toString().endsWith("b break in a cell.odt"));
     EXPECT_EQ(documents[0]["changed_pages"].toArray(), QJsonArray{1});
     EXPECT_LT(documents[0]["words_on_page"].toDouble(), 1.0);
+    EXPECT_EQ(documents[0]["thumbnails"].toArray(),
+              (QJsonArray{QJsonObject{{"page", 1},
+                                      {"source", stem + ".p1.source.png"},
+                                      {"output", stem + ".p1.output.png"}}}));
+    EXPECT_TRUE(documents[1]["thumbnails"].toArray().isEmpty());
+    // The page for people lists the changed document first, with its pictures.
+    const QString index = QString::fromUtf8(tree.read("pages/index.html"));
+    EXPECT_LT(index.indexOf("b break in a cell.odt"), index.indexOf("a plain page.odt"));
+    EXPECT_TRUE(index.contains("<img src=\"" + stem + ".p1.output.png\"")) << index.toStdString();
+    EXPECT_FALSE(index.contains("http")) << "it must need nothing from elsewhere";
     EXPECT_TRUE(documents[1]["changed_pages"].toArray().isEmpty());
     EXPECT_EQ(documents[1]["similarity"].toDouble(), 1.0);
     EXPECT_FALSE(documents[1]["cut_short"].toBool());
@@ -93,7 +108,27 @@ TEST(PagesReport, MostChangedFirstAndFailedComparisonsLast) {
         order << document["document"].toString();
     EXPECT_EQ(order, (QStringList{"moved and lost", "moved", "a little", "same", "not drawn"}));
     EXPECT_EQ(cli::PagesSummary(records, "/p"),
-              "2 of 4 documents look different: see /p/pages.json");
+              "2 of 4 documents look different: see /p/index.html");
+}
+
+// Names come from documents: they are shown, never read as markup; a page
+// only one side has is shown as missing; a comparison that failed says why.
+TEST(PagesIndex, ShowsNamesAsTextAndSaysWhatIsMissing) {
+    cli::FileRecords records{Compared("/in/<b>&bold.odt", 0.4, 0.9), cli::FileRecord{}};
+    records[0].pages.insert(
+        "thumbnails",
+        QJsonArray{QJsonObject{{"page", 2}, {"source", "7.p2.source.png"}, {"output", ""}}});
+    records[1].source = QStringLiteral("/in/undrawn.odt");
+    records[1].pages = QJsonObject{{"failure", "the office ended while it drew the pages"}};
+    const QString index = QString::fromUtf8(cli::PagesIndex(records));
+    EXPECT_TRUE(index.contains("&lt;b&gt;&amp;bold.odt")) << index.toStdString();
+    EXPECT_FALSE(index.contains("<b>&bold")) << index.toStdString();
+    EXPECT_TRUE(index.contains("<img src=\"7.p2.source.png\" alt=\"Page 2 of the source\">"));
+    EXPECT_TRUE(index.contains("no such page"));
+    EXPECT_TRUE(
+        index.contains("Its pages were not compared: the office ended while it drew "
+                       "the pages."));
+    EXPECT_LT(index.indexOf("bold.odt"), index.indexOf("undrawn.odt"));
 }
 
 }  // namespace

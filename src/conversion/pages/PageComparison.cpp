@@ -94,7 +94,39 @@ void CountWords(PageFigures& figures, const WordCounts& source, const WordCounts
     figures.wordsAnywhere = double(anywhere) / figures.sourceWords;
 }
 
+// The page as a PNG file, or an empty name when there is no such page or it
+// cannot be drawn or written.
+QString SaveThumbnail(const poppler::page_renderer& renderer, const poppler::document& pdf,
+                      int page, const QString& path) {
+    const std::unique_ptr<poppler::page> drawn = PageOf(pdf, page - 1);
+    if (!drawn) return {};
+    const poppler::image image = renderer.render_page(drawn.get(), ThumbnailBounds::kResolution,
+                                                      ThumbnailBounds::kResolution);
+    if (!image.is_valid() || !image.save(NativePath(path).toStdString(), "png")) return {};
+    return ExtractFileName(path);
+}
+
 }  // namespace
+
+std::vector<PageThumbnail> DrawThumbnails(const QString& sourcePdf, const QString& outputPdf,
+                                          const std::vector<int>& pages, const QString& stem) {
+    const std::unique_ptr<poppler::document> source = OpenPdf(sourcePdf);
+    const std::unique_ptr<poppler::document> output = OpenPdf(outputPdf);
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_rgb24);
+    renderer.set_render_hints(poppler::page_renderer::antialiasing |
+                              poppler::page_renderer::text_antialiasing);
+    std::vector<PageThumbnail> thumbnails;
+    for (const int page : pages) {
+        const QString name = stem + QStringLiteral(".p%1.").arg(page);
+        PageThumbnail thumbnail{
+            page, SaveThumbnail(renderer, *source, page, name + QStringLiteral("source.png")),
+            SaveThumbnail(renderer, *output, page, name + QStringLiteral("output.png"))};
+        if (!thumbnail.source.isEmpty() || !thumbnail.output.isEmpty())
+            thumbnails.push_back(thumbnail);
+    }
+    return thumbnails;
+}
 
 PageComparison ComparePdfPages(const QString& sourcePdf, const QString& outputPdf,
                                const PageBounds& bounds) {
@@ -150,6 +182,17 @@ double PageComparison::wordsOnPage() const {
 
 double PageComparison::wordsAnywhere() const {
     return WordShare(pages, &PageFigures::wordsAnywhere);
+}
+
+std::vector<int> PageComparison::mostChanged(int most) const {
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].similarity < PageBounds::kChangedBelow) changed.push_back(int(i) + 1);
+    std::stable_sort(changed.begin(), changed.end(), [this](int a, int b) {
+        return pages[std::size_t(a) - 1].similarity < pages[std::size_t(b) - 1].similarity;
+    });
+    if (changed.size() > std::size_t(std::max(0, most))) changed.resize(std::size_t(most));
+    return changed;
 }
 
 int PageComparison::changedPages() const {

@@ -48,12 +48,37 @@ struct PageComparison {
     double wordsAnywhere() const;
     // Pages that score below PageBounds::kChangedBelow.
     int changedPages() const;
+    // The numbers (from 1) of the `most` pages that score lowest below
+    // PageBounds::kChangedBelow, lowest first: the ones a person should look at.
+    std::vector<int> mostChanged(int most) const;
 
     // "source", "output" (page counts), "similarity", "words_on_page",
     // "words_anywhere", "changed_pages" (their numbers, from 1), "cut_short",
     // and each page's figures.
     QJsonObject toJson() const;
 };
+
+// One page position drawn for a person to look at: the PNG files' names (in
+// the folder they were drawn into), empty where that side has no such page.
+struct PageThumbnail {
+    int page = 0;
+    QString source;
+    QString output;
+};
+
+// How thumbnails are drawn: in colour, large enough to see a layout, small
+// enough that a report of thousands of documents stays a few megabytes a page.
+struct ThumbnailBounds {
+    static constexpr double kResolution = 48.0;
+    static constexpr int kMostPages = 3;
+};
+
+// Draws the given pages (numbers from 1) of both PDF files as PNG files named
+// after `stem` ("<stem>.p<N>.source.png", "<stem>.p<N>.output.png"). A page
+// that cannot be drawn or written is left out. Throws Failure when either PDF
+// cannot be read.
+std::vector<PageThumbnail> DrawThumbnails(const QString& sourcePdf, const QString& outputPdf,
+                                          const std::vector<int>& pages, const QString& stem);
 
 // Draws the two PDF files page by page, one page of each at a time, and
 // compares them. Throws Failure when either cannot be read.

@@ -22,7 +22,12 @@ struct RenderedPages {
     // Why they were not drawn; empty when they were, or were not asked for.
     QString failure;
 
+    static constexpr char kSourceEnding[] = ".source.pdf";
+    static constexpr char kOutputEnding[] = ".output.pdf";
+
     bool isRendered() const { return !sourcePdf.isEmpty() && !outputPdf.isEmpty(); }
+    // What both drawings are named after, for what else is drawn of them.
+    QString stem() const { return sourcePdf.chopped(qsizetype(sizeof kSourceEnding) - 1); }
 };
 
 // How one conversion on an office ended.

@@ -35,8 +35,9 @@ QString NextDrawingStem(const QString& folder) {
 }
 
 RenderedPages DrawingsOf(const QString& stem) {
-    return RenderedPages{
-        stem + QStringLiteral(".source.pdf"), stem + QStringLiteral(".output.pdf"), {}};
+    return RenderedPages{stem + QLatin1String(RenderedPages::kSourceEnding),
+                         stem + QLatin1String(RenderedPages::kOutputEnding),
+                         {}};
 }
 
 RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,
