@@ -151,7 +151,8 @@ PageComparison ComparePdfPages(const QString& sourcePdf, const QString& outputPd
         PageFigures figures;
         figures.similarity =
             StructuralSimilarity(Draw(renderer, sourcePage.get(), bounds.resolution),
-                                 Draw(renderer, outputPage.get(), bounds.resolution));
+                                 Draw(renderer, outputPage.get(), bounds.resolution),
+                                 int(bounds.resolution * PageBounds::kAlignWithinInches));
         CountWords(figures, WordsOnPage(sourcePage.get()), WordsOnPage(outputPage.get()),
                    outputWords);
         comparison.pages.push_back(figures);

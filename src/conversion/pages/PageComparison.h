@@ -16,6 +16,10 @@ struct PageBounds {
     static constexpr int kDefaultMostPages = 500;
     // A page that scores below this looks different to a reader.
     static constexpr double kChangedBelow = 0.9;
+    // A page whose whole print moved by up to this much (a fifth of an inch,
+    // 5 mm) is compared where it lines up: a margin a little off is not what a
+    // reader calls a different page; lines that drift apart still are.
+    static constexpr double kAlignWithinInches = 0.2;
 
     double resolution = kResolution;
     int mostPages = kDefaultMostPages;

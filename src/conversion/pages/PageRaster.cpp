@@ -1,6 +1,7 @@
 #include "PageRaster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace larkspan {
@@ -20,6 +21,8 @@ constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
 // margins.
 constexpr double kPaper = 250;
 constexpr double kFlat = 4;
+// Pixels either side that softening spreads ink over.
+constexpr int kSoften = 1;
 
 bool IsBlank(double mean, double variance) {
     return mean >= kPaper && variance <= kFlat;
@@ -47,6 +50,77 @@ std::optional<double> WindowSimilarity(const PageRaster& a, const PageRaster& b,
            ((meanA * meanA + meanB * meanB + kC1) * (varA + varB + kC2));
 }
 
+// Ink per row (or per column) of a page: where its lines sit.
+std::vector<double> InkProfile(const PageRaster& raster, bool rows) {
+    std::vector<double> ink(std::size_t(rows ? raster.height : raster.width), 0.0);
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+            ink[std::size_t(rows ? y : x)] += 255 - raster.at(x, y);
+    return ink;
+}
+
+// The offset, within `most` pixels either way, that best lays b's profile over a's.
+int BestOffset(const std::vector<double>& a, const std::vector<double>& b, int most) {
+    int best = 0;
+    double bestDistance = -1;
+    const int size = int(a.size());
+    for (int offset = -most; offset <= most; ++offset) {
+        double distance = 0;
+        for (int i = 0; i < size; ++i) {
+            const int from = i - offset;
+            const double other = from >= 0 && from < size ? b[std::size_t(from)] : 0.0;
+            distance += std::abs(a[std::size_t(i)] - other);
+        }
+        // Ties keep the smaller move.
+        if (bestDistance < 0 || distance < bestDistance ||
+            (distance == bestDistance && std::abs(offset) < std::abs(best))) {
+            bestDistance = distance;
+            best = offset;
+        }
+    }
+    return best;
+}
+
+// The raster moved by (dx, dy), paper showing where nothing was moved in.
+PageRaster Shifted(const PageRaster& raster, int dx, int dy) {
+    if (dx == 0 && dy == 0) return raster;
+    PageRaster out{raster.width, raster.height,
+                   std::vector<std::uint8_t>(raster.pixels.size(), 255)};
+    for (int y = 0; y < raster.height; ++y) {
+        const int fromY = y - dy;
+        if (fromY < 0 || fromY >= raster.height) continue;
+        for (int x = 0; x < raster.width; ++x) {
+            const int fromX = x - dx;
+            if (fromX >= 0 && fromX < raster.width)
+                out.pixels[std::size_t(y) * raster.width + x] = raster.at(fromX, fromY);
+        }
+    }
+    return out;
+}
+
+// The page softened over a few pixels (a box blur, twice): what is compared is
+// where ink lies, not how each glyph's edge fell on the pixel grid.
+PageRaster Softened(const PageRaster& raster) {
+    PageRaster out = raster;
+    for (int pass = 0; pass < 4; ++pass) {
+        const PageRaster in = out;
+        const bool across = pass % 2 == 0;
+        for (int y = 0; y < in.height; ++y) {
+            for (int x = 0; x < in.width; ++x) {
+                int sum = 0, count = 0;
+                for (int d = -kSoften; d <= kSoften; ++d) {
+                    const int px = across ? x + d : x, py = across ? y : y + d;
+                    if (px < 0 || py < 0 || px >= in.width || py >= in.height) continue;
+                    sum += in.at(px, py);
+                    ++count;
+                }
+                out.pixels[std::size_t(y) * in.width + x] = std::uint8_t(sum / count);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 PageRaster Resampled(const PageRaster& raster, int width, int height) {
@@ -65,14 +139,22 @@ PageRaster Resampled(const PageRaster& raster, int width, int height) {
     return out;
 }
 
-double StructuralSimilarity(const PageRaster& a, const PageRaster& b) {
+PageRaster Aligned(const PageRaster& a, const PageRaster& b, int most) {
+    if (most <= 0) return b;
+    const int dx = BestOffset(InkProfile(a, false), InkProfile(b, false), most);
+    const int dy = BestOffset(InkProfile(a, true), InkProfile(b, true), most);
+    return Shifted(b, dx, dy);
+}
+
+double StructuralSimilarity(const PageRaster& a, const PageRaster& b, int alignWithin) {
     if (a.isEmpty() || b.isEmpty() || a.width < kWindow || a.height < kWindow) return 0.0;
-    const PageRaster onGrid = Resampled(b, a.width, a.height);
+    const PageRaster softA = Softened(a);
+    const PageRaster onGrid = Softened(Aligned(a, Resampled(b, a.width, a.height), alignWithin));
     double sum = 0;
     int windows = 0;
     for (int top = 0; top + kWindow <= a.height; top += kStride) {
         for (int left = 0; left + kWindow <= a.width; left += kStride) {
-            if (const std::optional<double> window = WindowSimilarity(a, onGrid, left, top)) {
+            if (const std::optional<double> window = WindowSimilarity(softA, onGrid, left, top)) {
                 sum += *window;
                 ++windows;
             }

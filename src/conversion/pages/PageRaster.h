@@ -19,10 +19,16 @@ struct PageRaster {
 // sizes are compared on one grid.
 PageRaster Resampled(const PageRaster& raster, int width, int height);
 
+// b moved, by up to `most` pixels across and down, to where its ink lies best
+// over a's (by the ink of its rows and columns); both on one grid.
+PageRaster Aligned(const PageRaster& a, const PageRaster& b, int most);
+
 // The structural similarity of two pages (mean SSIM over small windows where
 // either page has ink): 1 for the same picture, lower as lines move, vanish or
-// change their look. The second page is put on the first one's grid; a missing
-// page (no raster) on either side scores 0, two blank pages 1.
-double StructuralSimilarity(const PageRaster& a, const PageRaster& b);
+// change their look. The second page is put on the first one's grid and, when
+// `alignWithin` is given, moved by up to that many pixels to lie over it: a
+// page whose whole print sits a little higher is the same page to a reader. A
+// missing page (no raster) on either side scores 0, two blank pages 1.
+double StructuralSimilarity(const PageRaster& a, const PageRaster& b, int alignWithin = 0);
 
 }  // namespace larkspan

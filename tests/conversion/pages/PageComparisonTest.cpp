@@ -221,5 +221,35 @@ TEST(StructuralSimilarityTest, ComparesOnTheFirstPagesGrid) {
     EXPECT_EQ(StructuralSimilarity(page, PageRaster{}), 0.0);
 }
 
+// Rules across a 60 by 60 page at the given rows.
+PageRaster Rules(std::initializer_list<int> rows, int shiftRight = 0) {
+    PageRaster page{60, 60, std::vector<std::uint8_t>(3600, 255)};
+    for (const int y : rows)
+        for (int x = 6 + shiftRight; x < 50 + shiftRight; ++x)
+            page.pixels[std::size_t(y * 60 + x)] = 0;
+    return page;
+}
+
+// A page whose whole print sits a little off lines up within the bound; one
+// whose lines drift apart, or that moved further, does not.
+TEST(StructuralSimilarityTest, APageMovedAsAWholeLinesUpWithinItsBound) {
+    const PageRaster page = Rules({10, 20, 30, 40});
+    const struct {
+        const char* name;
+        PageRaster other;
+        bool same;
+    } cases[] = {
+        {"moved down and right", Rules({13, 23, 33, 43}, 2), true},
+        {"moved up", Rules({6, 16, 26, 36}), true},
+        {"lines drifting apart", Rules({10, 24, 38, 52}), false},
+        {"moved past the bound", Rules({18, 28, 38, 48}), false},
+    };
+    for (const auto& row : cases) {
+        EXPECT_LT(StructuralSimilarity(page, row.other), PageBounds::kChangedBelow) << row.name;
+        EXPECT_EQ(StructuralSimilarity(page, row.other, 5) >= PageBounds::kChangedBelow, row.same)
+            << row.name;
+    }
+}
+
 }  // namespace
 }  // namespace larkspan
