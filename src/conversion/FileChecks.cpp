@@ -91,6 +91,11 @@ CheckProblem sourceContentProblem(const QString& source) {
     return {};
 }
 
+CheckProblem sourceMissing(const QString& source) {
+    if (PathExists(source)) return {};
+    return {"source_missing", QStringLiteral("%1 no longer exists").arg(source)};
+}
+
 void checkSourceContent(const QString& source) {
     if (const CheckProblem problem = sourceContentProblem(source); problem.code)
         throw Failure(FailureNumber::kAutomationError, problem.text);
@@ -106,14 +111,9 @@ void CheckOutputIsNotSource(const QString& source, const QString& output) {
                           .arg(output));
 }
 
-QString SourceProblem(const QString& source) {
-    if (PathExists(source)) return {};
-    return QStringLiteral("%1 no longer exists").arg(source);
-}
-
 void CheckSource(const QString& source) {
-    if (const QString problem = SourceProblem(source); !problem.isEmpty())
-        throw Failure(FailureNumber::kFileNotFound, problem);
+    if (const CheckProblem problem = sourceMissing(source); problem.code)
+        throw Failure(FailureNumber::kFileNotFound, problem.text);
     checkSourceContent(source);
 }
 
@@ -154,7 +154,7 @@ QString ForeignPackageKind(const QString& mimeType) {
     return QStringLiteral("a package of type %1").arg(mimeType);
 }
 
-FolderProblem OutputFolderError(const QString& output, qint64 probeBytes) {
+CheckProblem OutputFolderError(const QString& output, qint64 probeBytes) {
     const QString folder = folderOf(output);
     try {
         NativePath(folder);
@@ -162,7 +162,7 @@ FolderProblem OutputFolderError(const QString& output, qint64 probeBytes) {
         return {};  // left to the office, which names the file
     }
     const auto problem = [&](int error) {
-        return FolderProblem{error, folderErrorText(folder, error)};
+        return CheckProblem{FolderProblemCode(error), folderErrorText(folder, error), error};
     };
     if (const int error = FolderWriteError(folder); error != 0) return problem(error);
     if (probeBytes > 0)
@@ -170,12 +170,8 @@ FolderProblem OutputFolderError(const QString& output, qint64 probeBytes) {
     return {};
 }
 
-QString OutputFolderProblem(const QString& output, qint64 probeBytes) {
-    return OutputFolderError(output, probeBytes).text;
-}
-
 void CheckOutputFolder(const QString& output) {
-    if (const FolderProblem problem = OutputFolderError(output); problem.error != 0)
+    if (const CheckProblem problem = OutputFolderError(output); problem.code)
         throw FailureFromErrno(problem.error, problem.text);
 }
 
@@ -193,10 +189,6 @@ void CheckOutputFolderUnchanged(const QString& output, const std::optional<Folde
             QStringLiteral("cannot write into %1: it was removed during the run").arg(folder));
 }
 
-QString ProblemBeforeOffice(const QString& source, const QString& output) {
-    return CodedProblemBeforeOffice(source, output).text;
-}
-
 const char* FolderProblemCode(int error) {
     return error == ENOSPC || error == EDQUOT ? "no_space" : "output_folder";
 }
@@ -207,16 +199,13 @@ CheckProblem CodedProblemBeforeOffice(const QString& source, const QString& outp
     } catch (const Failure& failure) {
         return {"output_is_source", failure.description()};
     }
-    if (const QString problem = SourceProblem(source); !problem.isEmpty())
-        return {"source_missing", problem};
-    if (const FolderProblem problem = OutputFolderError(output); !problem.text.isEmpty())
-        return {FolderProblemCode(problem.error), problem.text};
+    if (CheckProblem problem = sourceMissing(source); problem.code) return problem;
+    if (CheckProblem problem = OutputFolderError(output); problem.code) return problem;
     return sourceContentProblem(source);
 }
 
 CheckProblem SourceCheckProblem(const QString& source) {
-    if (const QString problem = SourceProblem(source); !problem.isEmpty())
-        return {"source_missing", problem};
+    if (CheckProblem problem = sourceMissing(source); problem.code) return problem;
     return sourceContentProblem(source);
 }
 
@@ -237,28 +226,21 @@ bool namesTemporary(const QString& message, const QString& temporary) {
 
 }  // namespace
 
-QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
-                             const QString& officeMessage) {
-    return CodedOfficeFailure(source, output, temporary, officeMessage, nullptr).text;
-}
-
 CheckProblem CodedOfficeFailure(const QString& source, const QString& output,
                                 const QString& temporary, const QString& officeMessage,
                                 const char* officeCode) {
-    if (const QString problem = SourceProblem(source); !problem.isEmpty())
-        return {"source_missing", problem};
+    if (CheckProblem problem = sourceMissing(source); problem.code) return problem;
     // A failure to store names the temporary; only then is the folder tried with
     // a file of about the output's size, which finds a device that has filled up.
     if (namesTemporary(officeMessage, temporary)) {
         const qint64 probe = std::max(kSmallestProbe, FileSize(source));
-        if (const FolderProblem problem = OutputFolderError(output, probe); !problem.text.isEmpty())
-            return {FolderProblemCode(problem.error), problem.text};
+        if (CheckProblem problem = OutputFolderError(output, probe); problem.code) return problem;
     }
     // An office may also stop, or fail in its own words, while its output cannot
     // grow: a device with no block left is named whatever the office said.
-    if (const FolderProblem problem = OutputFolderError(output);
+    if (CheckProblem problem = OutputFolderError(output);
         problem.error == ENOSPC || problem.error == EDQUOT)
-        return {"no_space", problem.text};
+        return problem;
     QString message = WithoutSourceLocations(officeMessage);
     if (!temporary.isEmpty()) {
         try {
@@ -273,8 +255,9 @@ CheckProblem CodedOfficeFailure(const QString& source, const QString& output,
 
 Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,
                                const QString& temporary) {
-    return Failure(failure.number(),
-                   ExplainOfficeFailure(source, output, temporary, failure.description()));
+    return Failure(
+        failure.number(),
+        CodedOfficeFailure(source, output, temporary, failure.description(), nullptr).text);
 }
 
 }  // namespace larkspan

@@ -12,19 +12,20 @@ namespace larkspan {
 // the user's words and naming the user's files (never a temporary). Both fronts
 // call these from their runs; the office code makes none of them.
 
-// A check's problem with a stable key for reports that scripts read (the
-// command's table of error codes lists them); no code and no text when none.
+// The one shape of a check's problem that is not thrown: a stable key for
+// reports that scripts read (the command's table of error codes lists them),
+// the user's words, and the errno when the file system said it; no code, no
+// text and error 0 when there is none.
 struct CheckProblem {
     const char* code = nullptr;
     QString text;
+    int error = 0;
 };
 
 // Refuses an output that is the source itself (the same file, under any name):
 // a re-save would replace the user's own document. Throws Failure.
 void CheckOutputIsNotSource(const QString& source, const QString& output);
 
-// "SOURCE no longer exists"; "" when it does.
-QString SourceProblem(const QString& source);
 // Refuses a source that is gone, and one the office would turn into a wrong
 // output or wait on: no regular file (a folder, a pipe), an empty file (the
 // office opens it as a new, empty document), and a package that says it is no
@@ -35,19 +36,13 @@ void CheckSource(const QString& source);
 // Writer text document or template.
 QString ForeignPackageKind(const QString& mimeType);
 
-// What stops an output's folder from taking the output: the errno, and the user's
-// words ("cannot write into FOLDER: permission denied", "FOLDER is on a read-only
-// file system", "no space left on the device holding FOLDER"). Error 0 and no text
-// when it sees nothing wrong.
-struct FolderProblem {
-    int error = 0;
-    QString text;
-};
-// With probeBytes above 0 the folder is tried with a file of that size, which
-// tells also what the folder's modes and free-space figures do not.
-FolderProblem OutputFolderError(const QString& output, qint64 probeBytes = 0);
-// Its text alone.
-QString OutputFolderProblem(const QString& output, qint64 probeBytes = 0);
+// What stops an output's folder from taking the output: "output_folder" or
+// "no_space", the user's words ("cannot write into FOLDER: permission denied",
+// "FOLDER is on a read-only file system", "no space left on the device holding
+// FOLDER") and the errno. With probeBytes above 0 the folder is tried with a
+// file of that size, which tells also what the folder's modes and free-space
+// figures do not.
+CheckProblem OutputFolderError(const QString& output, qint64 probeBytes = 0);
 // The same as a Failure, for the window's steps.
 void CheckOutputFolder(const QString& output);
 
@@ -58,10 +53,10 @@ void CheckOutputFolder(const QString& output);
 // Throws Failure.
 void CheckOutputFolderUnchanged(const QString& output, const std::optional<FolderIdentity>& seen);
 
-// All of the above, in that order: the first problem's text, or "".
-QString ProblemBeforeOffice(const QString& source, const QString& output);
-// The same with its code: "output_is_source", "source_missing", "output_folder",
-// "no_space", "not_a_file", "empty_source", "not_opendocument", "not_writer".
+// All of the above, in that order: the first problem, with its code:
+// "output_is_source", "source_missing" ("SOURCE no longer exists"),
+// "output_folder", "no_space", "not_a_file", "empty_source", "not_opendocument",
+// "not_writer".
 CheckProblem CodedProblemBeforeOffice(const QString& source, const QString& output);
 // CheckSource's problem with its code, without throwing.
 CheckProblem SourceCheckProblem(const QString& source);
@@ -69,16 +64,13 @@ CheckProblem SourceCheckProblem(const QString& source);
 const char* FolderProblemCode(int error);
 
 // An office's failure on a file, told better where the file system can: the
-// problem seen now, else the office's message with its source locations removed
-// and the temporary's name replaced by the output's.
-QString ExplainOfficeFailure(const QString& source, const QString& output, const QString& temporary,
-                             const QString& officeMessage);
-// The same with its code: a problem seen now has its own, the office's message
-// `officeCode`.
+// problem seen now with its own code, else the office's message with its
+// source locations removed and the temporary's name replaced by the output's,
+// with `officeCode`.
 CheckProblem CodedOfficeFailure(const QString& source, const QString& output,
                                 const QString& temporary, const QString& officeMessage,
                                 const char* officeCode);
-// The office's failure on a file as ExplainOfficeFailure tells it, with its number.
+// The office's failure on a file as CodedOfficeFailure tells it, with its number.
 Failure ExplainedOfficeFailure(const Failure& failure, const QString& source, const QString& output,
                                const QString& temporary);
 

@@ -32,7 +32,7 @@ QString temporaryNameFor(const QString& output, const QString& extension) {
 Failure NotWrittenAsFormat(const QString& temporary, const QString& output,
                            const OutputFormat& format) {
     constexpr qint64 kProbeBytes = 64 * 1024;
-    const FolderProblem problem =
+    const CheckProblem problem =
         OutputFolderError(output, std::max(kProbeBytes, FileSize(temporary)));
     if (problem.error == ENOSPC || problem.error == EDQUOT)
         return FailureFromErrno(

@@ -13,9 +13,9 @@
 #include <map>
 #include <set>
 
+#include "conversion/Leftovers.h"
 #include "conversion/office/OfficeLimits.h"
 #include "platform/Paths.h"
-#include "platform/ProcessFigures.h"
 
 namespace larkspan {
 namespace {
@@ -67,6 +67,13 @@ QString machineMark() {
     return mark;
 }
 
+// A temporary whose run has ended, once no office may still store it.
+void removeOlderThan(const QString& path, std::chrono::milliseconds age, const QDateTime& now) {
+    const QDateTime written = ModificationTime(path);
+    if (written.isValid() && written.msecsTo(now) > age.count())
+        RemoveTemporaryWithCompanions(path, 0, written);
+}
+
 // ownOffices: the entries' offices are this program's, seen running by it;
 // an ended program's office numbers may name anyone's process by now.
 void removeAll(const Entries& entries, bool ownOffices) {
@@ -109,11 +116,8 @@ QString TemporaryNamePrefix(const QString& kind) {
 
 void RemoveOfficeStoreFiles(const OfficeStoreFiles& files) {
     if (files.officeProcessId <= 0) return;
-    // "lu", the number, then the office's own letters.
-    const QRegularExpression store(
-        QStringLiteral("^lu%1[0-9a-z]*\\.tmp$").arg(files.officeProcessId));
-    for (const QString& name : ListFolder(files.folder)) {
-        if (!store.match(name).hasMatch()) continue;
+    for (const QString& name :
+         OfficeStoreFileNames(ListFolder(files.folder), files.officeProcessId)) {
         const QString file = files.folder + name;
         // File times may be rounded down to the second.
         if (IsRegularFile(file) && ModificationTime(file).addSecs(1) >= files.since)
@@ -127,22 +131,26 @@ void SweepOrphanedTemporaries(const QString& folder) {
     static const QRegularExpression temporary(
         QStringLiteral("^(?:\\.~lock\\.)?\\.~larkspan-(?:probe-)?([0-9a-f]{12})-(\\d+)-"
                        "[0-9a-f]{8}(?:\\.[^#]*)?#?$"));
-    const QDateTime now = QDateTime::currentDateTime();
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    // A process number tells a temporary's run only on the machine that made it.
+    std::vector<Leftover> ofThisMachine;
+    QStringList ofOtherMachines;
     for (const QString& name : ListFolder(prefix)) {
         const QRegularExpressionMatch match = temporary.match(name);
         const QString path = prefix + name;
         if (!match.hasMatch() || !IsRegularFile(path)) continue;
-        const QDateTime written = ModificationTime(path);
-        if (!written.isValid()) continue;
-        std::chrono::milliseconds age = OfficeLimits::kUnseenTemporaryAge;
-        if (match.captured(1) == machineMark()) {
-            if (IsProcessRunning(match.captured(2).toLongLong())) continue;
-            // Its office was sent away with it, and is gone within this.
-            age = OfficeLimits::kKillWait;
-        }
-        if (written.msecsTo(now) > age.count()) RemoveTemporaryWithCompanions(path, 0, written);
+        if (match.captured(1) == machineMark())
+            ofThisMachine.push_back({path, {}, match.captured(2).toLongLong()});
+        else
+            ofOtherMachines << path;
     }
+    const QDateTime now = QDateTime::currentDateTime();
+    // Its office was sent away with it, and is gone within kKillWait.
+    const EndedLeftovers ended(ofThisMachine);
+    for (const Leftover& leftover : ended.found())
+        removeOlderThan(leftover.path, OfficeLimits::kKillWait, now);
+    for (const QString& path : ofOtherMachines)
+        removeOlderThan(path, OfficeLimits::kUnseenTemporaryAge, now);
 }
 
 struct TemporaryJournal::Private {
@@ -222,16 +230,16 @@ void TemporaryJournal::sweepEnded(const QString& folder) {
                                  kJournalPrefix + u'*' + kJournalSuffix + kLockSuffix},
                                 QDir::Files | QDir::Hidden))
         journals.insert(name.endsWith(kLockSuffix) ? name.chopped(kLockSuffix.size()) : name);
+    std::vector<Leftover> recorded;
     for (const QString& name : journals) {
         const QString path = folder + u'/' + name;
-        QLockFile lock(path + kLockSuffix);
-        // Only a lock whose owner has ended on this host is taken over; a live
-        // owner, here or on another host, keeps it.
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) continue;
-        removeAll(readEntries(path), false);
-        RemoveFile(path);
-        lock.unlock();
+        recorded.push_back({path, path + kLockSuffix});
+    }
+    // Their locks are held until every one is swept.
+    const EndedLeftovers ended(recorded);
+    for (const Leftover& journal : ended.found()) {
+        removeAll(readEntries(journal.path), false);
+        RemoveFile(journal.path);
     }
 }
 

@@ -89,7 +89,7 @@ TEST_P(FullDeviceTest, IsNamedInOneSentence) {
         "TEMPORARY_URL",
         QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded).replace("~", "%7E"));
     message.replace("TEMPORARY", temporary);
-    EXPECT_EQ(ExplainOfficeFailure(tree.sample("in/a.odt"), output, temporary, message),
+    EXPECT_EQ(CodedOfficeFailure(tree.sample("in/a.odt"), output, temporary, message, nullptr).text,
               QStringLiteral("no space left on the device holding %1 (the file system mounted "
                              "at %2)")
                   .arg(folder, mount.path()));
@@ -148,7 +148,7 @@ TEST(Diagnostics, AnOfficeMessageNamesTheOutputWithoutCodeLocations) {
             "./sfx2/source/doc/sfxbasemodel.cxx:1783 The office asked "
             "com.sun.star.ucb.InteractiveAugmentedIOException and was refused.")
             .arg(QUrl::fromLocalFile(temporary).toString(QUrl::FullyEncoded));
-    EXPECT_EQ(ExplainOfficeFailure(source, output, temporary, office),
+    EXPECT_EQ(CodedOfficeFailure(source, output, temporary, office, nullptr).text,
               QStringLiteral("SfxBaseModel::impl_store <%1> failed: 0x507(Error Area:Io "
                              "Class:Access Code:7) The office asked "
                              "com.sun.star.ucb.InteractiveAugmentedIOException and was refused.")

@@ -38,15 +38,22 @@ TEST_P(CheckOutputFolderCases, FailsWithTheNumberOfTheFoldersError) {
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755));
     const QString output = c.output(dir.path());
     const QString folder = ExtractFolder(output).chopped(1);
+    const QString message = QString::fromUtf8(c.message).replace("FOLDER", folder);
+    CheckProblem problem;
     try {
         std::optional<test::ActingAsOtherUser> other;
         if (c.asOtherUser) other.emplace();
+        problem = OutputFolderError(output);
         CheckOutputFolder(output);
         ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.number(), c.number);
-        EXPECT_EQ(failure.description(), QString::fromUtf8(c.message).replace("FOLDER", folder));
+        EXPECT_EQ(failure.description(), message);
     }
+    // The same problem unthrown, as the command records it.
+    EXPECT_STREQ(problem.code, "output_folder");
+    EXPECT_EQ(problem.text, message);
+    EXPECT_NE(problem.error, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

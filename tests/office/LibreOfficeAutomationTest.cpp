@@ -25,6 +25,11 @@
 #include "conversion/office/engine/OfficeCall.h"
 #include "conversion/office/engine/OfficeEngine.h"
 #include "conversion/office/engine/OfficeProcess.h"
+#include "conversion/office/inside/UnoContent.h"
+#include "conversion/office/inside/UnoModel.h"
+#include "conversion/office/uno/UnoCollectorLink.h"
+#include "conversion/office/uno/UnoConnection.h"
+#include "conversion/office/uno/UnoDocuments.h"
 #include "conversion/office/uno/UnoSession.h"
 #include "platform/Failure.h"
 
@@ -570,6 +575,77 @@ TEST(HiddenConversionTest, EachDocumentReachesItsOwnOutputAndNoneStaysOpen) {
     EXPECT_THAT(text(catdocText(second + ".doc")), Not(HasSubstr("first marker")));
     EXPECT_FALSE(QFileInfo::exists(corrupt + ".doc"));
     EXPECT_FALSE(office.session->hasOpenDocuments());
+}
+
+// A text document whose only header is on a page style that no page uses.
+QString writeUnusedHeaderDocument(const QString& path) {
+    const QByteArray namespaces =
+        R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+        R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3")";
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + namespaces +
+        "><office:body><office:text><text:p>bodyword</text:p>"
+        "</office:text></office:body></office:document-content>";
+    const QByteArray styles =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-styles )" + namespaces +
+        R"(><office:automatic-styles><style:page-layout style:name="pm1"/></office:automatic-styles>)"
+        R"(<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1"/>)"
+        R"(<style:master-page style:name="Unused" style:page-layout-name="pm1"><style:header>)"
+        R"(<text:p>unusedheaderword</text:p></style:header></style:master-page>)"
+        "</office:master-styles></office:document-styles>";
+    const QByteArray manifest =
+        R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+        R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">)"
+        R"(<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
+        R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>)"
+        R"(<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)"
+        "</manifest:manifest>";
+    EXPECT_TRUE(officetest::writeZipPackage(
+        path, {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+               {QStringLiteral("content.xml"), content},
+               {QStringLiteral("styles.xml"), styles},
+               {QStringLiteral("META-INF/manifest.xml"), manifest}}));
+    return path;
+}
+
+// The collector counts the headers of every page style when asked, whether it
+// loads the document itself or is handed one loaded: an output's page styles
+// are the format's making.
+TEST(CollectorTest, EveryPageStyleCountsAnUnusedStylesHeaderOnBothOfItsRoutes) {
+    const QString component = qEnvironmentVariable("LARKSPAN_OFFICE_COMPONENT");
+    ASSERT_FALSE(component.isEmpty());
+    const QString source =
+        writeUnusedHeaderDocument(sourcePath(QStringLiteral("unused header.odt")));
+    OwnOffice office;
+    ASSERT_TRUE(office.session);
+    uno::UnoConnection& connection = office.session->connection();
+    const uno::Reference<uno::css::task::XJob> collector =
+        uno::loadContentCollector(connection.context, component);
+    ASSERT_TRUE(collector.is());
+    const QString filter = QStringLiteral("writer8");
+    uno::css::beans::PropertyValue filterName;
+    filterName.Name = "FilterName";
+    filterName.Value <<= rtl::OUString("writer8");
+    const std::pair<const char*, std::function<ContentSummary(bool)>> routes[] = {
+        {"loaded by the collector",
+         [&](bool every) { return office.session->readBack(fileUrl(source), filter, every); }},
+        {"handed to it loaded", [&](bool every) {
+             const uno::DocumentCloser closer{
+                 uno::loadWithoutView(connection.context, uno::kTextDocumentService,
+                                      fileUrl(source), {filterName}, *connection.handler)};
+             return uno::summaryByCollector(collector, closer.document, false, every, {});
+         }}};
+    const auto wordsOf = [](const ContentSummary& summary) {
+        QStringList words = summary.words;
+        words.sort();
+        return text(words.join(u' '));
+    };
+    for (const auto& [name, summaryOf] : routes) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(wordsOf(summaryOf(false)), "bodyword");
+        EXPECT_EQ(wordsOf(summaryOf(true)), "bodyword unusedheaderword");
+    }
 }
 
 // The front decides when a worn-out office goes; the engine ends it and starts

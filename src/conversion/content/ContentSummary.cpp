@@ -226,8 +226,7 @@ std::vector<int> narrowedTables(const ContentSummary& source, const ContentSumma
 
 // The table a place stands in, or -1.
 int tableOf(const ContentSummary& summary, int place) {
-    if (place < 0 || static_cast<std::size_t>(place) >= summary.places.size()) return -1;
-    const ContentPlace& where = summary.places[static_cast<std::size_t>(place)];
+    const ContentPlace where = summary.placeAt(place);
     if (where.kind != u"table") return -1;
     bool ok = false;
     const int table = where.detail.section(u' ', 0, 0).toInt(&ok);

@@ -21,11 +21,11 @@
 #include <cstring>
 
 #include "NetworkIsolation.h"
+#include "conversion/Leftovers.h"
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
-#include "platform/ProcessFigures.h"
 
 namespace larkspan {
 namespace {
@@ -78,15 +78,18 @@ bool isListening(const QString& path) {
 // nobody listens on.
 void removePipesOfEndedLarkspans() {
     const QRegularExpression pipe(QStringLiteral("^OSL_PIPE_%1_larkspan-(\\d+)-").arg(::getuid()));
+    std::vector<Leftover> recorded;
     for (const char* folder : kPipeFolders) {
         for (const QString& name : QDir(QLatin1String(folder)).entryList(QDir::System)) {
             const QRegularExpressionMatch match = pipe.match(name);
-            const QString path = QLatin1String(folder) + u'/' + name;
-            if (match.hasMatch() && !IsProcessRunning(match.captured(1).toLongLong()) &&
-                !isListening(path))
-                removeSocket(path);
+            if (match.hasMatch())
+                recorded.push_back(
+                    {QLatin1String(folder) + u'/' + name, {}, match.captured(1).toLongLong()});
         }
     }
+    const EndedLeftovers ended(recorded);
+    for (const Leftover& leftover : ended.found())
+        if (!isListening(leftover.path)) removeSocket(leftover.path);
 }
 
 }  // namespace

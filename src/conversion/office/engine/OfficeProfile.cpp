@@ -18,6 +18,7 @@
 #include <cerrno>
 
 #include "ProfileSettings.h"
+#include "conversion/Leftovers.h"
 #include "conversion/TemporaryJournal.h"
 #include "conversion/office/OfficeTexts.h"
 #include "platform/Failure.h"
@@ -116,15 +117,16 @@ int lockError(const QLockFile& lock, int folderError) {
 // of this one, keeps it.
 void removeProfilesOfEndedLarkspans(const QString& profiles) {
     static const QRegularExpression profile(QStringLiteral("^office-.+$"));
+    std::vector<Leftover> recorded;
     for (const QString& name : QDir(profiles).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (!profile.match(name).hasMatch()) continue;
         const QString folder = profiles + u'/' + name;
-        QLockFile lock(lockPathOf(folder));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) continue;
-        QDir(folder).removeRecursively();
-        removeSingleInstancePipe(folder);
-        lock.unlock();
+        recorded.push_back({folder, lockPathOf(folder)});
+    }
+    const EndedLeftovers ended(recorded);
+    for (const Leftover& leftover : ended.found()) {
+        QDir(leftover.path).removeRecursively();
+        removeSingleInstancePipe(leftover.path);
     }
 }
 

@@ -4,8 +4,6 @@
 // UNO alone: nothing of Larkspan's Qt code goes into the office.
 
 #include <com/sun/star/beans/NamedValue.hpp>
-#include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
 #include <com/sun/star/task/XJob.hpp>
@@ -14,6 +12,7 @@
 #include <cppuhelper/implbase2.hxx>
 #include <cppuhelper/supportsservice.hxx>
 
+#include "CollectorProtocol.h"
 #include "UnoContent.h"
 #include "UnoModel.h"
 #include "UnoReshape.h"
@@ -29,39 +28,17 @@ public:
         : context_(std::move(context)) {}
 
     Any SAL_CALL execute(const css::uno::Sequence<css::beans::NamedValue>& arguments) override {
-        Reference<css::lang::XComponent> document;
-        bool countPages = false;
-        bool everyPageStyle = false;
-        bool reshape = false;
-        Reshaping reshaping;
-        css::uno::Sequence<css::beans::PropertyValue> loading;
-        Reference<css::task::XStatusIndicator> progress;
-        for (const css::beans::NamedValue& argument : arguments) {
-            if (argument.Name.equalsAscii(kCollectDocument)) argument.Value >>= document;
-            if (argument.Name.equalsAscii(kCollectPages)) argument.Value >>= countPages;
-            if (argument.Name.equalsAscii(kCollectEveryPageStyle))
-                argument.Value >>= everyPageStyle;
-            if (argument.Name.equalsAscii(kCollectLoading)) argument.Value >>= loading;
-            if (argument.Name.equalsAscii(kReshapeForWord97)) argument.Value >>= reshape;
-            if (argument.Name.equalsAscii(kReshapeOpensFrames))
-                argument.Value >>= reshaping.openFramesHoldingFrames;
-            if (argument.Name.equalsAscii(kReshapeFreesTables))
-                argument.Value >>= reshaping.freeTablesInFrames;
-            if (argument.Name.equalsAscii(kReshapeWidestTable))
-                argument.Value >>= reshaping.widestTable;
-            if (argument.Name.equalsAscii(kReshapeRestartsLists))
-                argument.Value >>= reshaping.restartLists;
-            if (argument.Name.equalsAscii(kCollectProgress)) argument.Value >>= progress;
-        }
-        const WorkTicker ticker(progress);
-        if (document.is() && reshape) return reshapedToAny(reshapeForWord97(document, reshaping));
-        if (document.is()) return collectContent(document, countPages).toAny();
-        if (!loading.hasElements())
-            throw css::lang::IllegalArgumentException("no document to collect", *this, 0);
+        const CollectorRequest request = requestFromJobArguments(arguments);
+        const WorkTicker ticker(request.progress);
+        if (request.reshaping)
+            return reshapedToAny(reshapeForWord97(request.document, *request.reshaping));
+        if (request.document.is())
+            return collectContent(request.document, request.countPages, request.everyPageStyle)
+                .toAny();
         const Reference<css::lang::XComponent> loaded =
-            loadModel(context_, OUString::createFromAscii(kTextDocumentService), loading);
+            loadModel(context_, OUString::createFromAscii(kTextDocumentService), request.loading);
         const DocumentCloser closer{loaded};
-        return collectContent(loaded, false, everyPageStyle).toAny();
+        return collectContent(loaded, request.countPages, request.everyPageStyle).toAny();
     }
 
     OUString SAL_CALL getImplementationName() override {

@@ -52,15 +52,7 @@ struct CollectedContent : ContentCounts {
 CollectedContent collectContent(const Reference<css::lang::XComponent>& document, bool countPages,
                                 bool everyPageStyle = false);
 
-// The component that runs collectContent inside the office, where each of its
-// many questions costs no round trip: its implementation name, and the names of
-// its job's arguments. It takes a loaded document, or loads one with no view
-// from a whole media descriptor, takes its content and closes it.
-inline constexpr char kContentCollectorName[] = "larkspan.ContentCollector";
-inline constexpr char kCollectDocument[] = "Document";
-inline constexpr char kCollectPages[] = "CountPages";
-inline constexpr char kCollectEveryPageStyle[] = "EveryPageStyle";
-inline constexpr char kCollectLoading[] = "LoadArguments";
+// What the collector inside the office loads a document as.
 inline constexpr char kTextDocumentService[] = "com.sun.star.text.TextDocument";
 
 }  // namespace larkspan::uno

@@ -27,12 +27,4 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
 Any reshapedToAny(const ReshapeCounts& counts);
 ReshapeCounts reshapedFromAny(const Any& value);
 
-// The collector's job argument that asks it to reshape its Document instead, and
-// the arguments that say what it does then (each true when not given).
-inline constexpr char kReshapeForWord97[] = "ReshapeForWord97";
-inline constexpr char kReshapeOpensFrames[] = "ReshapeOpensFrames";
-inline constexpr char kReshapeFreesTables[] = "ReshapeFreesTables";
-inline constexpr char kReshapeWidestTable[] = "ReshapeWidestTable";
-inline constexpr char kReshapeRestartsLists[] = "ReshapeRestartsLists";
-
 }  // namespace larkspan::uno

@@ -9,8 +9,6 @@
 
 namespace larkspan::uno {
 
-inline constexpr char kCollectProgress[] = "Progress";
-
 // While it lives, TickWork() on this thread reports to `progress` (none: nothing
 // is reported). The office's own loads and stores report to the same indicator;
 // our walks over a document, which can take minutes on a big one, report

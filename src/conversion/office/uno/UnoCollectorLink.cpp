@@ -1,12 +1,11 @@
 #include "UnoCollectorLink.h"
 
-#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
 #include <com/sun/star/loader/XImplementationLoader.hpp>
 
 #include "UnoValues.h"
+#include "conversion/office/inside/CollectorProtocol.h"
 #include "conversion/office/inside/UnoReshape.h"
-#include "conversion/office/inside/WorkTicker.h"
 #include "platform/Paths.h"
 
 namespace larkspan::uno {
@@ -61,31 +60,23 @@ ContentSummary summaryByCollector(const Reference<css::task::XJob>& collector,
                                   const Reference<css::lang::XComponent>& document, bool countPages,
                                   bool everyPageStyle,
                                   const Reference<css::task::XStatusIndicator>& progress) {
-    const css::beans::NamedValue arguments[] = {
-        {OUString::createFromAscii(kCollectDocument), Any(document)},
-        {OUString::createFromAscii(kCollectPages), Any(countPages)},
-        {OUString::createFromAscii(kCollectEveryPageStyle), Any(everyPageStyle)},
-        {OUString::createFromAscii(kCollectProgress), Any(progress)},
-    };
-    return toSummary(CollectedContent::fromAny(
-        collector->execute(Sequence<css::beans::NamedValue>(arguments, 4))));
+    CollectorRequest request;
+    request.document = document;
+    request.countPages = countPages;
+    request.everyPageStyle = everyPageStyle;
+    request.progress = progress;
+    return toSummary(CollectedContent::fromAny(collector->execute(toJobArguments(request))));
 }
 
 ReshapeCounts reshapeByCollector(const Reference<css::task::XJob>& collector,
                                  const Reference<css::lang::XComponent>& document,
                                  const Reshaping& reshaping,
                                  const Reference<css::task::XStatusIndicator>& progress) {
-    const css::beans::NamedValue arguments[] = {
-        {OUString::createFromAscii(kCollectDocument), Any(document)},
-        {OUString::createFromAscii(kReshapeForWord97), Any(true)},
-        {OUString::createFromAscii(kReshapeOpensFrames), Any(reshaping.openFramesHoldingFrames)},
-        {OUString::createFromAscii(kReshapeFreesTables), Any(reshaping.freeTablesInFrames)},
-        {OUString::createFromAscii(kReshapeWidestTable), Any(sal_Int32(reshaping.widestTable))},
-        {OUString::createFromAscii(kReshapeRestartsLists), Any(reshaping.restartLists)},
-        {OUString::createFromAscii(kCollectProgress), Any(progress)},
-    };
-    return reshapedFromAny(collector->execute(
-        Sequence<css::beans::NamedValue>(arguments, static_cast<sal_Int32>(std::size(arguments)))));
+    CollectorRequest request;
+    request.document = document;
+    request.reshaping = reshaping;
+    request.progress = progress;
+    return reshapedFromAny(collector->execute(toJobArguments(request)));
 }
 
 }  // namespace larkspan::uno

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -35,6 +34,7 @@
 #include "UnoValues.h"
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
+#include "conversion/office/inside/CollectorProtocol.h"
 #include "conversion/office/inside/UnoContent.h"
 #include "conversion/office/inside/UnoReshape.h"
 #include "conversion/office/inside/WorkTicker.h"
@@ -165,16 +165,15 @@ struct UnoSession::Private : UnoConnection {
         std::vector<css::beans::PropertyValue> arguments;
         if (!filter.isEmpty()) arguments.push_back(property("FilterName", Any(toOUString(filter))));
         if (contentCollector().is()) {
-            return toSummary(CollectedContent::fromAny(loadWithoutViewElsewhere(
-                context, url, arguments, *handler,
-                [&](const Sequence<css::beans::PropertyValue>& loading) {
-                    const css::beans::NamedValue job[] = {
-                        {OUString::createFromAscii(kCollectLoading), Any(loading)},
-                        {OUString::createFromAscii(kCollectEveryPageStyle), Any(isOutput)},
-                        {OUString::createFromAscii(kCollectProgress), Any(handler->progress())},
-                    };
-                    return collector->execute(Sequence<css::beans::NamedValue>(job, 3));
-                })));
+            const auto collect = [&](const Sequence<css::beans::PropertyValue>& loading) {
+                CollectorRequest request;
+                request.loading = loading;
+                request.everyPageStyle = isOutput;
+                request.progress = handler->progress();
+                return collector->execute(toJobArguments(request));
+            };
+            return toSummary(CollectedContent::fromAny(
+                loadWithoutViewElsewhere(context, url, arguments, *handler, collect)));
         }
         const Reference<css::lang::XComponent> document =
             loadWithoutView(context, kTextDocumentService, url, arguments, *handler);
