@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
 #include <deque>
@@ -12,6 +11,7 @@
 #include <set>
 
 #include "OutputPlacement.h"
+#include "PageComparisons.h"
 #include "StageTimes.h"
 #include "conversion/FileChecks.h"
 #include "conversion/OutputFile.h"
@@ -21,7 +21,6 @@
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
 #include "conversion/office/engine/ConversionOffice.h"
-#include "conversion/pages/PageComparison.h"
 #include "platform/EventLoop.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -116,8 +115,8 @@ public:
                  ContentPolicy{failOnLoss},
                  reshape ? format.reshaping : Reshaping(),
                  pagesFolder},
-          placement_(records, existing),
-          pageLimit_(pageLimit) {
+          placement_(records, existing) {
+        if (!pagesFolder.isEmpty()) comparisons_.emplace(pageLimit);
         for (std::size_t i = 0; i < records.size(); ++i)
             if (records[i].status == FileStatus::kPending) queue_.push_back(i);
     }
@@ -164,7 +163,8 @@ public:
         for (;;) {
             if (stopRequested()) return false;
             for (Slot& slot : slots_) step(slot);
-            if (queue_.empty() && !anyWorking()) return true;
+            takeComparisons();
+            if (queue_.empty() && !anyWorking() && comparing_.empty()) return true;
             if (allGivenUp()) {
                 failQueue();
                 return true;
@@ -193,6 +193,7 @@ public:
 
     // Ctrl-C means now: the offices are ended at once, their documents dropped.
     void stop() {
+        stopComparisons();
         for (Slot& slot : slots_) {
             slot.office->kill();
             if (slot.underWay) {
@@ -238,8 +239,9 @@ private:
     bool stopRequested() const { return hooks_.stopRequested && hooks_.stopRequested(); }
 
     bool anyNews() const {
-        return stopRequested() || std::any_of(slots_.begin(), slots_.end(),
-                                              [](const Slot& s) { return s.office->hasNews(); });
+        return stopRequested() || (comparisons_ && comparisons_->hasEnded()) ||
+               std::any_of(slots_.begin(), slots_.end(),
+                           [](const Slot& s) { return s.office->hasNews(); });
     }
 
     bool anyWorking() const {
@@ -372,14 +374,15 @@ private:
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {
-        // The drawings go whatever becomes of the file.
+        // The drawings go whatever becomes of the file, unless they are compared.
+        RenderedPages drawn = outcome.renderedPages;
         const struct Drawings {
             const RenderedPages& pages;
             ~Drawings() {
                 if (!pages.sourcePdf.isEmpty()) RemoveFile(pages.sourcePdf);
                 if (!pages.outputPdf.isEmpty()) RemoveFile(pages.outputPdf);
             }
-        } drawings{outcome.renderedPages};
+        } drawings{drawn};
         if (sourceChanged(work)) return;
         if (outcome.failure) {
             const FileRecord& record = records_[work.record];
@@ -404,29 +407,39 @@ private:
             return fail(work, failure.description(), placementCode(failure, record, code));
         }
         times_.add(StageTimes::kCheckAndRename, committing);
-        comparePages(record, outcome.renderedPages);
+        // A comparison that cannot be made is noted in the record; the file stands.
+        if (!drawn.failure.isEmpty())
+            record.pages = QJsonObject{{QStringLiteral("failure"), drawn.failure}};
+        if (!drawn.isRendered() || !comparisons_) return ended(work);
+        // The file ends once its pages are compared.
+        comparisons_->add(work.record, std::exchange(drawn, {}));
+        comparing_.emplace(work.record, std::move(work));
+    }
+
+    void takeComparisons() {
+        if (!comparisons_) return;
+        for (auto& [key, figures] : comparisons_->takeEnded()) {
+            records_[key].pages = std::move(figures);
+            endCompared(key);
+        }
+    }
+
+    void endCompared(std::size_t key) {
+        const auto compared = comparing_.find(key);
+        Work work = std::move(compared->second);
+        comparing_.erase(compared);
         ended(work);
     }
 
-    // A comparison that cannot be made is noted in the record; the file stands.
-    void comparePages(FileRecord& record, const RenderedPages& drawn) const {
-        const QString failure = QStringLiteral("failure");
-        if (!drawn.failure.isEmpty()) record.pages = QJsonObject{{failure, drawn.failure}};
-        if (!drawn.isRendered()) return;
-        try {
-            const PageComparison comparison = ComparePdfPages(
-                drawn.sourcePdf, drawn.outputPdf, PageBounds{PageBounds::kResolution, pageLimit_});
-            record.pages = comparison.toJson();
-            QJsonArray thumbnails;
-            for (const PageThumbnail& thumbnail :
-                 DrawThumbnails(drawn.sourcePdf, drawn.outputPdf,
-                                comparison.mostChanged(ThumbnailBounds::kMostPages), drawn.stem()))
-                thumbnails.append(QJsonObject{{QStringLiteral("page"), thumbnail.page},
-                                              {QStringLiteral("source"), thumbnail.source},
-                                              {QStringLiteral("output"), thumbnail.output}});
-            record.pages.insert(QStringLiteral("thumbnails"), thumbnails);
-        } catch (const Failure& problem) {
-            record.pages = QJsonObject{{failure, problem.description()}};
+    // Files converted and in place whose pages wait to be compared keep their
+    // outputs; their pages are not compared.
+    void stopComparisons() {
+        if (!comparisons_) return;
+        takeComparisons();
+        for (const std::size_t key : comparisons_->stop()) {
+            records_[key].pages = QJsonObject{
+                {QStringLiteral("failure"), QStringLiteral("the batch was stopped first")}};
+            endCompared(key);
         }
     }
 
@@ -502,7 +515,9 @@ private:
     StageTimes& times_;
     const ContentCheck check_;
     OutputPlacement placement_;
-    const int pageLimit_;
+    // With pages to compare: the comparisons, and the files that wait for theirs.
+    std::optional<PageComparisons> comparisons_;
+    std::map<std::size_t, Work> comparing_;
     // Each output folder as the batch found it at its start.
     std::map<QString, std::optional<FolderIdentity>> folders_;
     // The records converted once more because their source changed meanwhile.

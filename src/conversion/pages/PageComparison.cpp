@@ -129,7 +129,7 @@ std::vector<PageThumbnail> DrawThumbnails(const QString& sourcePdf, const QStrin
 }
 
 PageComparison ComparePdfPages(const QString& sourcePdf, const QString& outputPdf,
-                               const PageBounds& bounds) {
+                               const PageBounds& bounds, const std::function<bool()>& stopped) {
     const std::unique_ptr<poppler::document> source = OpenPdf(sourcePdf);
     const std::unique_ptr<poppler::document> output = OpenPdf(outputPdf);
     PageComparison comparison;
@@ -146,6 +146,7 @@ PageComparison ComparePdfPages(const QString& sourcePdf, const QString& outputPd
                               poppler::page_renderer::text_antialiasing);
     comparison.pages.reserve(std::size_t(compared));
     for (int index = 0; index < compared; ++index) {
+        if (stopped && stopped()) throw ComparisonStopped{};
         const std::unique_ptr<poppler::page> sourcePage = PageOf(*source, index);
         const std::unique_ptr<poppler::page> outputPage = PageOf(*output, index);
         PageFigures figures;

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace larkspan {
@@ -84,9 +85,14 @@ struct ThumbnailBounds {
 std::vector<PageThumbnail> DrawThumbnails(const QString& sourcePdf, const QString& outputPdf,
                                           const std::vector<int>& pages, const QString& stem);
 
+// Thrown when a comparison was told to stop.
+struct ComparisonStopped {};
+
 // Draws the two PDF files page by page, one page of each at a time, and
-// compares them. Throws Failure when either cannot be read.
+// compares them. Throws Failure when either cannot be read, and
+// ComparisonStopped when `stopped` answers true between two pages.
 PageComparison ComparePdfPages(const QString& sourcePdf, const QString& outputPdf,
-                               const PageBounds& bounds = {});
+                               const PageBounds& bounds = {},
+                               const std::function<bool()>& stopped = {});
 
 }  // namespace larkspan
