@@ -34,15 +34,43 @@ bool MoreChanged(const FileRecord* a, const FileRecord* b) {
     return figures(a) < figures(b);
 }
 
-// Documents compared, and of them those that look different.
-std::pair<int, int> Tally(const FileRecords& records) {
-    int compared = 0, different = 0;
+struct Tally {
+    int compared = 0;
+    int different = 0;
+    // Converted, but their pages could not be compared.
+    int notCompared = 0;
+};
+
+Tally Count(const FileRecords& records) {
+    Tally tally;
     for (const FileRecord& record : records) {
-        if (!IsCompared(record.pages)) continue;
-        ++compared;
-        if (LooksDifferent(record.pages)) ++different;
+        if (record.pages.isEmpty()) continue;
+        if (!IsCompared(record.pages)) {
+            ++tally.notCompared;
+            continue;
+        }
+        ++tally.compared;
+        if (LooksDifferent(record.pages)) ++tally.different;
     }
-    return {compared, different};
+    return tally;
+}
+
+// "2 of 9 documents look different", and how many could not be compared.
+QString Counted(const Tally& tally) {
+    QString text = QStringLiteral("%1 of %2 documents look different")
+                       .arg(tally.different)
+                       .arg(tally.compared);
+    if (tally.notCompared > 0)
+        text += QStringLiteral(" (%1 could not be compared)").arg(tally.notCompared);
+    return text;
+}
+
+// A reason as a sentence of its own, whoever wrote it.
+QString Sentence(QString text) {
+    if (text.isEmpty()) return text;
+    text[0] = text[0].toUpper();
+    if (!text.endsWith(u'.')) text += u'.';
+    return text;
 }
 
 std::vector<const FileRecord*> MostChangedFirst(const FileRecords& records) {
@@ -115,9 +143,9 @@ QString Document(const FileRecord& record) {
                             Escaped(record.output));
     if (!IsCompared(pages))
         return html + QStringLiteral(
-                          "<p class=\"note\">Its pages were not compared: %1.</p>"
+                          "<p class=\"note\">Its pages were not compared. %1</p>"
                           "</section>\n")
-                          .arg(Escaped(pages[QStringLiteral("failure")].toString()));
+                          .arg(Escaped(Sentence(pages[QStringLiteral("failure")].toString())));
     return html + Figures(pages) + Thumbnails(pages[QStringLiteral("thumbnails")].toArray()) +
            QStringLiteral("</section>\n");
 }
@@ -135,15 +163,11 @@ constexpr char kStyle[] =
 }  // namespace
 
 QByteArray PagesIndex(const FileRecords& records) {
-    const auto [compared, different] = Tally(records);
     QString html = QStringLiteral(
                        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                        "<title>Pages compared</title><style>%1</style></head><body>\n"
-                       "<h1>Pages compared</h1>\n<p>%2 of %3 documents look different. Most "
-                       "changed first.</p>\n")
-                       .arg(QLatin1String(kStyle))
-                       .arg(different)
-                       .arg(compared);
+                       "<h1>Pages compared</h1>\n<p>%2. Most changed first.</p>\n")
+                       .arg(QLatin1String(kStyle), Counted(Count(records)));
     for (const FileRecord* record : MostChangedFirst(records)) html += Document(*record);
     return (html + QStringLiteral("</body></html>\n")).toUtf8();
 }
@@ -161,11 +185,7 @@ QByteArray PagesReport(const FileRecords& records) {
 }
 
 QString PagesSummary(const FileRecords& records, const QString& folder) {
-    const auto [compared, different] = Tally(records);
-    return QStringLiteral("%1 of %2 documents look different: see %3")
-        .arg(different)
-        .arg(compared)
-        .arg(folder + QStringLiteral("/index.html"));
+    return QStringLiteral("%1: see %2/index.html").arg(Counted(Count(records)), folder);
 }
 
 }  // namespace larkspan::cli

@@ -17,7 +17,8 @@ QByteArray PagesReport(const FileRecords& records);
 // the thumbnails of the pages that differ most side by side.
 QByteArray PagesIndex(const FileRecords& records);
 
-// "12 of 400 documents look different: see DIR/index.html"; a document looks
+// "12 of 400 documents look different (3 could not be compared): see
+// DIR/index.html"; a document looks
 // different when one of its pages does, or its page count changed.
 QString PagesSummary(const FileRecords& records, const QString& folder);
 

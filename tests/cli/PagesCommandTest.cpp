@@ -108,7 +108,7 @@ TEST(PagesReport, MostChangedFirstAndFailedComparisonsLast) {
         order << document["document"].toString();
     EXPECT_EQ(order, (QStringList{"moved and lost", "moved", "a little", "same", "not drawn"}));
     EXPECT_EQ(cli::PagesSummary(records, "/p"),
-              "2 of 4 documents look different: see /p/index.html");
+              "2 of 4 documents look different (1 could not be compared): see /p/index.html");
 }
 
 // Names come from documents: they are shown, never read as markup; a page
@@ -126,7 +126,7 @@ TEST(PagesIndex, ShowsNamesAsTextAndSaysWhatIsMissing) {
     EXPECT_TRUE(index.contains("<img src=\"7.p2.source.png\" alt=\"Page 2 of the source\">"));
     EXPECT_TRUE(index.contains("no such page"));
     EXPECT_TRUE(
-        index.contains("Its pages were not compared: the office ended while it drew "
+        index.contains("Its pages were not compared. The office ended while it drew "
                        "the pages."));
     EXPECT_LT(index.indexOf("bold.odt"), index.indexOf("undrawn.odt"));
 }
