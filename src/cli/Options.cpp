@@ -339,6 +339,9 @@ Options ParseOptions(const QStringList& arguments) {
     readBatchChoices(parser, definitions, options);
     readOfficeLimits(parser, definitions, options);
     readContentChoices(parser, definitions, options);
+    // The office's drawing of a PDF file is that file: nothing to compare.
+    if (!options.comparePages.isEmpty() && options.format->check == IsPdfDocument)
+        throw UsageError(QStringLiteral("--compare-pages: --to pdf writes the drawing itself"));
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
     return options;
