@@ -412,6 +412,7 @@ private:
             record.pages = QJsonObject{{QStringLiteral("failure"), drawn.failure}};
         if (!drawn.isRendered() || !comparisons_) return ended(work);
         // The file ends once its pages are compared.
+        record.seconds = secondsSince(work.clock);
         comparisons_->add(work.record, std::exchange(drawn, {}));
         comparing_.emplace(work.record, std::move(work));
     }
@@ -428,7 +429,7 @@ private:
         const auto compared = comparing_.find(key);
         Work work = std::move(compared->second);
         comparing_.erase(compared);
-        ended(work);
+        ended(work, true);
     }
 
     // Files converted and in place whose pages wait to be compared keep their
@@ -486,10 +487,11 @@ private:
         ended(work);
     }
 
-    void ended(Work& work) {
+    // A file whose pages were compared keeps the time its conversion took.
+    void ended(Work& work, bool timed = false) {
         // The temporary and what the office left beside it go now.
         work.output.reset();
-        records_[work.record].seconds = secondsSince(work.clock);
+        if (!timed) records_[work.record].seconds = secondsSince(work.clock);
         QElapsedTimer journal;
         journal.start();
         if (hooks_.fileEnded) hooks_.fileEnded(records_[work.record]);
