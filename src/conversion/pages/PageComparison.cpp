@@ -190,9 +190,14 @@ std::vector<int> PageComparison::mostChanged(int most) const {
     std::vector<int> changed;
     for (std::size_t i = 0; i < pages.size(); ++i)
         if (pages[i].similarity < PageBounds::kChangedBelow) changed.push_back(int(i) + 1);
-    std::stable_sort(changed.begin(), changed.end(), [this](int a, int b) {
-        return pages[std::size_t(a) - 1].similarity < pages[std::size_t(b) - 1].similarity;
-    });
+    // A page both sides have shows how it changed; one only the output has,
+    // only that it is there.
+    const auto order = [this](int page) {
+        const bool onBothSides = page <= sourcePages && page <= outputPages;
+        return std::make_pair(!onBothSides, pages[std::size_t(page) - 1].similarity);
+    };
+    std::stable_sort(changed.begin(), changed.end(),
+                     [&order](int a, int b) { return order(a) < order(b); });
     if (changed.size() > std::size_t(std::max(0, most))) changed.resize(std::size_t(most));
     return changed;
 }

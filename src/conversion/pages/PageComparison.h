@@ -54,7 +54,8 @@ struct PageComparison {
     // Pages that score below PageBounds::kChangedBelow.
     int changedPages() const;
     // The numbers (from 1) of the `most` pages that score lowest below
-    // PageBounds::kChangedBelow, lowest first: the ones a person should look at.
+    // PageBounds::kChangedBelow, lowest first, pages that only one side has
+    // after those both have: the ones a person should look at.
     std::vector<int> mostChanged(int most) const;
 
     // "source", "output" (page counts), "similarity", "words_on_page",

@@ -201,3 +201,35 @@ TEST(StructuralSimilarityTest, APageMovedAsAWholeLinesUpWithinItsBound) {
 
 }  // namespace
 }  // namespace larkspan
+
+namespace larkspan {
+namespace {
+
+PageComparison Scored(int sourcePages, int outputPages, std::vector<double> similarities) {
+    PageComparison comparison{sourcePages, outputPages, false, {}};
+    for (const double similarity : similarities)
+        comparison.pages.push_back(PageFigures{similarity, 10, 1, 1});
+    return comparison;
+}
+
+// The pages shown to a person: the most changed of those both sides have
+// first (how they changed), then those only one side has, up to the bound.
+TEST(MostChangedPagesTest, PagesOnBothSidesComeBeforeAddedOnes) {
+    const struct {
+        const char* name;
+        PageComparison comparison;
+        int most;
+        std::vector<int> shown;
+    } cases[] = {
+        {"lowest first, the same left out", Scored(4, 4, {0.95, 0.3, 0.6, 0.1}), 3, {4, 2, 3}},
+        {"a page gained comes after", Scored(1, 4, {0.5, 0, 0, 0}), 3, {1, 2, 3}},
+        {"a page lost too", Scored(3, 2, {0.2, 0.8, 0}), 3, {1, 2, 3}},
+        {"the bound", Scored(3, 3, {0.1, 0.2, 0.3}), 1, {1}},
+        {"nothing changed", Scored(2, 2, {0.99, 0.97}), 3, {}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(row.comparison.mostChanged(row.most), row.shown) << row.name;
+}
+
+}  // namespace
+}  // namespace larkspan
