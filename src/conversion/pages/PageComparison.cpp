@@ -191,13 +191,17 @@ std::vector<int> PageComparison::mostChanged(int most) const {
     for (std::size_t i = 0; i < pages.size(); ++i)
         if (pages[i].similarity < PageBounds::kChangedBelow) changed.push_back(int(i) + 1);
     // A page both sides have shows how it changed; one only the output has,
-    // only that it is there.
+    // only that it is there. The first changed page comes first: where lines
+    // start to drift, the cause is seen.
     const auto order = [this](int page) {
         const bool onBothSides = page <= sourcePages && page <= outputPages;
         return std::make_pair(!onBothSides, pages[std::size_t(page) - 1].similarity);
     };
     std::stable_sort(changed.begin(), changed.end(),
                      [&order](int a, int b) { return order(a) < order(b); });
+    const auto first = std::min_element(changed.begin(), changed.end());
+    if (first != changed.end() && *first <= std::min(sourcePages, outputPages))
+        std::rotate(changed.begin(), first, first + 1);
     if (changed.size() > std::size_t(std::max(0, most))) changed.resize(std::size_t(most));
     return changed;
 }

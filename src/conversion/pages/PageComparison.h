@@ -53,9 +53,10 @@ struct PageComparison {
     double wordsAnywhere() const;
     // Pages that score below PageBounds::kChangedBelow.
     int changedPages() const;
-    // The numbers (from 1) of the `most` pages that score lowest below
-    // PageBounds::kChangedBelow, lowest first, pages that only one side has
-    // after those both have: the ones a person should look at.
+    // The numbers (from 1) of the pages a person should look at, up to `most`
+    // of those that score below PageBounds::kChangedBelow: the first changed
+    // page, then the lowest scores, pages that only one side has after those
+    // both have.
     std::vector<int> mostChanged(int most) const;
 
     // "source", "output" (page counts), "similarity", "words_on_page",

@@ -212,8 +212,9 @@ PageComparison Scored(int sourcePages, int outputPages, std::vector<double> simi
     return comparison;
 }
 
-// The pages shown to a person: the most changed of those both sides have
-// first (how they changed), then those only one side has, up to the bound.
+// The pages shown to a person: the first changed one (where a drift starts),
+// then the most changed of those both sides have, then those only one side
+// has, up to the bound.
 TEST(MostChangedPagesTest, PagesOnBothSidesComeBeforeAddedOnes) {
     const struct {
         const char* name;
@@ -221,10 +222,10 @@ TEST(MostChangedPagesTest, PagesOnBothSidesComeBeforeAddedOnes) {
         int most;
         std::vector<int> shown;
     } cases[] = {
-        {"lowest first, the same left out", Scored(4, 4, {0.95, 0.3, 0.6, 0.1}), 3, {4, 2, 3}},
+        {"the first, then the lowest", Scored(4, 4, {0.95, 0.3, 0.6, 0.1}), 3, {2, 4, 3}},
         {"a page gained comes after", Scored(1, 4, {0.5, 0, 0, 0}), 3, {1, 2, 3}},
         {"a page lost too", Scored(3, 2, {0.2, 0.8, 0}), 3, {1, 2, 3}},
-        {"the bound", Scored(3, 3, {0.1, 0.2, 0.3}), 1, {1}},
+        {"the bound", Scored(3, 3, {0.3, 0.2, 0.1}), 2, {1, 3}},
         {"nothing changed", Scored(2, 2, {0.99, 0.97}), 3, {}},
     };
     for (const auto& row : cases)
