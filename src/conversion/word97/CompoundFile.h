@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace larkspan::word97 {
+
+// The streams of a Word 97 file that its content is read from: the text
+// stream ("WordDocument") and the table stream it names ("0Table" or "1Table").
+struct Word97Streams {
+    QByteArray word;
+    QByteArray table;
+};
+
+// Opens the compound file held in `file` with libgsf and reads the two
+// streams, each at most Word97Limits::kStreamBytes. Throws Damaged.
+Word97Streams ReadWord97Streams(const QByteArray& file);
+
+}  // namespace larkspan::word97
