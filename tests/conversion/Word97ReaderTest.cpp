@@ -104,7 +104,7 @@ TEST(Word97ReaderTest, ReadsWhatTheOfficeWroteInEveryStory) {
     EXPECT_EQ(summary.endnotes, 1);
     EXPECT_EQ(summary.comments, 1);
     EXPECT_EQ(summary.images, 1);
-    EXPECT_EQ(summary.textBoxes, 1);
+    EXPECT_EQ(summary.frames, 1);
     QStringList kinds;
     for (const auto& field : summary.fields) kinds << field.kind;
     EXPECT_EQ(kinds.join(u' ').toStdString(), "PageNumber PageCount Author");

@@ -108,6 +108,8 @@ struct Word97Limits {
     // this are read as text.
     static constexpr int kFieldDepth = 64;
     static constexpr int kTableDepth = 64;
+    // Groups of drawings in groups: Word's own drawings nest a few deep.
+    static constexpr int kDrawingDepth = 32;
     // Entries of the lists that count notes, comments, text boxes and shapes.
     static constexpr qint64 kListEntries = qint64(1) << 22;
 };

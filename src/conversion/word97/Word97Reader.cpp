@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CompoundFile.h"
+#include "Drawings.h"
 #include "Word97Bytes.h"
 #include "Word97Text.h"
 #include "conversion/office/OfficeLimits.h"
@@ -302,21 +303,6 @@ std::vector<qint64> positionsOf(const Word97Text& text, TablePart part, qint64 e
     return positions;
 }
 
-// Text box entries the file keeps for reuse hold no text box.
-constexpr qint64 kTextBoxEntry = 22;
-constexpr qint64 kTextBoxReusable = 8;
-
-int textBoxesOf(const Word97Text& text, TablePart part) {
-    const qint64 count = entriesOf(text, part, kTextBoxEntry);
-    const Bytes table(text.tableStream(), "table");
-    const qint64 entries = text.tablePart(part).first + 4 * (count + 1);
-    int boxes = 0;
-    // The last entry only closes the list.
-    for (qint64 i = 0; i + 1 < count; ++i)
-        if (table.u16(entries + kTextBoxEntry * i + kTextBoxReusable) == 0) ++boxes;
-    return boxes;
-}
-
 // Headers and footers: six stories of notes' separators, then six for each
 // section (even and odd header, even and odd footer, first header and footer).
 constexpr int kSeparatorStories = 6;
@@ -352,8 +338,9 @@ ContentSummary summaryOf(const Word97Text& text) {
     ContentSummary summary;
     StoryWalker walker(text, summary);
     walkStory(text, walker, kMainStory, QStringLiteral("body"));
-    walkStory(text, walker, kTextBoxStory, QStringLiteral("shape"));
-    walkStory(text, walker, kHeaderTextBoxStory, QStringLiteral("shape"));
+    // The office reads a Word file's text boxes back as frames.
+    walkStory(text, walker, kTextBoxStory, QStringLiteral("frame"));
+    walkStory(text, walker, kHeaderTextBoxStory, QStringLiteral("frame"));
     walkStory(text, walker, kFootnoteStory, QStringLiteral("footnote"));
     walkStory(text, walker, kEndnoteStory, QStringLiteral("endnote"));
     walkStory(text, walker, kCommentStory, QStringLiteral("comment"));
@@ -361,8 +348,12 @@ ContentSummary summaryOf(const Word97Text& text) {
     summary.footnotes = static_cast<int>(entriesOf(text, kFootnoteReferences, 2));
     summary.endnotes = static_cast<int>(entriesOf(text, kEndnoteReferences, 2));
     summary.comments = static_cast<int>(entriesOf(text, kCommentReferences, 30));
-    summary.textBoxes = textBoxesOf(text, kTextBoxTexts) + textBoxesOf(text, kHeaderTextBoxTexts);
-    summary.shapes = summary.textBoxes;
+    const auto [offset, length] = text.tablePart(kDrawings);
+    const DrawingCounts drawings = CountDrawings(text.tableStream(), offset, length);
+    summary.images += drawings.images;
+    summary.objects += drawings.objects;
+    summary.frames = drawings.frames;
+    summary.shapes = drawings.shapes;
     return summary;
 }
 

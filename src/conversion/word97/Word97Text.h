@@ -33,6 +33,7 @@ enum TablePart {
     kShapesOfMain = 40,
     kShapesOfHeaders = 41,
     kEndnoteReferences = 46,
+    kDrawings = 50,
     kEndnoteTexts = 47,
     kTextBoxTexts = 56,
     kHeaderTextBoxTexts = 58,
