@@ -43,6 +43,12 @@ QByteArray flatDocument(const QByteArray& body, const QByteArray& header = {},
            "<office:automatic-styles><style:page-layout style:name=\"pm1\"/>"
            "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" "
            "style:num-suffix=\".\" style:num-format=\"1\"/></text:list-style>"
+           "<text:list-style style:name=\"L2\"><text:list-level-style-number text:level=\"1\" "
+           "style:num-suffix=\".\" style:num-format=\"I\"/><text:list-level-style-number "
+           "text:level=\"2\" style:num-suffix=\")\" style:num-format=\"a\" "
+           "text:start-value=\"3\"/><text:list-level-style-number text:level=\"3\" "
+           "style:num-suffix=\".\" style:num-format=\"1\" text:display-levels=\"3\"/>"
+           "</text:list-style>"
            "</office:automatic-styles><office:master-styles>" +
            page + "</office:master-styles><office:body><office:text>" + body +
            "</office:text></office:body></office:document>";
@@ -168,6 +174,19 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
         {"drawing shape",
          flatDocument(para("Drawn <draw:rect text:anchor-type=\"paragraph\" svg:width=\"2cm\" "
                            "svg:height=\"1cm\"><text:p>shape whiskey</text:p></draw:rect> xray"))},
+        {"numbered list", flatDocument("<text:list text:style-name=\"L1\"><text:list-item>" +
+                                       para("first yankee") + "</text:list-item><text:list-item>" +
+                                       para("second zulu") + "</text:list-item></text:list>")},
+        {"list levels", flatDocument("<text:list text:style-name=\"L2\"><text:list-item>" +
+                                     para("one") + "<text:list><text:list-item>" + para("sub") +
+                                     "</text:list-item>"
+                                     "<text:list-item>" +
+                                     para("sub") + "<text:list><text:list-item>" + para("deep") +
+                                     "</text:list-item></text:list></text:list-item>"
+                                     "</text:list></text:list-item><text:list-item>" +
+                                     para("two") + "</text:list-item></text:list>" +
+                                     "<text:list text:style-name=\"L1\"><text:list-item>" +
+                                     para("again") + "</text:list-item></text:list>")},
         {"link", flatDocument(para("See <text:a xlink:href=\"http://example.org/\">sierra link"
                                    "</text:a> now"))},
     };

@@ -4,6 +4,7 @@
 
 #include "CompoundFile.h"
 #include "Drawings.h"
+#include "Lists.h"
 #include "Word97Bytes.h"
 #include "Word97Text.h"
 #include "conversion/office/OfficeLimits.h"
@@ -102,9 +103,26 @@ QChar shownAs(QChar c) {
 // Walks stories character by character, as a reader meets them: paragraphs,
 // tables by their cell and row marks and paragraph properties, and fields by
 // their begin, separator and end marks. Neither nests by recursion.
+// Whether a list label shows a number or a letter, not a bullet: outside
+// ASCII only the symbol blocks and the private use area (a symbol font's
+// bullets) count as bullets, as for the office's labels.
+bool showsNumber(const QString& label) {
+    for (const uint c : label.toUcs4()) {
+        if (c < 0x80) {
+            if (QChar::isLetterOrNumber(c)) return true;
+            continue;
+        }
+        const bool symbol = c == 0xB7 || (c >= 0x2000 && c <= 0x2BFF) ||
+                            (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
+        if (!symbol) return true;
+    }
+    return false;
+}
+
 class StoryWalker {
 public:
-    StoryWalker(const Word97Text& text, ContentSummary& summary) : text_(text), summary_(summary) {}
+    StoryWalker(const Word97Text& text, ListNumbers& lists, ContentSummary& summary)
+        : text_(text), lists_(lists), summary_(summary) {}
 
     void walk(qint64 from, qint64 to, const QString& kind, const QString& detail) {
         kind_ = kind;
@@ -218,7 +236,7 @@ private:
     }
 
     void paragraphEnd(qint64 cp, char16_t mark) {
-        const TableMarks marks = text_.marksAt(cp);
+        const ParagraphMarks marks = text_.marksAt(cp);
         setDepth(marks.depth);
         const int at = tables_.empty() ? place(kind_, detail_)
                                        : place(QStringLiteral("table"), tables_.back().detail);
@@ -229,6 +247,13 @@ private:
                 endRow(table);
             else if (outer ? mark == kCellMark : marks.innerCell)
                 ++table.cells;
+        }
+        if (marks.listFormat > 0) {
+            const QString label = lists_.next(marks.listFormat, marks.listLevel).trimmed();
+            if (showsNumber(label)) {
+                summary_.labels << label;
+                summary_.labelPlaces.push_back(at);
+            }
         }
         if (fields_.empty()) {
             summary_.addText(literal_, at);
@@ -268,6 +293,7 @@ private:
     }
 
     const Word97Text& text_;
+    ListNumbers& lists_;
     ContentSummary& summary_;
     QString kind_;
     QString detail_;
@@ -336,7 +362,8 @@ void walkStory(const Word97Text& text, StoryWalker& walker, Story story, const Q
 
 ContentSummary summaryOf(const Word97Text& text) {
     ContentSummary summary;
-    StoryWalker walker(text, summary);
+    ListNumbers lists(text.tableStream(), text.tablePart(kLists), text.tablePart(kListFormats));
+    StoryWalker walker(text, lists, summary);
     walkStory(text, walker, kMainStory, QStringLiteral("body"));
     // The office reads a Word file's text boxes back as frames.
     walkStory(text, walker, kTextBoxStory, QStringLiteral("frame"));

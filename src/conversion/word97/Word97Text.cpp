@@ -33,6 +33,8 @@ constexpr quint16 kRowEnd = 0x2417;
 constexpr quint16 kTableDepth = 0x6649;
 constexpr quint16 kInnerCell = 0x244B;
 constexpr quint16 kInnerRowEnd = 0x244C;
+constexpr quint16 kListFormat = 0x460B;
+constexpr quint16 kListLevel = 0x260A;
 // Properties whose length is not given the common way.
 constexpr quint16 kTableDefinition = 0xD608;
 constexpr quint16 kTabChanges = 0xC615;
@@ -75,9 +77,9 @@ qint64 operandLength(const Bytes& bytes, quint16 sprm, qint64 at, qint64 end) {
     return 1 + length;
 }
 
-// Applies the paragraph properties in [at, end) that say where tables stand.
+// Applies the paragraph properties in [at, end) that say where tables and lists stand.
 // A property that runs past the end stops the reading; what came before stands.
-void applyTableMarks(const Bytes& bytes, qint64 at, qint64 end, TableMarks& marks) {
+void applyParagraphMarks(const Bytes& bytes, qint64 at, qint64 end, ParagraphMarks& marks) {
     while (at + 2 <= end) {
         const quint16 sprm = bytes.u16(at);
         at += 2;
@@ -99,6 +101,12 @@ void applyTableMarks(const Bytes& bytes, qint64 at, qint64 end, TableMarks& mark
                 break;
             case kInnerRowEnd:
                 marks.innerRowEnd = bytes.u8(at) != 0;
+                break;
+            case kListFormat:
+                marks.listFormat = static_cast<qint16>(bytes.u16(at));
+                break;
+            case kListLevel:
+                marks.listLevel = bytes.u8(at);
                 break;
             default:
                 break;
@@ -236,13 +244,13 @@ void Word97Text::readParagraphPage(qint64 page) {
             if (start + size > base + kPropertyPage - 1)
                 throw Damaged(QStringLiteral("paragraph properties run off their page"));
             // The style's number comes first.
-            applyTableMarks(word, start + 2, start + size, run.marks);
+            applyParagraphMarks(word, start + 2, start + size, run.marks);
         }
         runs_.push_back(run);
     }
 }
 
-TableMarks Word97Text::marksAt(qint64 cp) const {
+ParagraphMarks Word97Text::marksAt(qint64 cp) const {
     const auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), cp,
                                         [](qint64 at, const Piece& p) { return at < p.cpEnd; });
     if (piece == pieces_.end() || cp < piece->cpStart) return {};
@@ -251,7 +259,7 @@ TableMarks Word97Text::marksAt(qint64 cp) const {
                                 [](qint64 at, const PropertyRun& r) { return at < r.start; });
     if (run == runs_.begin()) return {};
     --run;
-    return fc < run->end ? run->marks : TableMarks{};
+    return fc < run->end ? run->marks : ParagraphMarks{};
 }
 
 }  // namespace larkspan::word97

@@ -36,11 +36,13 @@ enum TablePart {
     kDrawings = 50,
     kEndnoteTexts = 47,
     kTextBoxTexts = 56,
+    kLists = 73,
+    kListFormats = 74,
     kHeaderTextBoxTexts = 58,
 };
 
-// What a paragraph's properties say of the table it stands in.
-struct TableMarks {
+// What a paragraph's properties say of the table and the list it stands in.
+struct ParagraphMarks {
     // 0 outside tables, 1 in a table, 2 in a table in a table, …
     int depth = 0;
     // The paragraph ends a row (its mark is the row's end), at depth 1 or deeper.
@@ -48,6 +50,9 @@ struct TableMarks {
     bool innerRowEnd = false;
     // The paragraph ends a cell of a table nested at depth 2 or deeper.
     bool innerCell = false;
+    // The list format it is numbered by (1 and up; 0 for none), and its level.
+    int listFormat = 0;
+    int listLevel = 0;
 };
 
 // A Word 97 file's text as its piece table puts it together, with where each
@@ -62,8 +67,8 @@ public:
     const QString& text() const { return text_; }
     qint64 storyStart(Story story) const;
     qint64 storyLength(Story story) const { return lengths_[story]; }
-    // The table marks of the paragraph whose end mark stands at `cp`.
-    TableMarks marksAt(qint64 cp) const;
+    // The marks of the paragraph whose end mark stands at `cp`.
+    ParagraphMarks marksAt(qint64 cp) const;
     // The offset and length the file's header gives of a part of the table
     // stream, checked to lie inside it; {0, 0} when the header has none.
     std::pair<qint64, qint64> tablePart(TablePart part) const;
@@ -79,7 +84,7 @@ private:
     struct PropertyRun {
         qint64 start;
         qint64 end;
-        TableMarks marks;
+        ParagraphMarks marks;
     };
     void readHeader();
     void readPieces();
