@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <algorithm>
@@ -116,6 +117,21 @@ QString fileUrl(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
+// Has the office write `source` as a Word 97 file, and expects Larkspan's
+// reader to read of it what the office's collector reads of it loaded.
+void expectAgreement(UnoSession& session, const QString& source, const QString& filter) {
+    const QString word = source + QStringLiteral(".doc");
+    session.convertHidden(fileUrl(source), filter, fileUrl(word), kWord97);
+    const Reading collected = readingOf(session.readBack(fileUrl(word), kWord97));
+    const Reading read = readingOf(ReadWord97(word));
+    EXPECT_FALSE(collected.words.isEmpty());
+    EXPECT_EQ(read.words.toStdString(), collected.words.toStdString());
+    EXPECT_EQ(read.fields.toStdString(), collected.fields.toStdString());
+    EXPECT_EQ(read.labels.toStdString(), collected.labels.toStdString());
+    EXPECT_EQ(read.tables.toStdString(), collected.tables.toStdString());
+    EXPECT_EQ(read.counts.toStdString(), collected.counts.toStdString());
+}
+
 // The office writes each document as a Word 97 file; Larkspan's reader reads
 // of it what the office's collector reads of it loaded.
 TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFiles) {
@@ -199,16 +215,23 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(document);
         file.close();
-        const QString word = source + QStringLiteral(".doc");
-        office.session->convertHidden(fileUrl(source), kFlatText, fileUrl(word), kWord97);
-        const Reading collected = readingOf(office.session->readBack(fileUrl(word), kWord97));
-        const Reading read = readingOf(ReadWord97(word));
-        EXPECT_FALSE(collected.words.isEmpty());
-        EXPECT_EQ(read.words.toStdString(), collected.words.toStdString());
-        EXPECT_EQ(read.fields.toStdString(), collected.fields.toStdString());
-        EXPECT_EQ(read.labels.toStdString(), collected.labels.toStdString());
-        EXPECT_EQ(read.tables.toStdString(), collected.tables.toStdString());
-        EXPECT_EQ(read.counts.toStdString(), collected.counts.toStdString());
+        expectAgreement(*office.session, source, kFlatText);
+    }
+}
+
+// The samples Larkspan ships, as the office writes them.
+TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheSamplesWordFiles) {
+    const QDir samples(QStringLiteral(LARKSPAN_SOURCE_DIR "/resources/Samples"));
+    const QStringList names = samples.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    OwnOffice office;
+    ASSERT_TRUE(office.session);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = officetest::workFolder() + u'/' + name;
+        QFile::remove(source);
+        ASSERT_TRUE(QFile::copy(samples.filePath(name), source));
+        expectAgreement(*office.session, source, QString());
     }
 }
 

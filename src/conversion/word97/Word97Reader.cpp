@@ -39,6 +39,9 @@ enum class FieldUse {
     kText,
     // An embedded object, shown by the picture in its result.
     kObject,
+    // A drawing (counted with the drawings) and the picture that stands in for
+    // it where drawings are not shown.
+    kDrawing,
 };
 
 struct FieldKind {
@@ -76,6 +79,7 @@ const FieldKind kFieldKinds[] = {
     {"TOA", "", FieldUse::kText},
     {"BIBLIOGRAPHY", "", FieldUse::kText},
     {"EMBED", "", FieldUse::kObject},
+    {"SHAPE", "", FieldUse::kDrawing},
 };
 
 const FieldKind kUnknownField = {"", "FieldMark", FieldUse::kMark};
@@ -202,6 +206,7 @@ private:
     void picture() {
         // A field's code may hold one too: the link's data, no picture.
         if (!fields_.empty() && !fields_.back().inResult) return;
+        if (!fields_.empty() && fields_.back().kind->use == FieldUse::kDrawing) return;
         if (!fields_.empty() && fields_.back().kind->use == FieldUse::kObject) {
             if (!std::exchange(fields_.back().counted, true)) ++summary_.objects;
             return;
@@ -228,6 +233,7 @@ private:
                 target().append(u'\n' + field.result);
                 break;
             case FieldUse::kText:
+            case FieldUse::kDrawing:
                 target().append(field.result);
                 break;
             case FieldUse::kObject:
