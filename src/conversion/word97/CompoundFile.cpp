@@ -34,12 +34,14 @@ QByteArray readStream(GsfInfile* file, const char* name) {
         throw Damaged(QStringLiteral("its %1 stream is larger than %2 MiB")
                           .arg(QLatin1String(name))
                           .arg(Word97Limits::kStreamBytes >> 20));
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    // Grown as it is read: a damaged directory may claim more than the file holds.
+    QByteArray bytes;
     for (gsf_off_t at = 0; at < size;) {
         const gsf_off_t piece = std::min(kReadPiece, size - at);
-        if (!gsf_input_read(stream.get(), static_cast<size_t>(piece),
-                            reinterpret_cast<guint8*>(bytes.data() + at)))
+        const guint8* read = gsf_input_read(stream.get(), static_cast<size_t>(piece), nullptr);
+        if (!read)
             throw Damaged(QStringLiteral("its %1 stream ends early").arg(QLatin1String(name)));
+        bytes.append(reinterpret_cast<const char*>(read), static_cast<qsizetype>(piece));
         at += piece;
     }
     return bytes;

@@ -202,7 +202,9 @@ void Word97Text::readText() {
     for (const qint64 length : lengths_) stories += length;
     const qint64 pieced = pieces_.empty() ? 0 : pieces_.back().cpEnd;
     if (stories > pieced) throw Damaged(QStringLiteral("its stories are longer than its text"));
-    text_.reserve(static_cast<qsizetype>(pieced));
+    // Pieces are checked against the stream one by one, below: what is made
+    // room for first is held to what the stream can hold.
+    text_.reserve(static_cast<qsizetype>(std::min(pieced, word.size())));
     for (const Piece& piece : pieces_) {
         const qint64 count = piece.cpEnd - piece.cpStart;
         const qint64 width = piece.compressed ? 1 : 2;
