@@ -13,13 +13,19 @@
 namespace larkspan {
 namespace {
 
-// Made by LibreOffice 7.4 from mixed.fodt beside it ("MS Word 97" filter):
-// headings, fields, notes, a comment, a table with a table in a cell, an
-// inline picture, a text box, a link, a header and a footer.
-QByteArray mixedDocument() {
-    QFile file(QStringLiteral(LARKSPAN_SOURCE_DIR "/tests/conversion/word97/mixed.doc"));
+// Word files made by LibreOffice 7.4 from the .fodt files beside them (its
+// "MS Word 97" filter).
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(LARKSPAN_SOURCE_DIR "/tests/conversion/word97/") +
+               QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
+}
+
+// Headings, fields, notes, a comment, a table with a table in a cell, an
+// inline picture, a text box, a link, a header and a footer.
+QByteArray mixedDocument() {
+    return fixture("mixed.doc");
 }
 
 // A compound file of the streams given, as libgsf writes one.
@@ -108,6 +114,19 @@ TEST(Word97ReaderTest, ReadsWhatTheOfficeWroteInEveryStory) {
     QStringList kinds;
     for (const auto& field : summary.fields) kinds << field.kind;
     EXPECT_EQ(kinds.join(u' ').toStdString(), "PageNumber PageCount Author");
+}
+
+// A header that holds only a table: catdoc and wvText read its words, and so
+// does the reader; the office's collector, which passes over a header whose
+// text has no paragraph of its own, does not.
+TEST(Word97ReaderTest, ReadsAHeaderThatHoldsOnlyATable) {
+    const ContentSummary summary = ReadWord97Bytes(fixture("header-table.doc"));
+    EXPECT_EQ(sortedWords(summary).toStdString(), "body head head left right");
+    ASSERT_EQ(summary.tableShapes.size(), 1u);
+    EXPECT_EQ(summary.tableShapes[0].rows, 1);
+    EXPECT_EQ(summary.tableShapes[0].columns, 2);
+    EXPECT_EQ(summary.placeAt(summary.wordPlaces.back()).detail.toStdString(),
+              "0 header section 1");
 }
 
 // Each file is damaged where a reader must not trust it; each is a failure

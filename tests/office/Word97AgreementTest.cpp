@@ -203,6 +203,27 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
                                      para("two") + "</text:list-item></text:list>" +
                                      "<text:list text:style-name=\"L1\"><text:list-item>" +
                                      para("again") + "</text:list-item></text:list>")},
+        {"formula",
+         flatDocument(para("Formula <draw:frame draw:name=\"M\" text:anchor-type=\"as-char\" "
+                           "svg:width=\"1cm\" svg:height=\"1cm\"><draw:object><math:math "
+                           "xmlns:math=\"http://www.w3.org/1998/Math/MathML\"><math:semantics>"
+                           "<math:mi>x</math:mi><math:annotation encoding=\"StarMath 5.0\">x"
+                           "</math:annotation></math:semantics></math:math></draw:object>"
+                           "</draw:frame> alpha"))},
+        {"more fields",
+         flatDocument("<text:h text:outline-level=\"1\"><text:bookmark-start text:name=\"B\"/>"
+                      "Marked<text:bookmark-end text:name=\"B\"/></text:h>" +
+                      para("<text:title>Title</text:title> in <text:file-name>f</text:file-name>"
+                           " see <text:bookmark-ref text:reference-format=\"text\" "
+                           "text:ref-name=\"B\">Marked</text:bookmark-ref> and figure "
+                           "<text:sequence text:name=\"Figure\" style:num-format=\"1\" "
+                           "text:formula=\"ooow:Figure+1\">1</text:sequence>"))},
+        {"contents",
+         flatDocument("<text:table-of-content text:name=\"C\"><text:table-of-content-source "
+                      "text:outline-level=\"2\"/><text:index-body><text:p>Chapter one 1</text:p>"
+                      "</text:index-body></text:table-of-content>"
+                      "<text:h text:outline-level=\"1\">Chapter one</text:h>" +
+                      para("Body words"))},
         {"link", flatDocument(para("See <text:a xlink:href=\"http://example.org/\">sierra link"
                                    "</text:a> now"))},
     };
