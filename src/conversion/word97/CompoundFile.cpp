@@ -26,8 +26,10 @@ struct Unref {
 template <typename T>
 using Owned = std::unique_ptr<T, Unref>;
 
-QByteArray readStream(GsfInfile* file, const char* name) {
+// A stream the file lacks is empty, or a failure when it is `required`.
+QByteArray readStream(GsfInfile* file, const char* name, bool required = true) {
     const Owned<GsfInput> stream(gsf_infile_child_by_name(file, name));
+    if (!stream && !required) return QByteArray();
     if (!stream) throw Damaged(QStringLiteral("it has no %1 stream").arg(QLatin1String(name)));
     const gsf_off_t size = gsf_input_size(stream.get());
     if (size < 0 || size > Word97Limits::kStreamBytes)
@@ -69,6 +71,7 @@ Word97Streams ReadWord97Streams(const QByteArray& file) {
     word.need(0, kFlagsOffset + 2, "the file's header");
     streams.table =
         readStream(compound.get(), word.u16(kFlagsOffset) & kTableStreamOne ? "1Table" : "0Table");
+    streams.data = readStream(compound.get(), "Data", false);
     return streams;
 }
 

@@ -65,10 +65,8 @@ void countShape(const Bytes& bytes, const Record& container, DrawingCounts& coun
         }
         at = record.end;
     }
-    if (type < 0 || flags & (kGroup | kPatriarch | kDeleted | kBackground)) return;
-    if (flags & kOleShape)
-        ++counts.objects;
-    else if (picture)
+    if (type < 0 || flags & (kGroup | kPatriarch | kDeleted | kBackground | kOleShape)) return;
+    if (picture)
         ++counts.images;
     else if (type == kTextBoxType)
         ++counts.frames;

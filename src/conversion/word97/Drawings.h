@@ -5,12 +5,12 @@
 namespace larkspan::word97 {
 
 // The floating things a Word 97 file draws, counted as the office reads them
-// back: a picture is an image (an object when it shows an embedded object),
-// a text box a frame, any other shape a drawing shape. Groups count by what
-// they hold; the page's background is none of them.
+// back: a picture is an image, a text box a frame, any other shape a drawing
+// shape. Groups count by what they hold; the page's background is none of
+// them, nor is the drawing of an embedded object or form control, which its
+// field in the text counts.
 struct DrawingCounts {
     int images = 0;
-    int objects = 0;
     int frames = 0;
     int shapes = 0;
 };

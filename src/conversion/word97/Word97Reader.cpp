@@ -42,6 +42,8 @@ enum class FieldUse {
     // A drawing (counted with the drawings) and the picture that stands in for
     // it where drawings are not shown.
     kDrawing,
+    // A form control: a drawing shape once loaded, with a picture standing in.
+    kControl,
 };
 
 struct FieldKind {
@@ -80,6 +82,8 @@ const FieldKind kFieldKinds[] = {
     {"BIBLIOGRAPHY", "", FieldUse::kText},
     {"EMBED", "", FieldUse::kObject},
     {"SHAPE", "", FieldUse::kDrawing},
+    {"CONTROL", "", FieldUse::kControl},
+    {"DOCPROPERTY", "DocInfo.Custom", FieldUse::kField},
 };
 
 const FieldKind kUnknownField = {"", "FieldMark", FieldUse::kMark};
@@ -207,6 +211,10 @@ private:
         // A field's code may hold one too: the link's data, no picture.
         if (!fields_.empty() && !fields_.back().inResult) return;
         if (!fields_.empty() && fields_.back().kind->use == FieldUse::kDrawing) return;
+        if (!fields_.empty() && fields_.back().kind->use == FieldUse::kControl) {
+            if (!std::exchange(fields_.back().counted, true)) ++summary_.shapes;
+            return;
+        }
         if (!fields_.empty() && fields_.back().kind->use == FieldUse::kObject) {
             if (!std::exchange(fields_.back().counted, true)) ++summary_.objects;
             return;
@@ -234,6 +242,7 @@ private:
                 break;
             case FieldUse::kText:
             case FieldUse::kDrawing:
+            case FieldUse::kControl:
                 target().append(field.result);
                 break;
             case FieldUse::kObject:
@@ -384,9 +393,8 @@ ContentSummary summaryOf(const Word97Text& text) {
     const auto [offset, length] = text.tablePart(kDrawings);
     const DrawingCounts drawings = CountDrawings(text.tableStream(), offset, length);
     summary.images += drawings.images;
-    summary.objects += drawings.objects;
     summary.frames = drawings.frames;
-    summary.shapes = drawings.shapes;
+    summary.shapes += drawings.shapes;
     return summary;
 }
 

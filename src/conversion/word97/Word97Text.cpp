@@ -35,6 +35,10 @@ constexpr quint16 kInnerCell = 0x244B;
 constexpr quint16 kInnerRowEnd = 0x244C;
 constexpr quint16 kListFormat = 0x460B;
 constexpr quint16 kListLevel = 0x260A;
+// Properties too large for their page: where they stand in the data stream
+// (the second number is Word 97's own).
+constexpr quint16 kHugeProperties = 0x6646;
+constexpr quint16 kHugePropertiesOld = 0x6645;
 // Properties whose length is not given the common way.
 constexpr quint16 kTableDefinition = 0xD608;
 constexpr quint16 kTabChanges = 0xC615;
@@ -79,7 +83,10 @@ qint64 operandLength(const Bytes& bytes, quint16 sprm, qint64 at, qint64 end) {
 
 // Applies the paragraph properties in [at, end) that say where tables and lists stand.
 // A property that runs past the end stops the reading; what came before stands.
-void applyParagraphMarks(const Bytes& bytes, qint64 at, qint64 end, ParagraphMarks& marks) {
+// Properties too large for their page stand in `data`, where the page points
+// (from a page only: they point no further).
+void applyParagraphMarks(const Bytes& bytes, qint64 at, qint64 end, ParagraphMarks& marks,
+                         const Bytes* data) {
     while (at + 2 <= end) {
         const quint16 sprm = bytes.u16(at);
         at += 2;
@@ -107,6 +114,15 @@ void applyParagraphMarks(const Bytes& bytes, qint64 at, qint64 end, ParagraphMar
                 break;
             case kListLevel:
                 marks.listLevel = bytes.u8(at);
+                break;
+            case kHugeProperties:
+            case kHugePropertiesOld:
+                if (data) {
+                    const qint64 offset = bytes.u32(at);
+                    if (data->has(offset, 2) && data->has(offset + 2, data->u16(offset)))
+                        applyParagraphMarks(*data, offset + 2, offset + 2 + data->u16(offset),
+                                            marks, nullptr);
+                }
                 break;
             default:
                 break;
@@ -246,7 +262,8 @@ void Word97Text::readParagraphPage(qint64 page) {
             if (start + size > base + kPropertyPage - 1)
                 throw Damaged(QStringLiteral("paragraph properties run off their page"));
             // The style's number comes first.
-            applyParagraphMarks(word, start + 2, start + size, run.marks);
+            const Bytes data(streams_.data, "data");
+            applyParagraphMarks(word, start + 2, start + size, run.marks, &data);
         }
         runs_.push_back(run);
     }
