@@ -44,6 +44,9 @@ QByteArray flatDocument(const QByteArray& body, const QByteArray& header = {},
            "<office:automatic-styles><style:page-layout style:name=\"pm1\"/>"
            "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" "
            "style:num-suffix=\".\" style:num-format=\"1\"/></text:list-style>"
+           "<style:style style:name=\"C\" style:family=\"table-cell\"><style:table-cell-properties "
+           "fo:background-color=\"#ffcc00\" fo:border=\"0.5pt solid #000000\" "
+           "fo:padding=\"0.1cm\"/></style:style>"
            "<text:list-style style:name=\"L2\"><text:list-level-style-number text:level=\"1\" "
            "style:num-suffix=\".\" style:num-format=\"I\"/><text:list-level-style-number "
            "text:level=\"2\" style:num-suffix=\")\" style:num-format=\"a\" "
@@ -57,6 +60,22 @@ QByteArray flatDocument(const QByteArray& body, const QByteArray& header = {},
 
 QByteArray cell(const QByteArray& content) {
     return "<table:table-cell>" + content + "</table:table-cell>";
+}
+// A table of rows of `columns` cells, each shaded and bordered: a row of many
+// such cells has more properties than a page of them holds.
+QByteArray shadedTable(int rows, int columns) {
+    QByteArray table =
+        "<table:table table:name=\"S\"><table:table-column "
+        "table:number-columns-repeated=\"" +
+        QByteArray::number(columns) + "\"/>";
+    for (int row = 0; row < rows; ++row) {
+        table += "<table:table-row>";
+        for (int column = 0; column < columns; ++column)
+            table += "<table:table-cell table:style-name=\"C\"><text:p>c" +
+                     QByteArray::number(row * columns + column) + "</text:p></table:table-cell>";
+        table += "</table:table-row>";
+    }
+    return table + "</table:table>";
 }
 QByteArray para(const QByteArray& text) {
     return "<text:p>" + text + "</text:p>";
@@ -156,6 +175,7 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
                                "</table:table-row><table:table-row>" + cell(para("four")) +
                                cell(para("five")) + cell(para("six")) +
                                "</table:table-row></table:table>" + para("after"))},
+        {"wide shaded table", flatDocument(shadedTable(3, 24) + "<text:p>after</text:p>")},
         {"nested table",
          flatDocument("<table:table table:name=\"T\"><table:table-column "
                       "table:number-columns-repeated=\"2\"/><table:table-row>" +
