@@ -244,6 +244,12 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
                       "</text:index-body></text:table-of-content>"
                       "<text:h text:outline-level=\"1\">Chapter one</text:h>" +
                       para("Body words"))},
+        {"index",
+         flatDocument(para("Apple<text:alphabetical-index-mark text:string-value=\"apple\"/> and "
+                           "pear<text:alphabetical-index-mark text:string-value=\"pear\"/>") +
+                      "<text:alphabetical-index text:name=\"I\"><text:alphabetical-index-source/>"
+                      "<text:index-body><text:p>apple 1</text:p><text:p>pear 1</text:p>"
+                      "</text:index-body></text:alphabetical-index>")},
         {"link", flatDocument(para("See <text:a xlink:href=\"http://example.org/\">sierra link"
                                    "</text:a> now"))},
     };

@@ -35,8 +35,13 @@ enum class FieldUse {
     kField,
     // A field the office keeps as a mark: its result stands in the text.
     kMark,
-    // No field once loaded (a link, an index): its result is text.
+    // No field once loaded (a link, a linked picture): its result is text.
     kText,
+    // An index or table of contents: text, and so are the fields in it (its
+    // page numbers and links).
+    kIndex,
+    // An index entry: nothing a reader sees.
+    kHidden,
     // An embedded object, shown by the picture in its result.
     kObject,
     // A drawing (counted with the drawings) and the picture that stands in for
@@ -76,10 +81,15 @@ const FieldKind kFieldKinds[] = {
     {"FILLIN", "Input", FieldUse::kField},
     {"MACROBUTTON", "Macro", FieldUse::kField},
     {"HYPERLINK", "", FieldUse::kText},
-    {"TOC", "", FieldUse::kText},
-    {"INDEX", "", FieldUse::kText},
-    {"TOA", "", FieldUse::kText},
-    {"BIBLIOGRAPHY", "", FieldUse::kText},
+    {"INCLUDEPICTURE", "", FieldUse::kText},
+    {"TOC", "", FieldUse::kIndex},
+    {"INDEX", "", FieldUse::kIndex},
+    {"TOA", "", FieldUse::kIndex},
+    {"BIBLIOGRAPHY", "", FieldUse::kIndex},
+    {"XE", "", FieldUse::kHidden},
+    {"TC", "", FieldUse::kHidden},
+    {"TA", "", FieldUse::kHidden},
+    {"STYLEREF", "Chapter", FieldUse::kField},
     {"EMBED", "", FieldUse::kObject},
     {"SHAPE", "", FieldUse::kDrawing},
     {"CONTROL", "", FieldUse::kControl},
@@ -231,6 +241,13 @@ private:
         OpenField field = std::move(fields_.back());
         fields_.pop_back();
         if (!field.inResult) field.kind = &fieldKindOf(field.instruction);
+        const bool inIndex = std::any_of(fields_.begin(), fields_.end(), [](const OpenField& f) {
+            return f.inResult && f.kind->use == FieldUse::kIndex;
+        });
+        if (inIndex && field.kind->use != FieldUse::kHidden) {
+            target().append(field.result);
+            return;
+        }
         switch (field.kind->use) {
             case FieldUse::kField:
                 pendingFields_.push_back({QLatin1String(field.kind->kind), field.result, 0});
@@ -241,11 +258,13 @@ private:
                 target().append(u'\n' + field.result);
                 break;
             case FieldUse::kText:
+            case FieldUse::kIndex:
             case FieldUse::kDrawing:
             case FieldUse::kControl:
                 target().append(field.result);
                 break;
             case FieldUse::kObject:
+            case FieldUse::kHidden:
                 break;
         }
     }
