@@ -47,6 +47,10 @@ QByteArray flatDocument(const QByteArray& body, const QByteArray& header = {},
            "<style:style style:name=\"C\" style:family=\"table-cell\"><style:table-cell-properties "
            "fo:background-color=\"#ffcc00\" fo:border=\"0.5pt solid #000000\" "
            "fo:padding=\"0.1cm\"/></style:style>"
+           "<text:list-style style:name=\"L3\"><text:list-level-style-number text:level=\"1\" "
+           "style:num-format=\"\"/><text:list-level-style-number text:level=\"2\" "
+           "style:num-suffix=\")\" style:num-format=\"1\" text:display-levels=\"2\"/>"
+           "</text:list-style>"
            "<text:list-style style:name=\"L2\"><text:list-level-style-number text:level=\"1\" "
            "style:num-suffix=\".\" style:num-format=\"I\"/><text:list-level-style-number "
            "text:level=\"2\" style:num-suffix=\")\" style:num-format=\"a\" "
@@ -250,6 +254,14 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
                       "<text:alphabetical-index text:name=\"I\"><text:alphabetical-index-source/>"
                       "<text:index-body><text:p>apple 1</text:p><text:p>pear 1</text:p>"
                       "</text:index-body></text:alphabetical-index>")},
+        {"list level without a number",
+         flatDocument("<text:list text:style-name=\"L3\"><text:list-item>" + para("part") +
+                      "<text:list><text:list-item>" + para("point") +
+                      "</text:list-item>"
+                      "<text:list-item>" +
+                      para("point") +
+                      "</text:list-item></text:list>"
+                      "</text:list-item></text:list>")},
         {"link", flatDocument(para("See <text:a xlink:href=\"http://example.org/\">sierra link"
                                    "</text:a> now"))},
     };

@@ -158,17 +158,24 @@ QString ListNumbers::next(int format, int level) {
     for (int k = level + 1; k < kLevels; ++k) list->counted[k] = false;
     if (shown.style == kBullet) return QString();
     QString label;
+    // A level that shows no number is left out with the separator after it
+    // ("1.1.1" where its text says "%1.%2.%3" and the second has none), as
+    // the office shows it.
+    bool skipSeparator = false;
     for (const QChar c : shown.text) {
         const int from = c.unicode();
         if (from >= kLevels) {
-            label += c;
+            if (!std::exchange(skipSeparator, false)) label += c;
             continue;
         }
+        skipSeparator = false;
         if (static_cast<std::size_t>(from) >= list->levels.size()) continue;
         const qint32 number = list->counted[from]
                                   ? list->counts[from]
                                   : list->levels[static_cast<std::size_t>(from)].start;
-        label += numberText(number, list->levels[static_cast<std::size_t>(from)].style);
+        const QString text = numberText(number, list->levels[static_cast<std::size_t>(from)].style);
+        label += text;
+        skipSeparator = text.isEmpty();
     }
     return label;
 }
