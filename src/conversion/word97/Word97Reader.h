@@ -11,7 +11,9 @@ namespace larkspan {
 // in the shape the office's collector gives of a loaded document: the words
 // of every story with where they stand (body, tables, headers and footers,
 // foot- and endnotes, comments, text boxes), its fields with what they show,
-// its tables' shapes and the counts. No list numbers yet, no page count.
+// its list numbers, its tables' shapes and the counts. Headings are not
+// named in its places, headers and footers are placed by section rather than
+// page style, and it counts no pages.
 //
 // Every offset and count the file gives is checked against the stream it
 // points into and held to Word97Limits. A file that cannot be read throws
