@@ -7,6 +7,7 @@ A unit is a header and its source file. Folders, from the bottom:
                  and of the rest only the plain counts of content
   office/uno     the UNO connection: never the engine above it
   office/engine  the office's process and work under its limits
+  word97         Larkspan's own Word 97 reader: content and the limits only
 The rest of the library may use content and the office's common headers
 (office/*.h), not the rooms below them; the window's office
 (office/LibreOfficeAutomation) is used by no other office folder.
@@ -22,6 +23,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 INSIDE_MAY_USE = {"conversion/content/ContentCounts.h", "conversion/content/ReshapeCounts.h"}
 ROOMS = ("conversion/office/engine/", "conversion/office/uno/", "conversion/office/inside/")
 WINDOW_OFFICE = "conversion/office/LibreOfficeAutomation.h"
+LIMITS = "conversion/office/OfficeLimits.h"
 
 
 def files():
@@ -58,6 +60,9 @@ def problem(path, angled, name):
             return "the office's module holds only UNO and the plain counts"
     if not ours:
         return None
+    if path.startswith("conversion/word97/") and not name.startswith(
+            ("conversion/word97/", "conversion/content/")) and name != LIMITS:
+        return "the Word 97 reader reads files, not the office: content and the limits only"
     if path.startswith("conversion/content/") and name.startswith("conversion/office/"):
         return "content knows nothing of the office"
     if path.startswith("conversion/office/uno/") and (

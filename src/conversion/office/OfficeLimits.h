@@ -88,6 +88,32 @@ struct OfficeLimits {
     static constexpr std::chrono::milliseconds kUnseenTemporaryAge = 2 * kLongestCallTimeLimit;
 };
 
+// Larkspan's own reading of a Word 97 file (word97/): every count a file gives
+// is held to these before anything is made of it, so that a hostile file costs
+// at most a few hundred MiB and no deep stack.
+struct Word97Limits {
+    // The whole file is read into memory: the largest Word 97 files the office
+    // writes of 2,000-page manuals are some tens of MiB.
+    static constexpr qint64 kFileBytes = qint64(512) << 20;
+    // One stream, held whole (the text stream, the table stream).
+    static constexpr qint64 kStreamBytes = qint64(256) << 20;
+    // The characters of all stories together, kept as one string (two bytes each).
+    static constexpr qint64 kCharacters = qint64(64) << 20;
+    // Pieces of text; a document edited for years holds some thousands.
+    static constexpr qint64 kPieces = qint64(1) << 20;
+    // Pages of paragraph properties (512 bytes each): a text stream of the
+    // largest size holds no more.
+    static constexpr qint64 kPropertyPages = kStreamBytes / 512;
+    // Fields and tables nest no deeper in what Word writes; marks deeper than
+    // this are read as text.
+    static constexpr int kFieldDepth = 64;
+    static constexpr int kTableDepth = 64;
+    // Groups of drawings in groups: Word's own drawings nest a few deep.
+    static constexpr int kDrawingDepth = 32;
+    // Entries of the lists that count notes, comments, text boxes and shapes.
+    static constexpr qint64 kListEntries = qint64(1) << 22;
+};
+
 static_assert(3 * OfficeLimits::kLargestMendedDocumentBytes <=
               OfficeLimits::kSmallestMemoryLimitBytes);
 
