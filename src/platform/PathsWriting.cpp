@@ -1,5 +1,6 @@
 // Changes to the user's files: writing, replacing, renaming, removing, making folders.
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,37 @@ int renameIfAbsent(const QByteArray& from, const QByteArray& to) {
     return 0;
 }
 
+// What cannot go is left, and the walk goes on to the rest.
+int removeEntry(const char* path, const struct stat*, int kind, struct FTW*) {
+    if (kind == FTW_DP)
+        ::rmdir(path);
+    else
+        ::unlink(path);
+    return 0;
+}
+
 }  // namespace
+
+PrivateFolder::PrivateFolder(const QString& parent, const QString& prefix) {
+    auto native = nativeOrNothing(parent + u'/' + prefix + QStringLiteral("XXXXXX"));
+    if (!native) {
+        error_ = EINVAL;
+        return;
+    }
+    // mkdtemp makes it 0700.
+    if (::mkdtemp(native->data()) == nullptr) {
+        error_ = errno;
+        return;
+    }
+    native_ = *native;
+    path_ = PathFromNative(native_);
+}
+
+PrivateFolder::~PrivateFolder() {
+    if (error_ != 0) return;
+    // Depth first and without following links: a link inside goes, never what it leads to.
+    ::nftw(native_.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 WritableFile::WritableFile(const QString& path, Opening opening, int mode) : path_(path) {
     auto native = nativeOrNothing(opening == Opening::kHiddenBeside
