@@ -141,10 +141,13 @@ bool ConversionService::handleRequest(const QHttpServerRequest& request, QTcpSoc
     BoundedTcpServer::requestRead(socket);
     const QString path = request.url().path();
     QHttpServerResponder responder = makeResponder(request, socket);
-    if (path == QLatin1String("/health") && request.method() == QHttpServerRequest::Method::Get) {
+    const bool live = path == QLatin1String("/health/live");
+    if ((live || path == QLatin1String("/health")) &&
+        request.method() == QHttpServerRequest::Method::Get) {
+        // Live as long as it answers; ready once an office has started.
         const bool ready = metrics_.officesStarted() > 0;
         respond(
-            responder, ready ? Status::Ok : Status::ServiceUnavailable, "application/json",
+            responder, ready || live ? Status::Ok : Status::ServiceUnavailable, "application/json",
             compact(QJsonObject{{QStringLiteral("live"), true}, {QStringLiteral("ready"), ready}}));
         return true;
     }
@@ -161,7 +164,7 @@ bool ConversionService::handleRequest(const QHttpServerRequest& request, QTcpSoc
         return true;
     }
     if (path == QLatin1String("/convert") && request.method() == QHttpServerRequest::Method::Post) {
-        convert(request, socket);
+        convert(request, socket, std::move(responder));
         return true;
     }
     respondError(responder, Status::NotFound,
@@ -178,8 +181,9 @@ int ConversionService::waiting() const {
     return static_cast<int>(jobs_.size() - incoming_.size());
 }
 
-void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* socket) {
-    auto responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
+void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* socket,
+                                QHttpServerResponder&& answering) {
+    auto responder = std::make_unique<QHttpServerResponder>(std::move(answering));
     const QUrlQuery query = request.query();
     if (const QString mismatch = queryMismatch(query, options_.conversion); !mismatch.isEmpty()) {
         metrics_.answered(QStringLiteral("bad_request"));
@@ -233,6 +237,7 @@ bool ConversionService::takeArrivals(cli::FileRecords& records, std::vector<std:
     for (const quint64 id : incoming_) {
         Job& job = *jobs_.at(id);
         if (job.cancelled) {
+            RemoveFile(job.record.source);
             closeJob(id);
             continue;
         }

@@ -44,7 +44,8 @@ protected:
 private:
     struct Job;
 
-    void convert(const QHttpServerRequest& request, QTcpSocket* socket);
+    void convert(const QHttpServerRequest& request, QTcpSocket* socket,
+                 QHttpServerResponder&& responder);
     bool authorized(const QHttpServerRequest& request) const;
     bool takeArrivals(cli::FileRecords& records, std::vector<std::size_t>& arrived,
                       std::vector<std::size_t>& cancelled);

@@ -327,6 +327,33 @@ TEST(Serve, AFullQueueAsksToComeAgainAndLosesNothing) {
     service.waitForMetric("larkspan_requests_total{outcome=\"queue_full\"} 1");
 }
 
+// Every caller of a burst gets its Word file or is told to come again; none
+// waits forever or gets anything else, and no office outlives the service.
+TEST(Serve, ABurstIsConvertedOrToldToComeAgain) {
+    Tree tree;
+    tree.sample("a.odt");
+    const QByteArray request = post("/convert", tree.read("a.odt"));
+    Service service({"--jobs", "1", "--queue", "2"});
+    service.waitUntilReady();
+    std::vector<std::unique_ptr<QTcpSocket>> callers;
+    for (int i = 0; i < 12; ++i) callers.push_back(service.send(request));
+    int converted = 0;
+    for (const auto& caller : callers) {
+        const Reply reply = readReply(*caller);
+        if (reply.status == 200) {
+            EXPECT_TRUE(reply.body.startsWith(kWord97Signature));
+            ++converted;
+        } else {
+            EXPECT_EQ(reply.status, 503) << reply.body.toStdString();
+            EXPECT_EQ(reply.header("retry-after"), "5");
+        }
+    }
+    EXPECT_GE(converted, 3);
+    EXPECT_EQ(service.stop(), 0);
+    EXPECT_TRUE(officesOf(service).isEmpty());
+    EXPECT_TRUE(service.kept().isEmpty()) << service.kept().join(' ').toStdString();
+}
+
 TEST(Serve, PastTheTimeLimitAnswers504AndServesOn) {
     Tree tree;
     tree.sample("a.odt");
@@ -395,6 +422,7 @@ TEST(Serve, AsksTheTokenOfEveryRequestButTheHealthProbe) {
         EXPECT_EQ(convert.status, c.status == 200 ? 400 : 401) << c.name;
     }
     EXPECT_EQ(service.ask(get("/metrics")).header("www-authenticate"), "Bearer");
+    EXPECT_EQ(service.ask(get("/health/live")).status, 200);
     service.waitUntilReady();
 }
 
