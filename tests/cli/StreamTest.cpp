@@ -1,11 +1,15 @@
 // larkspan-convert - : one document from standard input, its output on
 // standard output, through real offices.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
@@ -113,6 +117,34 @@ TEST(Stream, AReaderThatWentFailsTheFileAndLeavesNothing) {
     EXPECT_TRUE(run.err.contains("could not be written to the standard output"))
         << run.err.toStdString();
     EXPECT_EQ(onlyRecord(tree)["code"], "output_stream");
+    EXPECT_TRUE(cacheLeft(tree).isEmpty()) << cacheLeft(tree).join(' ').toStdString();
+}
+
+// Ctrl-C while the office works: the usual stop, and the private folder goes too.
+TEST(Stream, AStopTakesThePrivateFolderWithIt) {
+    Tree tree;
+    QByteArray body = "<office:text>";
+    for (int i = 0; i < 30000; ++i) body += "<text:p>A paragraph of a long document.</text:p>";
+    officetest::writePackage(tree.path("long.odt"), "application/vnd.oasis.opendocument.text",
+                             body + "</office:text>");
+    QProcess run;
+    run.setEnvironment(clitest::convertEnvironment(tree.path("cache")));
+    run.start(QStringLiteral(LARKSPAN_CONVERT), {"-"});
+    ASSERT_TRUE(run.waitForStarted());
+    run.write(tree.read("long.odt"));
+    run.closeWriteChannel();
+    // Its office is at work once one runs with the command's mark.
+    const QDeadlineTimer deadline(120000);
+    while (
+        officetest::processesWithArgument(QStringLiteral("name=larkspan-%1-").arg(run.processId()))
+            .isEmpty() &&
+        !deadline.hasExpired())
+        run.waitForFinished(100);
+    ASSERT_FALSE(cacheLeft(tree).filter(QRegularExpression("^stream-")).isEmpty());
+    ::kill(static_cast<pid_t>(run.processId()), SIGINT);
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 128 + SIGINT);
+    EXPECT_TRUE(run.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(cacheLeft(tree).isEmpty()) << cacheLeft(tree).join(' ').toStdString();
 }
 
