@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "conversion/office/OfficeLimits.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 // The head seen so far of the request being read, kept on its socket.
 constexpr char kHeadProperty[] = "larkspanHead";
-// Set once the head was looked at: the rest is its body, or the next request.
-constexpr char kLookedProperty[] = "larkspanHeadLooked";
+// How much of the body its head announced is still to come.
+constexpr char kBodyLeftProperty[] = "larkspanBodyLeft";
 constexpr char kRefusedProperty[] = "larkspanRefused";
 
 }  // namespace
@@ -41,11 +42,6 @@ BodyAnnounced BodyOf(const QByteArray& head) {
 BoundedTcpServer::BoundedTcpServer(qint64 bodyBytes, QObject* parent)
     : QTcpServer(parent), bodyBytes_(bodyBytes) {}
 
-void BoundedTcpServer::requestRead(QTcpSocket* socket) {
-    socket->setProperty(kLookedProperty, false);
-    socket->setProperty(kHeadProperty, QByteArray());
-}
-
 void BoundedTcpServer::incomingConnection(qintptr descriptor) {
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
@@ -57,33 +53,51 @@ void BoundedTcpServer::incomingConnection(qintptr descriptor) {
     addPendingConnection(socket);
 }
 
-// The server's reader takes every byte after this, so what is here now is new.
+// The server's reader takes every byte after this, so what is here now is new:
+// the rest of a body, or a head, of this request or of one sent after it.
 void BoundedTcpServer::look(QTcpSocket* socket) {
     if (socket->property(kRefusedProperty).toBool()) {
         socket->readAll();
         return;
     }
-    if (socket->property(kLookedProperty).toBool()) return;
-    QByteArray head =
-        socket->property(kHeadProperty).toByteArray() + socket->peek(socket->bytesAvailable());
-    const qsizetype end = head.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (head.size() > ServiceLimits::kHeadBytes)
-            return refuse(socket, 431, "Request Header Fields Too Large",
-                          "The request's head is too long.");
-        socket->setProperty(kHeadProperty, head);
-        return;
+    QByteArray fresh = socket->peek(socket->bytesAvailable());
+    while (!fresh.isEmpty()) {
+        const qint64 bodyLeft = socket->property(kBodyLeftProperty).toLongLong();
+        if (bodyLeft > 0) {
+            const qint64 taken = std::min<qint64>(bodyLeft, fresh.size());
+            socket->setProperty(kBodyLeftProperty, bodyLeft - taken);
+            fresh.remove(0, taken);
+            continue;
+        }
+        QByteArray head = socket->property(kHeadProperty).toByteArray() + fresh;
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (head.size() > ServiceLimits::kHeadBytes)
+                return refuse(socket, 431, "Request Header Fields Too Large",
+                              "The request's head is too long.");
+            socket->setProperty(kHeadProperty, head);
+            return;
+        }
+        fresh = head.mid(end + 4);
+        head.truncate(end);
+        socket->setProperty(kHeadProperty, QByteArray());
+        if (!admit(socket, BodyOf(head))) return;
     }
-    head.truncate(end);
-    socket->setProperty(kLookedProperty, true);
-    const BodyAnnounced body = BodyOf(head);
+}
+
+bool BoundedTcpServer::admit(QTcpSocket* socket, const BodyAnnounced& body) {
     if (body.contradictory || (body.chunked && body.length >= 0))
-        return refuse(socket, 400, "Bad Request", "The request's length is unclear.");
-    if (body.chunked)
-        return refuse(socket, 411, "Length Required", "A body is sent with its Content-Length.");
-    if (body.length > bodyBytes_)
-        return refuse(socket, 413, "Payload Too Large",
-                      QStringLiteral("The body is larger than %1 bytes.").arg(bodyBytes_).toUtf8());
+        refuse(socket, 400, "Bad Request", "The request's length is unclear.");
+    else if (body.chunked)
+        refuse(socket, 411, "Length Required", "A body is sent with its Content-Length.");
+    else if (body.length > bodyBytes_)
+        refuse(socket, 413, "Payload Too Large",
+               QStringLiteral("The body is larger than %1 bytes.").arg(bodyBytes_).toUtf8());
+    else {
+        socket->setProperty(kBodyLeftProperty, std::max<qint64>(body.length, 0));
+        return true;
+    }
+    return false;
 }
 
 void BoundedTcpServer::refuse(QTcpSocket* socket, int status, const QByteArray& reason,

@@ -138,7 +138,6 @@ bool ConversionService::authorized(const QHttpServerRequest& request) const {
 }
 
 bool ConversionService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    BoundedTcpServer::requestRead(socket);
     const QString path = request.url().path();
     QHttpServerResponder responder = makeResponder(request, socket);
     const bool live = path == QLatin1String("/health/live");

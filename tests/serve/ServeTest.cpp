@@ -310,6 +310,18 @@ TEST_P(Refusals, AnswerTheirStatusWithTheSentence) {
 INSTANTIATE_TEST_SUITE_P(Requests, Refusals, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second request sent behind the first on one connection has its head
+// looked at too: its body is never read past the bound.
+TEST(Serve, ARequestBehindAnotherIsHeldToTheBound) {
+    Service service({"--jobs", "1", "--max-size", "1"});
+    const auto socket =
+        service.send(get("/health/live") +
+                     "POST /convert HTTP/1.1\r\nHost: x\r\nContent-Length: 2097153\r\n\r\n");
+    const Reply first = readReply(*socket);
+    const Reply second = first.status == 200 ? readReply(*socket) : first;
+    EXPECT_EQ(second.status, 413) << first.status << ' ' << second.body.toStdString();
+}
+
 TEST(Serve, AFullQueueAsksToComeAgainAndLosesNothing) {
     Tree tree;
     tree.sample("a.odt");
