@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <algorithm>
 #include <limits>
 
 #include "BoundedTcpServer.h"
@@ -158,8 +159,11 @@ bool ConversionService::handleRequest(const QHttpServerRequest& request, QTcpSoc
         return true;
     }
     if (path == QLatin1String("/metrics") && request.method() == QHttpServerRequest::Method::Get) {
+        // What is open beyond one request an office waits in the queue.
+        const int open = static_cast<int>(jobs_.size());
+        const int working = std::min(open, options_.conversion.jobs);
         respond(responder, Status::Ok, "text/plain; version=0.0.4",
-                metrics_.text(static_cast<int>(incoming_.size()), waiting()));
+                metrics_.text(open - working, working));
         return true;
     }
     if (path == QLatin1String("/convert") && request.method() == QHttpServerRequest::Method::Post) {
@@ -174,10 +178,6 @@ bool ConversionService::handleRequest(const QHttpServerRequest& request, QTcpSoc
 void ConversionService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
     respondError(responder, Status::NotFound, QStringLiteral("Nothing is served here."));
-}
-
-int ConversionService::waiting() const {
-    return static_cast<int>(jobs_.size() - incoming_.size());
 }
 
 void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* socket,

@@ -52,7 +52,6 @@ private:
     void fileEnded(const cli::FileRecord& record);
     void answer(Job& job, const cli::FileRecord& record);
     void closeJob(quint64 id);
-    int waiting() const;
 
     const ServeOptions options_;
     const QString workFolder_;
