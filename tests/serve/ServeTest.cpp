@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
@@ -186,6 +187,51 @@ void expectSameContentReport(const QJsonObject& served, const QJsonObject& comma
         EXPECT_EQ(served[key], command[key]) << key;
     EXPECT_EQ(served["source"], "(request)");
     EXPECT_EQ(served["output"], "(response)");
+}
+
+// A letter whose logo is linked, never fetched: the output names it as lost.
+QString writeLinkedLogoLetter(const Tree& tree) {
+    const QByteArray href = QUrl::fromLocalFile(tree.write("logo.png", "no picture")).toEncoded();
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+        R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
+        R"(xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" )"
+        R"(xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.2"><office:body><office:text>)"
+        R"(<text:p>A letter with a linked logo <draw:frame draw:name="logo" text:anchor-type="as-char" )"
+        R"(svg:width="1cm" svg:height="1cm"><draw:image xlink:type="simple" xlink:show="embed" )"
+        R"(xlink:actuate="onLoad" xlink:href=")" +
+        href + R"("/></draw:frame></text:p></office:text></office:body></office:document-content>)";
+    const QByteArray manifest =
+        R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+        R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">)"
+        R"(<manifest:file-entry manifest:full-path="/" )"
+        R"(manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
+        R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>)"
+        R"(</manifest:manifest>)";
+    const QString path = tree.path("letter.odt");
+    EXPECT_TRUE(
+        officetest::writeZipPackage(path, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                           {"META-INF/manifest.xml", manifest},
+                                           {"content.xml", content}}));
+    return path;
+}
+
+// What was lost is reported alike, and counted by kind.
+TEST(Serve, NamesWhatWasLostAsTheCommandDoes) {
+    Tree tree;
+    const QJsonObject command = commandRecord(tree, writeLinkedLogoLetter(tree));
+    ASSERT_EQ(command["lost"].toArray().size(), 1) << QJsonDocument(command).toJson().toStdString();
+    Service service({"--jobs", "1"});
+    const Reply reply = service.ask(post("/convert?report=envelope", tree.read("letter.odt")));
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    expectSameContentReport(reply.json()["report"].toObject(), command);
+    EXPECT_EQ(QByteArray::fromBase64(reply.json()["document"].toString().toLatin1()),
+              tree.read("letter.doc"));
+    const QString kind = command["lost"].toArray().first().toObject()["kind"].toString();
+    service.waitForMetric("larkspan_losses_total{kind=\"" + kind.toUtf8() + "\"} 1");
+    service.waitForMetric("larkspan_requests_total{outcome=\"lost\"} 1");
 }
 
 TEST(Serve, GivesTheCommandsFileAndReportInEveryFormAndEndsCleanly) {
