@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "conversion/TemporaryJournal.h"
+#include "conversion/WorkFolder.h"
 #include "platform/Paths.h"
 
 namespace larkspan::cli {
@@ -52,16 +52,10 @@ void CheckStreaming(const Options& options) {
         throw UsageError(QStringLiteral("--compare-pages needs files: - has none to draw"));
 }
 
-StreamedDocument::StreamedDocument(int input) {
-    const QString parent = ProgramCacheFolder();
-    if (const int error = MakeFolders(parent); error != 0) {
-        problem_ = QStringLiteral("%1 cannot be made: %2").arg(parent, reason(error));
-        return;
-    }
-    folder_ = std::make_unique<PrivateFolder>(parent, QStringLiteral("stream-"));
-    if (!folder_->isMade()) {
-        problem_ =
-            QStringLiteral("no folder can be made in %1: %2").arg(parent, reason(folder_->error()));
+StreamedDocument::StreamedDocument(int input)
+    : folder_(std::make_unique<WorkFolder>(QStringLiteral("stream"))) {
+    if (!folder_->problem().isEmpty()) {
+        problem_ = folder_->problem();
         return;
     }
     // Named as any Writer document: the office tells a template or an older

@@ -8,7 +8,7 @@
 #include "Options.h"
 
 namespace larkspan {
-class PrivateFolder;
+class WorkFolder;
 }
 
 namespace larkspan::cli {
@@ -39,7 +39,7 @@ public:
     FileRecord shown(const FileRecord& record) const;
 
 private:
-    std::unique_ptr<PrivateFolder> folder_;
+    std::unique_ptr<WorkFolder> folder_;
     QString source_;
     QString problem_;
 };

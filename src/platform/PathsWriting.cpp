@@ -45,25 +45,23 @@ int removeEntry(const char* path, const struct stat*, int kind, struct FTW*) {
 
 }  // namespace
 
-PrivateFolder::PrivateFolder(const QString& parent, const QString& prefix) {
-    auto native = nativeOrNothing(parent + u'/' + prefix + QStringLiteral("XXXXXX"));
+PrivateFolder::PrivateFolder(const QString& path) : path_(path) {
+    const auto native = nativeOrNothing(path);
     if (!native) {
         error_ = EINVAL;
         return;
     }
-    // mkdtemp makes it 0700.
-    if (::mkdtemp(native->data()) == nullptr) {
-        error_ = errno;
-        return;
-    }
-    native_ = *native;
-    path_ = PathFromNative(native_);
+    if (::mkdir(native->constData(), 0700) != 0) error_ = errno;
 }
 
 PrivateFolder::~PrivateFolder() {
-    if (error_ != 0) return;
+    if (error_ == 0) RemoveFolderTree(path_);
+}
+
+void RemoveFolderTree(const QString& path) noexcept {
+    const auto native = nativeOrNothing(path);
     // Depth first and without following links: a link inside goes, never what it leads to.
-    ::nftw(native_.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (native) ::nftw(native->constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 WritableFile::WritableFile(const QString& path, Opening opening, int mode) : path_(path) {

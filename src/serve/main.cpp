@@ -5,7 +5,7 @@
 #include "ConversionService.h"
 #include "cli/OfficePool.h"
 #include "cli/StopSignals.h"
-#include "conversion/TemporaryJournal.h"
+#include "conversion/WorkFolder.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -18,12 +18,10 @@ void say(std::FILE* stream, const QString& text) {
 }
 
 int runService(const serve::ServeOptions& options) {
-    const QString parent = ProgramCacheFolder();
-    MakeFolders(parent);
     // What the requests bring and get is kept here only while they are answered.
-    const PrivateFolder work(parent, QStringLiteral("serve-"));
-    if (!work.isMade()) {
-        say(stderr, QStringLiteral("larkspan-serve: no folder can be made in %1\n").arg(parent));
+    const WorkFolder work(QStringLiteral("serve"));
+    if (!work.problem().isEmpty()) {
+        say(stderr, QStringLiteral("larkspan-serve: %1\n").arg(work.problem()));
         return 1;
     }
     serve::ConversionService service(options, work.path());

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <memory>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
@@ -120,32 +121,53 @@ TEST(Stream, AReaderThatWentFailsTheFileAndLeavesNothing) {
     EXPECT_TRUE(cacheLeft(tree).isEmpty()) << cacheLeft(tree).join(' ').toStdString();
 }
 
-// Ctrl-C while the office works: the usual stop, and the private folder goes too.
-TEST(Stream, AStopTakesThePrivateFolderWithIt) {
-    Tree tree;
+// `larkspan-convert -` on a long document, once its office is at work.
+std::unique_ptr<QProcess> streamingAtWork(const Tree& tree) {
     QByteArray body = "<office:text>";
     for (int i = 0; i < 30000; ++i) body += "<text:p>A paragraph of a long document.</text:p>";
     officetest::writePackage(tree.path("long.odt"), "application/vnd.oasis.opendocument.text",
                              body + "</office:text>");
-    QProcess run;
-    run.setEnvironment(clitest::convertEnvironment(tree.path("cache")));
-    run.start(QStringLiteral(LARKSPAN_CONVERT), {"-"});
-    ASSERT_TRUE(run.waitForStarted());
-    run.write(tree.read("long.odt"));
-    run.closeWriteChannel();
-    // Its office is at work once one runs with the command's mark.
+    auto run = std::make_unique<QProcess>();
+    run->setEnvironment(clitest::convertEnvironment(tree.path("cache")));
+    run->start(QStringLiteral(LARKSPAN_CONVERT), {"-"});
+    EXPECT_TRUE(run->waitForStarted());
+    run->write(tree.read("long.odt"));
+    run->closeWriteChannel();
     const QDeadlineTimer deadline(120000);
     while (
-        officetest::processesWithArgument(QStringLiteral("name=larkspan-%1-").arg(run.processId()))
+        officetest::processesWithArgument(QStringLiteral("name=larkspan-%1-").arg(run->processId()))
             .isEmpty() &&
         !deadline.hasExpired())
-        run.waitForFinished(100);
-    ASSERT_FALSE(cacheLeft(tree).filter(QRegularExpression("^stream-")).isEmpty());
-    ::kill(static_cast<pid_t>(run.processId()), SIGINT);
-    ASSERT_TRUE(run.waitForFinished(120000));
-    EXPECT_EQ(run.exitCode(), 128 + SIGINT);
-    EXPECT_TRUE(run.readAllStandardOutput().isEmpty());
+        run->waitForFinished(100);
+    EXPECT_FALSE(cacheLeft(tree).filter(QRegularExpression("^stream-")).isEmpty());
+    return run;
+}
+
+// Ctrl-C while the office works: the usual stop, and the private folder goes too.
+TEST(Stream, AStopTakesThePrivateFolderWithIt) {
+    Tree tree;
+    const auto run = streamingAtWork(tree);
+    ::kill(static_cast<pid_t>(run->processId()), SIGINT);
+    ASSERT_TRUE(run->waitForFinished(120000));
+    EXPECT_EQ(run->exitCode(), 128 + SIGINT);
+    EXPECT_TRUE(run->readAllStandardOutput().isEmpty());
     EXPECT_TRUE(cacheLeft(tree).isEmpty()) << cacheLeft(tree).join(' ').toStdString();
+}
+
+// A killed command cannot take its folder: the next one that streams does.
+TEST(Stream, AKilledRunsPrivateFolderGoesAtTheNextStart) {
+    Tree tree;
+    {
+        const auto run = streamingAtWork(tree);
+        ::kill(static_cast<pid_t>(run->processId()), SIGKILL);
+        run->waitForFinished(120000);
+    }
+    ASSERT_EQ(cacheLeft(tree).filter(QRegularExpression("^stream-")).size(), 1);
+    tree.sample("a.odt");
+    const CommandRun next = runConvert({"-"}, tree.path("cache"), tree.read("a.odt"));
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_TRUE(cacheLeft(tree).filter(QRegularExpression("^stream-")).isEmpty())
+        << cacheLeft(tree).join(' ').toStdString();
 }
 
 }  // namespace
