@@ -1,9 +1,12 @@
 #include "ConvertCommand.h"
 
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "BatchPlan.h"
@@ -16,6 +19,7 @@
 #include "ResultJournal.h"
 #include "SourceCollector.h"
 #include "StopSignals.h"
+#include "StreamedDocument.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 
@@ -54,10 +58,19 @@ struct Request {
 };
 
 // Throws UsageError.
-Request readRequest(const QStringList& arguments, ResultJournal& journal, std::FILE* err) {
+Request readRequest(const QStringList& arguments, ResultJournal& journal, std::FILE* out,
+                    std::FILE* err) {
     Request request;
     request.options = ParseOptions(arguments);
     if (request.options.help || request.options.version) return request;
+    if (IsStreaming(request.options)) {
+        CheckStreaming(request.options);
+        // A Word file is no text for a terminal; the user forgot the "> out.doc".
+        if (::isatty(::fileno(out)) == 1)
+            throw UsageError(
+                QStringLiteral("- writes the output to standard output, which is a "
+                               "terminal: send it to a file or a pipe"));
+    }
     if (!request.options.outFolder.isEmpty()) {
         request.outFolder = AbsolutePath(request.options.outFolder);
         if (!IsFolder(request.outFolder))
@@ -171,13 +184,75 @@ bool writePagesReports(const QString& folder, const FileRecords& records, std::F
     return written;
 }
 
+// The streamed document's output copied to standard output, and every record
+// named as the streams; a copy that did not go whole fails the file.
+void sendStreamed(FileRecords& records, const StreamedDocument& stream, std::FILE* out,
+                  std::FILE* err) {
+    for (FileRecord& record : records) {
+        if (record.status == FileStatus::kConverted) {
+            if (const QString problem = SendOutput(record.output, out); !problem.isEmpty()) {
+                record.status = FileStatus::kFailed;
+                record.error =
+                    QStringLiteral("The output could not be written to the standard output: %1")
+                        .arg(problem);
+                record.code = QStringLiteral("output_stream");
+                write(err, QStringLiteral("larkspan-convert: %1\n").arg(record.error));
+            }
+        }
+        record = stream.shown(record);
+    }
+}
+
+// The batch from its plan to its reports. Record lines go to `lines`; a
+// streamed document's output to `out`.
+int runBatch(const Request& request, ResultJournal& journal, const StopSignals& stop,
+             const StreamedDocument* stream, std::FILE* out, std::FILE* err) {
+    std::FILE* lines = stream ? err : out;
+    const QDateTime started = QDateTime::currentDateTime();
+    QElapsedTimer clock;
+    clock.start();
+    FileRecords records = planBatch(request, stop, err);
+    ProgressReporter progress(lines, err, ProgressReporter::isTerminal(lines),
+                              static_cast<int>(records.size()));
+    auto fileEnded = [&](const FileRecord& record) {
+        const FileRecord shown = stream ? stream->shown(record) : record;
+        journal.fileEnded(shown);
+        progress.fileEnded(shown);
+    };
+    for (const FileRecord& record : records)
+        if (record.status != FileStatus::kPending) fileEnded(record);
+    convertBatch(request.options, records, fileEnded, progress, stop);
+    if (stream) sendStreamed(records, *stream, out, err);
+
+    const bool interrupted = stop.stopRequested();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    journal.finish(records, interrupted, seconds);
+    progress.finish(records, interrupted);
+    int status = exitStatus(records, stop.signalNumber());
+    if (const QString& folder = request.options.comparePages; !folder.isEmpty()) {
+        if (!writePagesReports(folder, records, lines, err) && status == kExitConverted)
+            status = kExitSomeFailed;
+    }
+    if (!request.options.reportFile.isEmpty()) {
+        try {
+            WriteJsonReport(
+                request.options.reportFile,
+                JsonReport(ReportHeader(request.options, started), records, interrupted, seconds));
+        } catch (const Failure& failure) {
+            write(err, QStringLiteral("larkspan-convert: %1\n").arg(failure.description()));
+            if (status == kExitConverted) status = kExitSomeFailed;
+        }
+    }
+    return status;
+}
+
 }  // namespace
 
 int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     Request request;
     ResultJournal journal;
     try {
-        request = readRequest(arguments, journal, err);
+        request = readRequest(arguments, journal, out, err);
     } catch (const UsageError& error) {
         write(err, QStringLiteral("larkspan-convert: %1\nTry 'larkspan-convert --help' for more "
                                   "information.\n")
@@ -201,40 +276,16 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
         }
     }
     StopSignals stop;
-    const QDateTime started = QDateTime::currentDateTime();
-    QElapsedTimer clock;
-    clock.start();
-    FileRecords records = planBatch(request, stop, err);
-    ProgressReporter progress(out, err, ProgressReporter::isTerminal(out),
-                              static_cast<int>(records.size()));
-    auto fileEnded = [&](const FileRecord& record) {
-        journal.fileEnded(record);
-        progress.fileEnded(record);
-    };
-    for (const FileRecord& record : records)
-        if (record.status != FileStatus::kPending) fileEnded(record);
-    convertBatch(request.options, records, fileEnded, progress, stop);
-
-    const bool interrupted = stop.stopRequested();
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    journal.finish(records, interrupted, seconds);
-    progress.finish(records, interrupted);
-    int status = exitStatus(records, stop.signalNumber());
-    if (const QString& folder = request.options.comparePages; !folder.isEmpty()) {
-        if (!writePagesReports(folder, records, out, err) && status == kExitConverted)
-            status = kExitSomeFailed;
+    if (!IsStreaming(request.options)) return runBatch(request, journal, stop, nullptr, out, err);
+    // Read under the stop signals, so that a stop while it is read still takes its folder.
+    const StreamedDocument stream(STDIN_FILENO);
+    if (stop.stopRequested()) return kExitSignalBase + stop.signalNumber();
+    if (!stream.problem().isEmpty()) {
+        write(err, QStringLiteral("larkspan-convert: %1\n").arg(stream.problem()));
+        return kExitSomeFailed;
     }
-    if (!request.options.reportFile.isEmpty()) {
-        try {
-            WriteJsonReport(
-                request.options.reportFile,
-                JsonReport(ReportHeader(request.options, started), records, interrupted, seconds));
-        } catch (const Failure& failure) {
-            write(err, QStringLiteral("larkspan-convert: %1\n").arg(failure.description()));
-            if (status == kExitConverted) status = kExitSomeFailed;
-        }
-    }
-    return status;
+    request.paths = {stream.source()};
+    return runBatch(request, journal, stop, &stream, out, err);
 }
 
 }  // namespace larkspan::cli

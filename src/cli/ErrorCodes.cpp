@@ -29,6 +29,7 @@ constexpr ErrorCode kCodes[] = {
     {"office_ended", "the office ended by itself (crashed) on the file"},
     {"not_written", "the office wrote no output, or not in the format asked"},
     {"no_text_arrived", "the output holds none of the source's text: nothing put in place"},
+    {"output_stream", "the standard output did not take the whole output of - (standard input)"},
     {"content_lost", "--on-loss fail: the output lost content, nothing put in place"},
     {"stopped", "the batch was stopped before the file was converted (not_converted)"},
 };

@@ -126,21 +126,65 @@ public:
     // What can be told without an office fails its file before any office starts.
     void checkQueue() {
         std::deque<std::size_t> passed;
-        for (const std::size_t index : queue_) {
-            FileRecord& record = records_[index];
-            const CheckProblem problem = CodedProblemBeforeOffice(record.source, record.output);
-            record.error = problem.text;
-            if (!problem.code) {
-                passed.push_back(index);
-                const QString folder = ExtractFolder(record.output);
-                if (!folders_.count(folder)) folders_[folder] = FolderIdentityOf(folder);
-                continue;
-            }
-            record.status = FileStatus::kFailed;
-            record.code = QLatin1String(problem.code);
-            if (hooks_.fileEnded) hooks_.fileEnded(record);
-        }
+        for (const std::size_t index : queue_)
+            if (passesChecks(index)) passed.push_back(index);
         queue_.swap(passed);
+    }
+
+    bool passesChecks(std::size_t index) {
+        FileRecord& record = records_[index];
+        const CheckProblem problem = CodedProblemBeforeOffice(record.source, record.output);
+        record.error = problem.text;
+        if (!problem.code) {
+            const QString folder = ExtractFolder(record.output);
+            if (!folders_.count(folder)) folders_[folder] = FolderIdentityOf(folder);
+            return true;
+        }
+        record.status = FileStatus::kFailed;
+        record.code = QLatin1String(problem.code);
+        if (hooks_.fileEnded) hooks_.fileEnded(record);
+        return false;
+    }
+
+    // A serving pool's new records join the queue; those no longer wanted leave it.
+    void takeArrivals() {
+        if (!hooks_.arrivals) return;
+        std::vector<std::size_t> arrived, cancelled;
+        serving_ = hooks_.arrivals(records_, arrived, cancelled);
+        for (const std::size_t index : arrived) {
+            // An index used again is a new file.
+            retried_.erase(index);
+            freshTried_.erase(index);
+            if (passesChecks(index)) queue_.push_back(index);
+        }
+        for (const std::size_t index : cancelled) cancel(index);
+    }
+
+    void cancel(std::size_t index) {
+        FileRecord& record = records_[index];
+        const auto queued = std::find(queue_.begin(), queue_.end(), index);
+        if (queued != queue_.end()) queue_.erase(queued);
+        for (Slot& slot : slots_) {
+            if (slot.freshTry == index) slot.freshTry.reset();
+            // A follow-up that started runs to its end, and ends its record then.
+            if (slot.followUp && slot.followUp->record == index) {
+                if (!slot.office->withdrawFollowUp()) return;
+                slot.followUp.reset();
+            }
+            if (!slot.underWay || slot.underWay->record != index) continue;
+            // The office is ended with it: its follow-up goes back, a fresh office comes.
+            slot.office->kill();
+            if (hooks_.officeEnded) hooks_.officeEnded();
+            slot.storeFiles.push_back(slot.underWay->output->storeFiles());
+            slot.underWay.reset();
+            giveBack(slot);
+            removeStoreFiles(slot);
+        }
+        if (record.status != FileStatus::kPending) return;
+        record.status = FileStatus::kNotConverted;
+        record.error = QStringLiteral("The conversion was no longer wanted.");
+        record.code = QStringLiteral("stopped");
+        if (hooks_.fileEnded) hooks_.fileEnded(record);
     }
     std::size_t pending() const { return queue_.size(); }
 
@@ -162,9 +206,10 @@ public:
     bool work() {
         for (;;) {
             if (stopRequested()) return false;
+            takeArrivals();
             for (Slot& slot : slots_) step(slot);
             takeComparisons();
-            if (queue_.empty() && !anyWorking() && comparing_.empty()) return true;
+            if (queue_.empty() && !anyWorking() && comparing_.empty() && !serving_) return true;
             if (allGivenUp()) {
                 failQueue();
                 return true;
@@ -239,6 +284,7 @@ private:
     bool stopRequested() const { return hooks_.stopRequested && hooks_.stopRequested(); }
 
     bool anyNews() const {
+        if (hooks_.arrivalsWaiting && hooks_.arrivalsWaiting()) return true;
         return stopRequested() || (comparisons_ && comparisons_->hasEnded()) ||
                std::any_of(slots_.begin(), slots_.end(),
                            [](const Slot& s) { return s.office->hasNews(); });
@@ -275,7 +321,10 @@ private:
             OfficeStoreFiles files = done->output->storeFiles();
             if (outcome->officeProcessId > 0) files.officeProcessId = outcome->officeProcessId;
             slot.storeFiles.push_back(files);
-            if (outcome->officeEnded) giveBack(slot);
+            if (outcome->officeEnded) {
+                giveBack(slot);
+                if (hooks_.officeEnded) hooks_.officeEnded();
+            }
             if (outcome->worthAFreshOffice && freshTried_.insert(done->record).second) {
                 slot.freshTry = done->record;
                 done.reset();
@@ -290,16 +339,18 @@ private:
             }
         }
         if (givenUp(slot)) requeueFreshTry(slot);
-        const bool hasWork = !queue_.empty() || slot.freshTry;
+        const bool hasWork = serving_ || !queue_.empty() || slot.freshTry;
         if (hasWork && (office.isIdle() || (office.hasFailed() && !givenUp(slot))))
             startOffice(slot);
         if (slot.starting && office.isReady()) {
             times_.add(StageTimes::kOfficeStart, *slot.starting);
             slot.starting.reset();
+            if (hooks_.officeStarted) hooks_.officeStarted();
         }
-        if (office.isReady() && office.isWornOut())
+        if (office.isReady() && office.isWornOut()) {
             office.beginEnd();
-        else if (slot.freshTry && office.isReady())
+            if (hooks_.officeEnded) hooks_.officeEnded();
+        } else if (slot.freshTry && office.isReady())
             dispatch(slot, *std::exchange(slot.freshTry, std::nullopt));
         // The office gets its next document before the last one's output is checked.
         else if (!queue_.empty() && office.isReady())
@@ -528,6 +579,8 @@ private:
     std::set<std::size_t> freshTried_;
     std::deque<std::size_t> queue_;
     std::vector<Slot> slots_;
+    // A serving pool keeps its offices while the queue is empty.
+    bool serving_ = false;
 };
 
 }  // namespace
@@ -548,7 +601,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     checks.start();
     batch.checkQueue();
     times.add(StageTimes::kChecksBefore, checks);
-    if (batch.isEmpty()) return;
+    const bool serving = static_cast<bool>(hooks.arrivals);
+    if (batch.isEmpty() && !serving) return;
     TemporaryJournal::sweepEnded();
     // A killed run's temporaries whose journal is in a cache this run has not.
     // A folder of sources is the user's own: nothing there is swept.
@@ -556,8 +610,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     for (const FileRecord& record : records) sourceFolders.insert(ExtractFolder(record.source));
     for (const QString& folder : batch.outputFolders())
         if (!sourceFolders.count(folder)) SweepOrphanedTemporaries(folder);
-    const auto count =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs_, 1)), batch.pending());
+    const auto most = static_cast<std::size_t>(std::max(jobs_, 1));
+    const auto count = serving ? most : std::min<std::size_t>(most, batch.pending());
     for (std::size_t i = 0; i < count; ++i) {
         batch.addOffice(factory_ ? factory_()
                                  : MakeOfficeEngine(timeLimit_, quietLimit_, memoryLimit_));

@@ -35,6 +35,20 @@ public:
         // Before each tick: the source an office has been on longest, and for
         // how many seconds; an empty source when no office works.
         std::function<void(const QString& source, double seconds)> longestWork;
+        // For a pool that serves requests as they come, asked whenever the
+        // pool wakes: it may append records, or make an ended one pending
+        // again, naming each in `arrived`; it names in `cancelled` the records
+        // whose conversion is no longer wanted (dropped, or its office
+        // ended). While it answers true the pool keeps its offices, working or
+        // not, and starts all of them at once.
+        std::function<bool(FileRecords& records, std::vector<std::size_t>& arrived,
+                           std::vector<std::size_t>& cancelled)>
+            arrivals = nullptr;
+        // Whether arrivals has news; the pool wakes for it.
+        std::function<bool()> arrivalsWaiting = nullptr;
+        // An office became ready, or ended (by itself, at a limit, killed, worn out).
+        std::function<void()> officeStarted = nullptr;
+        std::function<void()> officeEnded = nullptr;
     };
     using OfficeFactory = std::function<std::unique_ptr<ConversionOffice>()>;
 

@@ -97,7 +97,8 @@ void ProgressReporter::fileEnded(const FileRecord& record) {
                                      : QStringLiteral("%1: %2").arg(record.source, record.error);
             const QString line =
                 QStringLiteral("%1 %2 %3").arg(counter, StatusName(record.status), what);
-            if (!terminal_) writeLine(out_, line);
+            // Lines on standard error (a streamed document's) say it once.
+            if (!terminal_ && out_ != err_) writeLine(out_, line);
             // A diagnostic too, and on a terminal the only line: the bar forgets it.
             writeLine(err_, QStringLiteral("larkspan-convert: ") + line);
             break;

@@ -129,6 +129,28 @@ int MakeFolders(const QString& path);
 // Makes a symbolic link at `link` that leads to `target`: 0, or the errno.
 int MakeSymbolicLink(const QString& target, const QString& link);
 
+// A folder only its owner may enter (0700), made at `path` (which must name
+// nothing yet); it goes with what it holds when the object goes.
+class PrivateFolder {
+public:
+    explicit PrivateFolder(const QString& path);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool isMade() const { return error_ == 0; }
+    // Why it could not be made; 0 when it was.
+    int error() const { return error_; }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+    int error_ = 0;
+};
+// Removes a folder and all it holds, links as links (never what they lead to);
+// what cannot go is left.
+void RemoveFolderTree(const QString& path) noexcept;
+
 // Renames a file. With kNever a file at `to` is never replaced, not even by a
 // rename that races with its maker: EEXIST then. 0, or the errno.
 enum class Replacing { kAllowed, kNever };

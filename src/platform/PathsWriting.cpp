@@ -1,5 +1,6 @@
 // Changes to the user's files: writing, replacing, renaming, removing, making folders.
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,35 @@ int renameIfAbsent(const QByteArray& from, const QByteArray& to) {
     return 0;
 }
 
+// What cannot go is left, and the walk goes on to the rest.
+int removeEntry(const char* path, const struct stat*, int kind, struct FTW*) {
+    if (kind == FTW_DP)
+        ::rmdir(path);
+    else
+        ::unlink(path);
+    return 0;
+}
+
 }  // namespace
+
+PrivateFolder::PrivateFolder(const QString& path) : path_(path) {
+    const auto native = nativeOrNothing(path);
+    if (!native) {
+        error_ = EINVAL;
+        return;
+    }
+    if (::mkdir(native->constData(), 0700) != 0) error_ = errno;
+}
+
+PrivateFolder::~PrivateFolder() {
+    if (error_ == 0) RemoveFolderTree(path_);
+}
+
+void RemoveFolderTree(const QString& path) noexcept {
+    const auto native = nativeOrNothing(path);
+    // Depth first and without following links: a link inside goes, never what it leads to.
+    if (native) ::nftw(native->constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 WritableFile::WritableFile(const QString& path, Opening opening, int mode) : path_(path) {
     auto native = nativeOrNothing(opening == Opening::kHiddenBeside

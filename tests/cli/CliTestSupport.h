@@ -23,6 +23,8 @@ struct CommandRun {
     int exitCode = -1;
     QString out;
     QString err;
+    // Standard output byte for byte, for a streamed output.
+    QByteArray outBytes;
 };
 
 // Runs larkspan-convert with its office profiles in `cache`; `input` goes to its

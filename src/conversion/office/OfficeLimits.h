@@ -114,6 +114,21 @@ struct Word97Limits {
     static constexpr qint64 kListEntries = qint64(1) << 22;
 };
 
+// The bounds of larkspan-serve, on top of its offices' own.
+struct ServiceLimits {
+    // A request's body: Writer documents of a few hundred pages with pictures
+    // stay well below it, and this much is kept in memory a request.
+    static constexpr qint64 kBodyBytes = qint64(64) << 20;
+    static constexpr qint64 kLargestBodyBytes = qint64(1) << 30;
+    // A request's head: a client with more to say is no converting client.
+    static constexpr qint64 kHeadBytes = 64 * 1024;
+    // Requests waiting for an office, beyond those under way: past it a
+    // request is answered at once to come again, instead of waiting minutes.
+    static constexpr int kQueueLength = 16;
+    // What Retry-After says when the queue is full: about one document's time.
+    static constexpr auto kRetryAfter = std::chrono::seconds(5);
+};
+
 static_assert(3 * OfficeLimits::kLargestMendedDocumentBytes <=
               OfficeLimits::kSmallestMemoryLimitBytes);
 

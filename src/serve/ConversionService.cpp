@@ -1,0 +1,329 @@
+#include "ConversionService.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <algorithm>
+#include <limits>
+
+#include "BoundedTcpServer.h"
+#include "RequestBody.h"
+#include "cli/JsonReport.h"
+#include "conversion/office/OfficeLimits.h"
+#include "platform/Paths.h"
+
+namespace larkspan::serve {
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+using cli::FileRecord;
+using cli::FileStatus;
+
+const QString kRequestName = QStringLiteral("(request)");
+const QString kResponseName = QStringLiteral("(response)");
+
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A failed conversion's status: the caller's document, the time limit, or the office.
+Status statusOf(const QString& code) {
+    static const QStringList kCallersDocument{
+        QStringLiteral("not_opendocument"), QStringLiteral("not_writer"),
+        QStringLiteral("empty_source"), QStringLiteral("not_a_file")};
+    if (kCallersDocument.contains(code)) return Status::BadRequest;
+    if (code == QLatin1String("time_limit") || code == QLatin1String("no_progress"))
+        return Status::GatewayTimeout;
+    if (code == QLatin1String("office_not_started")) return Status::ServiceUnavailable;
+    return Status::UnprocessableEntity;
+}
+
+void respond(QHttpServerResponder& responder, Status status, const QByteArray& contentType,
+             const QByteArray& body,
+             const std::vector<std::pair<QByteArray, QByteArray>>& more = {}) {
+    responder.writeStatusLine(status);
+    responder.writeHeader("Content-Type", contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    for (const auto& [name, value] : more) responder.writeHeader(name, value);
+    responder.writeBody(body);
+}
+
+void respondError(QHttpServerResponder& responder, Status status, const QString& text,
+                  const std::vector<std::pair<QByteArray, QByteArray>>& more = {}) {
+    respond(responder, status, "application/json",
+            compact(QJsonObject{{QStringLiteral("error"), text}}), more);
+}
+
+// The record as the caller sees it: the private paths named as the request and its answer.
+FileRecord shown(const FileRecord& record) {
+    FileRecord seen = record;
+    for (QString* text : {&seen.error, &seen.note}) {
+        if (!record.output.isEmpty()) text->replace(record.output, kResponseName);
+        text->replace(record.source, kRequestName);
+    }
+    seen.source = kRequestName;
+    if (!record.output.isEmpty()) seen.output = kResponseName;
+    return seen;
+}
+
+// A query's choice the service was started with: asking for another is refused.
+QString queryMismatch(const QUrlQuery& query, const cli::Options& options) {
+    const std::pair<QString, QString> fixed[] = {
+        {QStringLiteral("to"), options.format->name},
+        {QStringLiteral("reshape"),
+         options.reshape ? QStringLiteral("auto") : QStringLiteral("none")},
+        {QStringLiteral("verify"),
+         options.readBack ? QStringLiteral("content") : QStringLiteral("none")},
+        {QStringLiteral("on-loss"),
+         options.failOnLoss ? QStringLiteral("fail") : QStringLiteral("keep")}};
+    for (const auto& [name, value] : fixed) {
+        if (!query.hasQueryItem(name) || query.queryItemValue(name).toLower() == value) continue;
+        return QStringLiteral("This service converts with %1=%2 (larkspan-serve --%1).")
+            .arg(name, value);
+    }
+    return {};
+}
+
+}  // namespace
+
+struct ConversionService::Job {
+    std::unique_ptr<QHttpServerResponder> responder;
+    QPointer<QTcpSocket> socket;
+    bool envelope = false;
+    QElapsedTimer clock;
+    FileRecord record;
+    // The record's place in the pool, once it arrived there.
+    std::optional<std::size_t> index;
+    bool cancelled = false;
+};
+
+ConversionService::ConversionService(ServeOptions options, QString workFolder)
+    : options_(std::move(options)), workFolder_(std::move(workFolder)) {}
+
+ConversionService::~ConversionService() = default;
+
+quint16 ConversionService::start(QString* error) {
+    listener_ = new BoundedTcpServer(options_.bodyBytes, this);
+    connect(listener_, &BoundedTcpServer::refused, this, [this](int status) {
+        metrics_.answered(status == 413 ? QStringLiteral("too_large")
+                                        : QStringLiteral("bad_request"));
+    });
+    if (!listener_->listen(options_.address, options_.port)) {
+        *error = listener_->errorString();
+        return 0;
+    }
+    bind(listener_);
+    return listener_->serverPort();
+}
+
+cli::OfficePool::Hooks ConversionService::hooks(std::function<bool()> stopRequested) {
+    cli::OfficePool::Hooks hooks;
+    hooks.fileEnded = [this](const FileRecord& record) { fileEnded(record); };
+    hooks.stopRequested = std::move(stopRequested);
+    hooks.arrivals = [this](cli::FileRecords& records, std::vector<std::size_t>& arrived,
+                            std::vector<std::size_t>& cancelled) {
+        return takeArrivals(records, arrived, cancelled);
+    };
+    hooks.arrivalsWaiting = [this] { return !incoming_.empty() || !cancelled_.empty(); };
+    hooks.officeStarted = [this] { metrics_.officeStarted(); };
+    hooks.officeEnded = [this] { metrics_.officeEnded(); };
+    return hooks;
+}
+
+bool ConversionService::authorized(const QHttpServerRequest& request) const {
+    if (options_.token.isEmpty()) return true;
+    return SameSecret(request.value("Authorization"), "Bearer " + options_.token);
+}
+
+bool ConversionService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const QString path = request.url().path();
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const bool live = path == QLatin1String("/health/live");
+    if ((live || path == QLatin1String("/health")) &&
+        request.method() == QHttpServerRequest::Method::Get) {
+        // Live as long as it answers; ready once an office has started.
+        const bool ready = metrics_.officesStarted() > 0;
+        respond(
+            responder, ready || live ? Status::Ok : Status::ServiceUnavailable, "application/json",
+            compact(QJsonObject{{QStringLiteral("live"), true}, {QStringLiteral("ready"), ready}}));
+        return true;
+    }
+    if (!authorized(request)) {
+        metrics_.answered(QStringLiteral("unauthorized"));
+        respondError(responder, Status::Unauthorized,
+                     QStringLiteral("A valid bearer token is needed."),
+                     {{"WWW-Authenticate", "Bearer"}});
+        return true;
+    }
+    if (path == QLatin1String("/metrics") && request.method() == QHttpServerRequest::Method::Get) {
+        // What is open beyond one request an office waits in the queue.
+        const int open = static_cast<int>(jobs_.size());
+        const int working = std::min(open, options_.conversion.jobs);
+        respond(responder, Status::Ok, "text/plain; version=0.0.4",
+                metrics_.text(open - working, working));
+        return true;
+    }
+    if (path == QLatin1String("/convert") && request.method() == QHttpServerRequest::Method::Post) {
+        convert(request, socket, std::move(responder));
+        return true;
+    }
+    respondError(responder, Status::NotFound,
+                 QStringLiteral("POST /convert, GET /health and GET /metrics are served."));
+    return true;
+}
+
+void ConversionService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    respondError(responder, Status::NotFound, QStringLiteral("Nothing is served here."));
+}
+
+void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* socket,
+                                QHttpServerResponder&& answering) {
+    auto responder = std::make_unique<QHttpServerResponder>(std::move(answering));
+    const QUrlQuery query = request.query();
+    if (const QString mismatch = queryMismatch(query, options_.conversion); !mismatch.isEmpty()) {
+        metrics_.answered(QStringLiteral("bad_request"));
+        return respondError(*responder, Status::BadRequest, mismatch);
+    }
+    // Every office busy and the queue full: come again, rather than wait for minutes.
+    if (static_cast<int>(jobs_.size()) >= options_.conversion.jobs + options_.queueLength) {
+        metrics_.answered(QStringLiteral("queue_full"));
+        return respondError(
+            *responder, Status::ServiceUnavailable,
+            QStringLiteral("Every office is busy and the queue is full."),
+            {{"Retry-After",
+              QByteArray::number(std::chrono::seconds(ServiceLimits::kRetryAfter).count())}});
+    }
+    const RequestDocument document = DocumentOf(request.value("Content-Type"), request.body());
+    if (!document.problem.isEmpty()) {
+        metrics_.answered(QStringLiteral("bad_request"));
+        return respondError(*responder, Status::BadRequest, document.problem);
+    }
+    const quint64 id = nextId_++;
+    const QString stem = workFolder_ + u'/' + QString::number(id);
+    auto job = std::make_unique<Job>();
+    // The office tells a template or an older package by its contents.
+    job->record.source = stem + QStringLiteral("-in.odt");
+    const QString& kept = job->record.source;
+    if (const QString problem = ReplaceFile(kept, document.bytes, Durability::kSurvivesProgram);
+        !problem.isEmpty()) {
+        metrics_.answered(QStringLiteral("not_kept"));
+        return respondError(*responder, Status::InternalServerError,
+                            QStringLiteral("The document cannot be kept: %1").arg(problem));
+    }
+    job->clock.start();
+    job->record.output = stem + QStringLiteral("-out.") + options_.conversion.format->extension;
+    job->envelope = query.queryItemValue(QStringLiteral("report")) == QLatin1String("envelope") ||
+                    request.value("Accept").contains("application/json");
+    job->responder = std::move(responder);
+    job->socket = socket;
+    // A caller that goes need not be waited for: its conversion is dropped.
+    connect(socket, &QTcpSocket::disconnected, this, [this, id] {
+        const auto found = jobs_.find(id);
+        if (found == jobs_.end() || found->second->cancelled) return;
+        found->second->cancelled = true;
+        if (found->second->index) cancelled_.push_back(*found->second->index);
+    });
+    jobs_[id] = std::move(job);
+    incoming_.push_back(id);
+}
+
+bool ConversionService::takeArrivals(cli::FileRecords& records, std::vector<std::size_t>& arrived,
+                                     std::vector<std::size_t>& cancelled) {
+    for (const quint64 id : incoming_) {
+        Job& job = *jobs_.at(id);
+        if (job.cancelled) {
+            RemoveFile(job.record.source);
+            closeJob(id);
+            continue;
+        }
+        std::size_t index = records.size();
+        if (freeRecords_.empty())
+            records.push_back(job.record);
+        else {
+            index = freeRecords_.back();
+            freeRecords_.pop_back();
+            records[index] = job.record;
+        }
+        job.index = index;
+        jobOfRecord_[index] = id;
+        arrived.push_back(index);
+    }
+    incoming_.clear();
+    cancelled.swap(cancelled_);
+    return true;
+}
+
+void ConversionService::fileEnded(const FileRecord& record) {
+    const auto index = static_cast<std::size_t>(&record - records_.data());
+    const auto found = jobOfRecord_.find(index);
+    if (index >= records_.size() || found == jobOfRecord_.end()) return;
+    const quint64 id = found->second;
+    jobOfRecord_.erase(found);
+    freeRecords_.push_back(index);
+    Job& job = *jobs_.at(id);
+    if (!job.cancelled && job.socket)
+        answer(job, record);
+    else
+        metrics_.answered(QStringLiteral("cancelled"));
+    RemoveFile(record.source);
+    RemoveFile(record.output);
+    closeJob(id);
+}
+
+void ConversionService::answer(Job& job, const FileRecord& record) {
+    const FileRecord seen = shown(record);
+    const QJsonObject report = cli::RecordObject(seen);
+    const double seconds = static_cast<double>(job.clock.nsecsElapsed()) / 1e9;
+    for (const ContentLoss& loss : record.losses) metrics_.lost(loss.kind);
+    if (record.status != FileStatus::kConverted) {
+        metrics_.converted(record.code, seconds);
+        const Status status = statusOf(record.code);
+        std::vector<std::pair<QByteArray, QByteArray>> more;
+        if (status == Status::ServiceUnavailable)
+            more.emplace_back(
+                "Retry-After",
+                QByteArray::number(std::chrono::seconds(ServiceLimits::kRetryAfter).count()));
+        return respond(*job.responder, status, "application/json",
+                       compact(QJsonObject{{QStringLiteral("error"), seen.error},
+                                           {QStringLiteral("code"), seen.code},
+                                           {QStringLiteral("report"), report}}),
+                       more);
+    }
+    metrics_.converted(record.losses.empty() ? QStringLiteral("converted") : QStringLiteral("lost"),
+                       seconds);
+    QString problem;
+    const auto bytes = ReadFileBytes(record.output, std::numeric_limits<qint64>::max(), &problem);
+    if (!bytes)
+        return respondError(*job.responder, Status::InternalServerError,
+                            QStringLiteral("The output cannot be read: %1").arg(problem));
+    if (job.envelope)
+        return respond(*job.responder, Status::Ok, "application/json",
+                       compact(QJsonObject{
+                           {QStringLiteral("report"), report},
+                           {QStringLiteral("document"), QString::fromLatin1(bytes->toBase64())}}));
+    respond(*job.responder, Status::Ok, "application/octet-stream", *bytes,
+            {{"X-Larkspan-Report", compact(report).toBase64()}});
+}
+
+void ConversionService::closeJob(quint64 id) {
+    const auto found = jobs_.find(id);
+    if (found == jobs_.end()) return;
+    if (found->second->socket) disconnect(found->second->socket, nullptr, this, nullptr);
+    jobs_.erase(found);
+}
+
+void ConversionService::endAll() {
+    for (auto& [id, job] : jobs_) {
+        if (job->cancelled || !job->socket) continue;
+        respondError(*job->responder, Status::ServiceUnavailable,
+                     QStringLiteral("The service is ending."));
+    }
+    jobs_.clear();
+    incoming_.clear();
+}
+
+}  // namespace larkspan::serve
