@@ -13,6 +13,7 @@
 #include "RequestBody.h"
 #include "cli/JsonReport.h"
 #include "conversion/office/OfficeLimits.h"
+#include "conversion/office/OfficeTexts.h"
 #include "platform/Paths.h"
 
 namespace larkspan::serve {
@@ -192,8 +193,7 @@ void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* s
     if (static_cast<int>(jobs_.size()) >= options_.conversion.jobs + options_.queueLength) {
         metrics_.answered(QStringLiteral("queue_full"));
         return respondError(
-            *responder, Status::ServiceUnavailable,
-            QStringLiteral("Every office is busy and the queue is full."),
+            *responder, Status::ServiceUnavailable, OfficesBusyText(),
             {{"Retry-After",
               QByteArray::number(std::chrono::seconds(ServiceLimits::kRetryAfter).count())}});
     }

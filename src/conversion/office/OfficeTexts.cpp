@@ -130,6 +130,10 @@ QString NoOfficeStartedText(const QString& why) {
     return QStringLiteral("No office could be started: %1").arg(why);
 }
 
+QString OfficesBusyText() {
+    return QStringLiteral("Every office is busy and the queue is full.");
+}
+
 QString NoServiceText(const QString& service) {
     return QStringLiteral("The office has no service %1.").arg(service);
 }

@@ -49,6 +49,8 @@ QString RunStoppedText(const QString& why, int failed, int total);
 QString NoReasonGivenText();
 // The command's failure of the files left when no office could be started.
 QString NoOfficeStartedText(const QString& why);
+// The service's answer when it can take no more requests for now.
+QString OfficesBusyText();
 
 // What the office refused or could not do.
 QString NoServiceText(const QString& service);
