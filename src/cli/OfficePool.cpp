@@ -21,6 +21,7 @@
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
 #include "conversion/office/engine/ConversionOffice.h"
+#include "conversion/office/engine/OutputCheck.h"
 #include "platform/EventLoop.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -263,6 +264,7 @@ public:
             records_[index].code = QStringLiteral("stopped");
         }
         queue_.clear();
+        sweepDrawings();
     }
 
     // Every office is asked at once, then each is given what is left of one grace.
@@ -277,6 +279,7 @@ public:
             removeStoreFiles(slot);
         }
         slots_.clear();
+        sweepDrawings();
         times_.add(StageTimes::kEnd, ending);
     }
 
@@ -417,6 +420,7 @@ private:
             return;
         }
         times_.add(StageTimes::kChecksBefore, checks);
+        if (comparisons_) drawingOffices_.insert(slot.office->officeProcessId());
         work.office.start();
         slot.office->beginConversion(record.source, work.output->temporary(),
                                      WriterInputFilter(record.source), format_.filter);
@@ -481,6 +485,17 @@ private:
         Work work = std::move(compared->second);
         comparing_.erase(compared);
         ended(work, true);
+    }
+
+    // What an office left of its drawings once every office is gone: those of a
+    // file it was ended on, its store files and its locks beside them.
+    void sweepDrawings() {
+        if (!comparisons_) return;
+        const QString& folder = check_.pagesFolder;
+        for (const qint64 office : drawingOffices_)
+            RemoveOfficeStoreFiles({folder + u'/', office, started_});
+        for (const QString& name : DrawingLeftovers(ListFolder(folder)))
+            RemoveFile(folder + u'/' + name);
     }
 
     // Files converted and in place whose pages wait to be compared keep their
@@ -571,6 +586,9 @@ private:
     // With pages to compare: the comparisons, and the files that wait for theirs.
     std::optional<PageComparisons> comparisons_;
     std::map<std::size_t, Work> comparing_;
+    // The offices that drew in the pages folder, and since when.
+    std::set<qint64> drawingOffices_;
+    const QDateTime started_ = QDateTime::currentDateTime();
     // Each output folder as the batch found it at its start.
     std::map<QString, std::optional<FolderIdentity>> folders_;
     // The records converted once more because their source changed meanwhile.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
 
 #include "CliTestSupport.h"
 #include "OfficeTestSupport.h"
@@ -82,6 +86,27 @@ TEST(ComparePagesCommand, RanksTheChangedDocumentFirstAndKeepsOnlyItsFigures) {
     ASSERT_EQ(files.size(), 3);
     for (const QJsonValue& file : files)
         EXPECT_EQ(file["pages"]["source"].toInt(), file["pages"]["output"].toInt());
+}
+
+// Ctrl-C while the offices draw: what they drew, stored or locked in the
+// folder goes with them; what was compared stays, with the reports.
+TEST(ComparePagesCommand, AStopLeavesNoDrawingBehind) {
+    Tree tree;
+    for (int i = 1; i <= 40; ++i) tree.sample(QStringLiteral("in/doc %1.odt").arg(i));
+    const QString pages = tree.path("pages");
+    clitest::LiveRun run({"--jobs", "2", "--compare-pages", pages, tree.path("in")},
+                         tree.path("cache"));
+    ASSERT_TRUE(run.waitForConverted(3)) << run.out().toStdString();
+    // Stopped while an office draws.
+    const QDeadlineTimer patience(60'000);
+    while (tree.names("pages").filter(QRegularExpression("\\.pdf$")).isEmpty() &&
+           !patience.hasExpired())
+        QThread::msleep(1);
+    ::kill(static_cast<pid_t>(run.pid()), SIGINT);
+    EXPECT_EQ(run.finish(), 128 + SIGINT);
+    for (const QString& name : tree.names("pages"))
+        EXPECT_TRUE(name == "index.html" || name == "pages.json" || name.endsWith(".png"))
+            << name.toStdString();
 }
 
 cli::FileRecord Compared(const char* source, double similarity, double wordsOnPage) {

@@ -1,5 +1,6 @@
 #include "OutputCheck.h"
 
+#include <QRegularExpression>
 #include <atomic>
 
 #include "conversion/content/WrittenContent.h"
@@ -38,6 +39,19 @@ RenderedPages DrawingsOf(const QString& stem) {
     return RenderedPages{stem + QLatin1String(RenderedPages::kSourceEnding),
                          stem + QLatin1String(RenderedPages::kOutputEnding),
                          {}};
+}
+
+QStringList DrawingLeftovers(const QStringList& names) {
+    static const QRegularExpression drawing(
+        QStringLiteral("^(\\.~lock\\.)?[0-9]+\\.(source|output)\\.pdf(#)?$"));
+    QStringList found;
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = drawing.match(name);
+        // A lock has both its marks, a drawing neither.
+        if (match.hasMatch() && match.capturedLength(1) > 0 == match.capturedLength(3) > 0)
+            found << name;
+    }
+    return found;
 }
 
 RenderedPages RenderPages(UnoSession& session, const QString& source, const QString& inputFilter,

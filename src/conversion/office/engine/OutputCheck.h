@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "ConversionOffice.h"
@@ -39,5 +40,8 @@ RenderedPages RenderPages(UnoSession& session, const QString& source, const QStr
 QString NextDrawingStem(const QString& folder);
 // The source's and the output's drawing of a stem.
 RenderedPages DrawingsOf(const QString& stem);
+// Of the names in a pages folder, what drawing left there: the PDF files of
+// NextDrawingStem's names and the office's locks of them.
+QStringList DrawingLeftovers(const QStringList& names);
 
 }  // namespace larkspan
