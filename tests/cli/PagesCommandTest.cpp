@@ -21,11 +21,7 @@ using clitest::runConvert;
 using clitest::Tree;
 
 QByteArray Paragraphs(int count) {
-    QByteArray paragraphs;
-    for (int i = 0; i < count; ++i)
-        paragraphs += "<text:p text:style-name=\"S\">paragraph " + QByteArray::number(i) +
-                      " of a page that a reader compares with its Word file</text:p>";
-    return paragraphs;
+    return officetest::styledParagraphs(count);
 }
 
 // A batch with the option: the document whose Word file looks different

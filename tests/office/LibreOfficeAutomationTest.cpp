@@ -20,6 +20,7 @@
 #include <future>
 
 #include "OfficeTestSupport.h"
+#include "OwnOffice.h"
 #include "conversion/FileChecks.h"
 #include "conversion/office/LibreOfficeAutomation.h"
 #include "conversion/office/engine/OfficeCall.h"
@@ -35,6 +36,8 @@
 
 namespace larkspan {
 namespace {
+
+using officetest::OwnOffice;
 
 using namespace std::chrono_literals;
 using officetest::catdocText;
@@ -515,26 +518,6 @@ TEST(OfficeEndTest, ShutdownAndTheDestructorLeaveNoOfficeAndNoProfile) {
     EXPECT_THAT(processesWithArgument(second.pipe), IsEmpty());
     EXPECT_FALSE(QFileInfo::exists(second.profile));
 }
-
-// An office of the test's own, connected without LibreOfficeAutomation's
-// restarts, so that a start that asks for a second one fails.
-struct OwnOffice {
-    OfficeProcess process;
-    std::shared_ptr<UnoSession> session;
-
-    OwnOffice() {
-        UnoSession::prepare();
-        process.start();
-        try {
-            session = UnoSession::connect(process.pipeName(), [&] { return process.isRunning(); });
-        } catch (const Failure& failure) {
-            ADD_FAILURE() << text(failure.description()) << " " << text(process.endDescription());
-        }
-    }
-    ~OwnOffice() {
-        if (session) session->terminate();
-    }
-};
 
 // A new profile would make the office start twice and run its graphics
 // self-tests, which then repeat at every start: most of the time a start takes.

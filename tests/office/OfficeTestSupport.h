@@ -68,6 +68,8 @@ namespace larkspan::officetest {
 // Writes a text document whose body is `body`, with one automatic paragraph
 // style "S" of the paragraph properties given (fo:break-after="page", ...).
 void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body);
+// `count` paragraphs of that style "S", each of its own words.
+QByteArray styledParagraphs(int count);
 
 // Writes an OpenDocument package as an office would: `mimeType` first and
 // stored, a manifest, and a content.xml whose body is `body` followed by

@@ -201,4 +201,12 @@ void writeStyledText(const QString& path, const QByteArray& properties, const QB
                                            {"content.xml", content}}));
 }
 
+QByteArray styledParagraphs(int count) {
+    QByteArray paragraphs;
+    for (int i = 0; i < count; ++i)
+        paragraphs += "<text:p text:style-name=\"S\">paragraph " + QByteArray::number(i) +
+                      " of a page that a reader compares with its Word file</text:p>";
+    return paragraphs;
+}
+
 }  // namespace larkspan::officetest

@@ -12,11 +12,7 @@ namespace larkspan {
 namespace {
 
 QByteArray Paragraphs(int count) {
-    QByteArray paragraphs;
-    for (int i = 0; i < count; ++i)
-        paragraphs += "<text:p text:style-name=\"S\">paragraph " + QByteArray::number(i) +
-                      " of a page that a reader compares with its Word file</text:p>";
-    return paragraphs;
+    return officetest::styledParagraphs(count);
 }
 
 QByteArray InATableCell(const QByteArray& content) {

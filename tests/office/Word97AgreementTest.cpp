@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "OfficeTestSupport.h"
+#include "OwnOffice.h"
 #include "conversion/office/engine/OfficeProcess.h"
 #include "conversion/office/uno/UnoSession.h"
 #include "conversion/word97/Word97Reader.h"
@@ -14,6 +15,8 @@
 
 namespace larkspan {
 namespace {
+
+using officetest::OwnOffice;
 
 const QString kFlatText = QStringLiteral("OpenDocument Text Flat XML");
 const QString kWord97 = QStringLiteral("MS Word 97");
@@ -117,24 +120,6 @@ Reading readingOf(const ContentSummary& summary) {
     return {words.join(u' '), fields.join(u' '), summary.labels.join(u' '), tables.join(u' '),
             counts};
 }
-
-struct OwnOffice {
-    OfficeProcess process;
-    std::shared_ptr<UnoSession> session;
-
-    OwnOffice() {
-        UnoSession::prepare();
-        process.start();
-        try {
-            session = UnoSession::connect(process.pipeName(), [&] { return process.isRunning(); });
-        } catch (const Failure& failure) {
-            ADD_FAILURE() << failure.description().toStdString();
-        }
-    }
-    ~OwnOffice() {
-        if (session) session->terminate();
-    }
-};
 
 QString fileUrl(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
