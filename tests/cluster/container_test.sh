@@ -13,68 +13,26 @@ set -euo pipefail
 cluster_tests=$(dirname "$(readlink -f "$0")")
 # shellcheck source=common.sh
 source "$cluster_tests/common.sh"
+# shellcheck source=image.sh
+source "$cluster_tests/image.sh"
 source_dir=$(readlink -f "$1")
 convert=$(readlink -f "$2")
 packages=$(readlink -m "$3")
 work=$(readlink -m "$4")
 
-need_root "podman as root (without root it needs subordinate id ranges)"
-need_tools podman runc mmdebstrap dpkg-deb python3
-# crun refuses this kind of machine's cgroup layout; runc and cgroupfs work.
-export PODMAN="podman --runtime runc --cgroup-manager cgroupfs"
-read -r -a podman <<<"$PODMAN"
-"${podman[@]}" info >/dev/null 2>&1 || skip "podman cannot run here: $("${podman[@]}" info 2>&1 | tail -n 1)"
-
-image=localhost/larkspan-convert-test:$$
 rm -rf "$work"
 mkdir -p "$work"
+use_podman "$work"
+
+image=localhost/larkspan-convert-test:$$
 cleanup() {
     "${podman[@]}" rmi -f "$image" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-step "the larkspan-convert package of this tree"
-newest_source=$(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 stat -c %Y 2>/dev/null | sort -n | tail -n 1)
-deb=$(ls -t "$packages"/larkspan-convert_*.deb 2>/dev/null | head -n 1 || true)
-if [ -n "$deb" ] && (($(stat -c %Y "$deb") >= newest_source)); then
-    echo "reusing $deb"
-else
-    started=$(date +%s)
-    "$source_dir/scripts/build-image" --package-into "$work/deb"
-    deb=$(echo "$work"/deb/larkspan-convert_*_"$(dpkg --print-architecture)".deb)
-    echo "built $deb in $(($(date +%s) - started)) s"
-fi
-
-step "a Debian 12 base holding the package's dependencies"
-# The first alternative of each dependency, without versions.
-depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g' |
-    grep -v '^$' | sort -u | paste -sd, -)
-echo "dependencies: $depends"
-base=localhost/larkspan-test-base:$(echo "$depends" | sha256sum | cut -c1-12)
-if "${podman[@]}" image exists "$base"; then
-    echo "reusing $base"
-else
-    started=$(date +%s)
-    mirror=()
-    for sources in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-        [ -s "$sources" ] && { mirror=("$sources"); break; }
-    done
-    mmdebstrap --quiet --variant=minbase --include="$depends" bookworm "$work/base.tar" "${mirror[@]}"
-    "${podman[@]}" import "$work/base.tar" "$base" >/dev/null
-    rm -f "$work/base.tar"
-    echo "made $base in $(($(date +%s) - started)) s"
-fi
-
-step "scripts/build-image, without network"
-started=$(date +%s)
-"$source_dir/scripts/build-image" --deb "$deb" --base "$base" --tag "$image" -- --network=none >"$work/image.log" 2>&1 ||
-    { tail -n 30 "$work/image.log"; fail "the image did not build"; }
-echo "built in $(($(date +%s) - started)) s"
-# Some sandboxes refuse the limits podman gives a container (and the host's own
-# too); lower ones are always allowed.
-run=("${podman[@]}" run --rm --network=none --ulimit nofile=4096:4096 --ulimit nproc=4096:4096)
+build_test_image "$source_dir" "$packages" "$work" "$image"
+run=("${podman[@]}" run --rm --network=none)
 user=$("${run[@]}" --entrypoint id "$image" -u)
 [ "$user" != 0 ] || fail "the image runs as root"
 
