@@ -421,11 +421,21 @@ private:
         }
         times_.add(StageTimes::kChecksBefore, checks);
         if (comparisons_) drawingOffices_.insert(slot.office->officeProcessId());
+        // The office takes the check with the conversion, so a follow-up keeps its own.
+        if (hooks_.choicesOf) slot.office->setContentCheck(checkOf(hooks_.choicesOf(index)));
         work.office.start();
         slot.office->beginConversion(record.source, work.output->temporary(),
                                      WriterInputFilter(record.source), format_.filter);
         // A ready office starts it at once; a busy one holds it as its follow-up.
         (slot.underWay ? slot.followUp : slot.underWay) = std::move(work);
+    }
+
+    ContentCheck checkOf(const OfficePool::Choices& choices) const {
+        ContentCheck check = check_;
+        check.enabled = choices.readBack;
+        check.policy = ContentPolicy{choices.failOnLoss};
+        check.reshaping = choices.reshape ? format_.reshaping : Reshaping();
+        return check;
     }
 
     void finish(Work& work, const OfficeOutcome& outcome) {

@@ -25,6 +25,13 @@ namespace larkspan::cli {
 // it from the main thread.
 class OfficePool {
 public:
+    // How one record is checked and reshaped: the pool's settings, or a
+    // serving pool's request's own.
+    struct Choices {
+        bool readBack = true;
+        bool failOnLoss = false;
+        bool reshape = true;
+    };
     struct Hooks {
         // A record has ended (converted or failed).
         std::function<void(const FileRecord&)> fileEnded;
@@ -46,6 +53,9 @@ public:
             arrivals = nullptr;
         // Whether arrivals has news; the pool wakes for it.
         std::function<bool()> arrivalsWaiting = nullptr;
+        // The choices of a record about to be given to an office; the pool's
+        // settings when unset.
+        std::function<Choices(std::size_t record)> choicesOf = nullptr;
         // An office became ready, or ended (by itself, at a limit, killed, worn out).
         std::function<void()> officeStarted = nullptr;
         std::function<void()> officeEnded = nullptr;

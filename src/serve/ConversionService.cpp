@@ -70,22 +70,34 @@ FileRecord shown(const FileRecord& record) {
     return seen;
 }
 
-// A query's choice the service was started with: asking for another is refused.
-QString queryMismatch(const QUrlQuery& query, const cli::Options& options) {
-    const std::pair<QString, QString> fixed[] = {
-        {QStringLiteral("to"), options.format->name},
-        {QStringLiteral("reshape"),
-         options.reshape ? QStringLiteral("auto") : QStringLiteral("none")},
-        {QStringLiteral("verify"),
-         options.readBack ? QStringLiteral("content") : QStringLiteral("none")},
-        {QStringLiteral("on-loss"),
-         options.failOnLoss ? QStringLiteral("fail") : QStringLiteral("keep")}};
-    for (const auto& [name, value] : fixed) {
-        if (!query.hasQueryItem(name) || query.queryItemValue(name).toLower() == value) continue;
-        return QStringLiteral("This service converts with %1=%2 (larkspan-serve --%1).")
-            .arg(name, value);
+// The query's choices, read by the command's own parser: reshape, verify and
+// on-loss are the request's to choose, the format is the service's.
+std::optional<cli::OfficePool::Choices> queryChoices(const QUrlQuery& query,
+                                                     const cli::Options& service,
+                                                     QString* problem) {
+    QStringList arguments;
+    for (const char* name : {"to", "reshape", "verify", "on-loss"})
+        if (query.hasQueryItem(QLatin1String(name)))
+            arguments << QStringLiteral("--") + QLatin1String(name)
+                      << query.queryItemValue(QLatin1String(name));
+    cli::Options asked;
+    try {
+        asked = cli::ParseOptions(arguments << QStringLiteral("-"));
+    } catch (const cli::UsageError& error) {
+        *problem = error.message();
+        return std::nullopt;
     }
-    return {};
+    if (query.hasQueryItem(QStringLiteral("to")) && asked.format != service.format) {
+        *problem = QStringLiteral("This service converts with to=%1 (larkspan-serve --to).")
+                       .arg(service.format->name);
+        return std::nullopt;
+    }
+    const auto chosen = [&](const char* name, bool choice, bool otherwise) {
+        return query.hasQueryItem(QLatin1String(name)) ? choice : otherwise;
+    };
+    return cli::OfficePool::Choices{chosen("verify", asked.readBack, service.readBack),
+                                    chosen("on-loss", asked.failOnLoss, service.failOnLoss),
+                                    chosen("reshape", asked.reshape, service.reshape)};
 }
 
 }  // namespace
@@ -96,6 +108,7 @@ struct ConversionService::Job {
     bool envelope = false;
     QElapsedTimer clock;
     FileRecord record;
+    cli::OfficePool::Choices choices;
     // The record's place in the pool, once it arrived there.
     std::optional<std::size_t> index;
     bool cancelled = false;
@@ -129,6 +142,9 @@ cli::OfficePool::Hooks ConversionService::hooks(std::function<bool()> stopReques
         return takeArrivals(records, arrived, cancelled);
     };
     hooks.arrivalsWaiting = [this] { return !incoming_.empty() || !cancelled_.empty(); };
+    hooks.choicesOf = [this](std::size_t index) {
+        return jobs_.at(jobOfRecord_.at(index))->choices;
+    };
     hooks.officeStarted = [this] { metrics_.officeStarted(); };
     hooks.officeEnded = [this] { metrics_.officeEnded(); };
     return hooks;
@@ -185,9 +201,11 @@ void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* s
                                 QHttpServerResponder&& answering) {
     auto responder = std::make_unique<QHttpServerResponder>(std::move(answering));
     const QUrlQuery query = request.query();
-    if (const QString mismatch = queryMismatch(query, options_.conversion); !mismatch.isEmpty()) {
+    QString refused;
+    const auto choices = queryChoices(query, options_.conversion, &refused);
+    if (!choices) {
         metrics_.answered(QStringLiteral("bad_request"));
-        return respondError(*responder, Status::BadRequest, mismatch);
+        return respondError(*responder, Status::BadRequest, refused);
     }
     // Every office busy and the queue full: come again, rather than wait for minutes.
     if (static_cast<int>(jobs_.size()) >= options_.conversion.jobs + options_.queueLength) {
@@ -215,6 +233,7 @@ void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* s
                             QStringLiteral("The document cannot be kept: %1").arg(problem));
     }
     job->clock.start();
+    job->choices = *choices;
     job->record.output = stem + QStringLiteral("-out.") + options_.conversion.format->extension;
     job->envelope = query.queryItemValue(QStringLiteral("report")) == QLatin1String("envelope") ||
                     request.value("Accept").contains("application/json");

@@ -234,6 +234,67 @@ TEST(Serve, NamesWhatWasLostAsTheCommandDoes) {
     service.waitForMetric("larkspan_requests_total{outcome=\"lost\"} 1");
 }
 
+// Cells named by column: "c70".
+QByteArray wideTableDocument(int columns) {
+    QByteArray table =
+        R"(<table:table table:name="Wide"><table:table-column table:number-columns-repeated=")" +
+        QByteArray::number(columns) + R"("/><table:table-row>)";
+    for (int i = 0; i < columns; ++i)
+        table +=
+            "<table:table-cell><text:p>c" + QByteArray::number(i) + "</text:p></table:table-cell>";
+    Tree tree;
+    officetest::writePackage(
+        tree.path("wide.odt"), "application/vnd.oasis.opendocument.text",
+        "<office:text><text:p>Before</text:p>" + table +
+            "</table:table-row></table:table><text:p>After</text:p></office:text>");
+    return tree.read("wide.odt");
+}
+
+struct ChoiceCase {
+    const char* name;
+    // A letter that loses its linked logo, or a table wider than a Word 97 file holds.
+    bool wideTable;
+    const char* query;
+    int status;
+    const char* code;
+    qsizetype lost;
+    qsizetype reshaped;
+    bool readBack;
+};
+
+// Each request is converted with its own choices, also as the follow-up its
+// office holds behind another's: one office, the requests sent at once.
+TEST(Serve, EachRequestIsConvertedWithItsOwnChoices) {
+    Tree tree;
+    writeLinkedLogoLetter(tree);
+    const QByteArray letter = tree.read("letter.odt");
+    const QByteArray wide = wideTableDocument(100);
+    const ChoiceCase cases[] = {
+        {"TheServicesOwnFailsALoss", false, "", 422, "content_lost", 1, 0, true},
+        {"KeepingKeepsTheLoss", false, "&on-loss=keep", 200, "", 1, 0, true},
+        {"NotReadBackNamesNoLoss", false, "&verify=none", 200, "", 0, 0, false},
+        {"ReshapedLosesNothing", true, "", 200, "", 0, 1, true},
+        {"NotReshapedLosesColumnsKept", true, "&reshape=none&on-loss=keep", 200, "", 1, 0, true},
+        {"NotReshapedFailsItsLoss", true, "&reshape=none", 422, "content_lost", 1, 0, true},
+    };
+    Service service({"--jobs", "1", "--queue", "8", "--on-loss", "fail"});
+    service.waitUntilReady();
+    std::vector<std::unique_ptr<QTcpSocket>> callers;
+    for (const ChoiceCase& c : cases)
+        callers.push_back(service.send(
+            post(QByteArray("/convert?report=envelope") + c.query, c.wideTable ? wide : letter)));
+    for (std::size_t i = 0; i < callers.size(); ++i) {
+        const ChoiceCase& c = cases[i];
+        const Reply reply = readReply(*callers[i]);
+        const QJsonObject report = reply.json()["report"].toObject();
+        EXPECT_EQ(reply.status, c.status) << c.name << ' ' << reply.body.left(600).toStdString();
+        EXPECT_EQ(report["code"].toString(), QLatin1String(c.code)) << c.name;
+        EXPECT_EQ(report["lost"].toArray().size(), c.lost) << c.name;
+        EXPECT_EQ(report["reshaped"].toArray().size(), c.reshaped) << c.name;
+        EXPECT_EQ(report["content"].toObject()["output"].isObject(), c.readBack) << c.name;
+    }
+}
+
 TEST(Serve, GivesTheCommandsFileAndReportInEveryFormAndEndsCleanly) {
     Tree tree;
     const QString source = tree.sample("a.odt");
@@ -293,6 +354,8 @@ const Refusal kRefusals[] = {
     {"BrokenPackage", [] { return post("/convert", "PK\x03\x04 and nothing a package holds"); },
      422, "The office could not load (request)."},
     {"AnotherFormat", [] { return post("/convert?to=pdf", "PK"); }, 400, "converts with to=doc"},
+    {"NoSuchMode", [] { return post("/convert?verify=maybe", "PK"); }, 400,
+     "--verify: \"maybe\" is none of content, none"},
     {"TwoFiles",
      [] {
          const QByteArray part =
