@@ -8,10 +8,13 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "BoundedTcpServer.h"
 #include "RequestBody.h"
 #include "cli/JsonReport.h"
+#include "conversion/OutputFormat.h"
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
 #include "platform/Paths.h"
@@ -68,6 +71,19 @@ FileRecord shown(const FileRecord& record) {
     seen.source = kRequestName;
     if (!record.output.isEmpty()) seen.output = kResponseName;
     return seen;
+}
+
+// What a caller's program opens the output as: the format's registered media type.
+QByteArray mediaType(const OutputFormat& format) {
+    static const std::map<QString, QByteArray> kTypes{
+        {QStringLiteral("doc"), "application/msword"},
+        {QStringLiteral("docx"),
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {QStringLiteral("rtf"), "application/rtf"},
+        {QStringLiteral("odt"), "application/vnd.oasis.opendocument.text"},
+        {QStringLiteral("pdf"), "application/pdf"}};
+    const auto found = kTypes.find(format.name);
+    return found == kTypes.end() ? QByteArray("application/octet-stream") : found->second;
 }
 
 // The query's choices, read by the command's own parser: reshape, verify and
@@ -324,7 +340,7 @@ void ConversionService::answer(Job& job, const FileRecord& record) {
                        compact(QJsonObject{
                            {QStringLiteral("report"), report},
                            {QStringLiteral("document"), QString::fromLatin1(bytes->toBase64())}}));
-    respond(*job.responder, Status::Ok, "application/octet-stream", *bytes,
+    respond(*job.responder, Status::Ok, mediaType(*options_.conversion.format), *bytes,
             {{"X-Larkspan-Report", compact(report).toBase64()}});
 }
 

@@ -167,7 +167,9 @@ print(json.dumps({k: report[k] for k in ("status", "source", "output", "lost")})
 assert (report["status"], report["source"], report["output"]) == ("converted", "(request)", "(response)")
 assert report["content"]["source"]["words"] == report["content"]["output"]["words"] > 0, report["content"]
 PY
-echo "$(stat -c %s "$work/out.doc") bytes of Word 97, $(tr -d '\r' <"$work/head" | sed -n 's/^Content-Type: //Ip')"
+type=$(tr -d '\r' <"$work/head" | sed -n 's/^Content-Type: //Ip')
+[ "$type" = application/msword ] || fail "the Word file came as $type"
+echo "$(stat -c %s "$work/out.doc") bytes of Word 97, $type"
 for headers in "" "Authorization: Bearer wrong-$held"; do
     status=$(curl -s -o /dev/null -w '%{http_code}' ${headers:+-H "$headers"} --data-binary @"$sample" "$address/convert")
     [ "$status" = 401 ] || fail "a request ${headers:-without a token} got $status"

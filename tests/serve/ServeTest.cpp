@@ -308,6 +308,7 @@ TEST(Serve, GivesTheCommandsFileAndReportInEveryFormAndEndsCleanly) {
     const Reply plain = service.ask(post("/convert?to=doc", document));
     ASSERT_EQ(plain.status, 200) << plain.body.toStdString();
     EXPECT_EQ(plain.body, word);
+    EXPECT_EQ(plain.header("content-type"), "application/msword");
     expectSameContentReport(
         QJsonDocument::fromJson(QByteArray::fromBase64(plain.header("x-larkspan-report"))).object(),
         command);
@@ -331,6 +332,39 @@ TEST(Serve, GivesTheCommandsFileAndReportInEveryFormAndEndsCleanly) {
     EXPECT_TRUE(officesOf(service).isEmpty());
     EXPECT_TRUE(service.kept().isEmpty()) << service.kept().join(' ').toStdString();
 }
+
+struct FormatCase {
+    const char* name;
+    const char* to;
+    const char* contentType;
+    QByteArray signature;
+};
+
+class ServeFormats : public ::testing::TestWithParam<FormatCase> {};
+
+// The output comes with the media type a caller's program opens it by.
+TEST_P(ServeFormats, AnswerWithTheirMediaType) {
+    Tree tree;
+    tree.sample("a.odt");
+    Service service({"--jobs", "1", "--to", GetParam().to});
+    const Reply reply = service.ask(post("/convert", tree.read("a.odt")));
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.header("content-type"), GetParam().contentType);
+    EXPECT_TRUE(reply.body.startsWith(GetParam().signature))
+        << reply.body.left(16).toHex().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    To, ServeFormats,
+    ::testing::Values(
+        FormatCase{"Word97", "doc", "application/msword", kWord97Signature},
+        FormatCase{"WordXml", "docx",
+                   "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+                   "PK\x03\x04"},
+        FormatCase{"RichText", "rtf", "application/rtf", "{\\rtf"},
+        FormatCase{"OpenDocument", "odt", "application/vnd.oasis.opendocument.text", "PK\x03\x04"},
+        FormatCase{"Pdf", "pdf", "application/pdf", "%PDF-"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Refusal {
     const char* name;
