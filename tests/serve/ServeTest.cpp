@@ -509,50 +509,67 @@ TEST(Serve, ABurstIsConvertedOrToldToComeAgain) {
     EXPECT_TRUE(service.kept().isEmpty()) << service.kept().join(' ').toStdString();
 }
 
-TEST(Serve, PastTheTimeLimitAnswers504AndServesOn) {
-    Tree tree;
-    tree.sample("a.odt");
-    Service service({"--jobs", "1", "--timeout", "3"});
-    service.waitUntilReady();
-    const Reply late = service.ask(post("/convert", longDocument(30000)));
-    EXPECT_EQ(late.status, 504) << late.body.toStdString();
-    EXPECT_EQ(late.json()["code"], "time_limit");
-    EXPECT_EQ(service.ask(post("/convert", tree.read("a.odt"))).status, 200);
-    EXPECT_TRUE(service.requestFiles().isEmpty()) << service.requestFiles().join(' ').toStdString();
-}
+struct CutShortCase {
+    const char* name;
+    QStringList arguments;
+    // Cuts the long conversion short; answers whether its caller waits for an answer.
+    bool (*cut)(const Service& service, QTcpSocket& caller);
+    int status;
+    const char* code;
+};
 
-// A caller that goes takes its conversion with it: its office is ended and a
-// fresh one serves the next.
-TEST(Serve, ACallerThatGoesCancelsItsConversion) {
+class CutShort : public ::testing::TestWithParam<CutShortCase> {};
+
+// A long conversion cut short costs only its request: its office is ended,
+// a fresh one serves the next, and nothing of it is left.
+TEST_P(CutShort, CostsOnlyItsRequest) {
     Tree tree;
     tree.sample("a.odt");
-    Service service({"--jobs", "1"});
+    Service service(QStringList{"--jobs", "1"} + GetParam().arguments);
     service.waitUntilReady();
     const QList<qint64> before = officesOf(service);
     ASSERT_EQ(before.size(), 1);
-    auto going = service.send(post("/convert", longDocument(30000)));
+    const auto caller = service.send(post("/convert", longDocument(30000)));
     service.waitForMetric("larkspan_conversions_in_progress 1");
-    going->abort();
-    service.waitForMetric("larkspan_requests_total{outcome=\"cancelled\"} 1");
+    if (GetParam().cut(service, *caller)) {
+        const Reply reply = readReply(*caller);
+        EXPECT_EQ(reply.status, GetParam().status) << reply.body.toStdString();
+        EXPECT_EQ(reply.json()["code"], QLatin1String(GetParam().code));
+    }
     service.waitForMetric("larkspan_offices_ended_total 1");
     EXPECT_FALSE(officesOf(service).contains(before.first()));
     EXPECT_EQ(service.ask(post("/convert", tree.read("a.odt"))).status, 200);
     EXPECT_TRUE(service.requestFiles().isEmpty()) << service.requestFiles().join(' ').toStdString();
 }
 
-TEST(Serve, AKilledOfficeCostsOnlyItsRequest) {
-    Tree tree;
-    tree.sample("a.odt");
-    Service service({"--jobs", "1"});
-    service.waitUntilReady();
-    auto working = service.send(post("/convert", longDocument(30000)));
-    service.waitForMetric("larkspan_conversions_in_progress 1");
-    for (const qint64 office : officesOf(service)) ::kill(static_cast<pid_t>(office), SIGKILL);
-    const Reply killed = readReply(*working);
-    EXPECT_EQ(killed.status, 422) << killed.body.toStdString();
-    EXPECT_EQ(killed.json()["code"], "office_ended");
-    EXPECT_EQ(service.ask(post("/convert", tree.read("a.odt"))).status, 200);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, CutShort,
+    ::testing::Values(CutShortCase{"PastTheTimeLimit",
+                                   {"--timeout", "3"},
+                                   [](const Service&, QTcpSocket&) { return true; },
+                                   504,
+                                   "time_limit"},
+                      // A caller that goes need not be answered: its conversion is dropped.
+                      CutShortCase{"ByTheCallerGoing",
+                                   {},
+                                   [](const Service& service, QTcpSocket& caller) {
+                                       caller.abort();
+                                       service.waitForMetric(
+                                           "larkspan_requests_total{outcome=\"cancelled\"} 1");
+                                       return false;
+                                   },
+                                   0,
+                                   ""},
+                      CutShortCase{"ByItsOfficeKilled",
+                                   {},
+                                   [](const Service& service, QTcpSocket&) {
+                                       for (const qint64 office : officesOf(service))
+                                           ::kill(static_cast<pid_t>(office), SIGKILL);
+                                       return true;
+                                   },
+                                   422,
+                                   "office_ended"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TokenCase {
     const char* name;
