@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "UnoReshapeFrames.h"
+#include "UnoReshapeLook.h"
 #include "UnoWalk.h"
 #include "WorkTicker.h"
 
@@ -260,7 +261,8 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }  // namespace
 
 Any reshapedToAny(const ReshapeCounts& counts) {
-    std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames, counts.freedTables};
+    std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames, counts.freedTables,
+                                  counts.keptLineHeights ? 1 : 0, counts.droppedBreaks};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -270,13 +272,15 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    if (!(value >>= values) || values.getLength() < 3 || values.getLength() % 2 != 1)
+    if (!(value >>= values) || values.getLength() < 5 || values.getLength() % 2 != 1)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
     ReshapeCounts counts;
     counts.restartedLists = values[0];
     counts.openedFrames = values[1];
     counts.freedTables = values[2];
-    for (sal_Int32 i = 3; i + 1 < values.getLength(); i += 2)
+    counts.keptLineHeights = values[3] != 0;
+    counts.droppedBreaks = values[4];
+    for (sal_Int32 i = 5; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
 }
@@ -296,6 +300,8 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
         splitTablesApart(text->getText(), controller, reshaping.widestTable, counts);
     if (reshaping.restartLists)
         counts.restartedLists = restartListsApart(document, text->getText());
+    if (reshaping.keepLineHeights) counts.keptLineHeights = keepLineHeights(document);
+    if (reshaping.dropBreaksInCells) counts.droppedBreaks = dropBreaksInCells(document);
     return counts;
 }
 

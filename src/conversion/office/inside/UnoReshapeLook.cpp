@@ -1,0 +1,77 @@
+#include "UnoReshapeLook.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/document/PrinterIndependentLayout.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
+
+#include "UnoWalk.h"
+
+namespace larkspan::uno {
+namespace {
+
+using css::beans::XPropertySet;
+
+bool breaksPage(const Reference<XInterface>& paragraph) {
+    const auto kind =
+        optionalProperty<css::style::BreakType>(paragraph, "BreakType", css::style::BreakType_NONE);
+    return !optionalProperty<OUString>(paragraph, "PageDescName").isEmpty() ||
+           kind != css::style::BreakType_NONE;
+}
+
+int dropBreaksInCell(const Reference<XInterface>& cell) {
+    int dropped = 0;
+    forEachElement(cell, [&](const Reference<XInterface>& element) {
+        // A table in the cell is one of the document's tables: walked on its own.
+        if (Reference<css::text::XTextTable>(element, UNO_QUERY).is() || !breaksPage(element))
+            return;
+        const Reference<XPropertySet> paragraph(element, UNO_QUERY);
+        if (!paragraph.is()) return;
+        if (skipsRefusal([&] {
+                paragraph->setPropertyValue("PageDescName", Any(OUString()));
+                paragraph->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
+            }))
+            ++dropped;
+    });
+    return dropped;
+}
+
+}  // namespace
+
+bool keepLineHeights(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY);
+    if (!factory.is()) return false;
+    const Reference<XPropertySet> settings(
+        factory->createInstance("com.sun.star.text.DocumentSettings"), UNO_QUERY);
+    // The setting holds only for the layout that does not ask the printer.
+    if (!settings.is() || !optionalProperty<bool>(settings, "UnxForceZeroExtLeading") ||
+        !optionalProperty<bool>(settings, "AddExternalLeading") ||
+        optionalProperty<sal_Int16>(settings, "PrinterIndependentLayout") !=
+            css::document::PrinterIndependentLayout::HIGH_RESOLUTION)
+        return false;
+    return skipsRefusal([&] { settings->setPropertyValue("AddExternalLeading", Any(false)); });
+}
+
+int dropBreaksInCells(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::text::XTextTablesSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return 0;
+    // Every table of the document, those in cells, frames and headers too.
+    const Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY);
+    if (!tables.is()) return 0;
+    int dropped = 0;
+    for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
+        const Reference<css::text::XTextTable> table(element(tables, t), UNO_QUERY);
+        if (!table.is()) continue;
+        for (const OUString& name : table->getCellNames()) {
+            TickWork();
+            dropped += dropBreaksInCell(table->getCellByName(name));
+        }
+    }
+    return dropped;
+}
+
+}  // namespace larkspan::uno

@@ -1,0 +1,135 @@
+// The Word file laid out as its source: what reshaping changes for the look,
+// through larkspan-convert on a real office, the pages compared both ways.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+
+#include "CliTestSupport.h"
+#include "OfficeTestSupport.h"
+
+namespace larkspan {
+namespace {
+
+using clitest::CommandRun;
+using clitest::runConvert;
+using clitest::Tree;
+
+// One kind of difference between Writer's pages and the Word file's.
+struct LookCase {
+    const char* name;
+    void (*write)(const QString& path);
+    // The reshaped entry that keeps the look.
+    const char* kind;
+    // A word the Word file must still hold, read by catdoc.
+    const char* word;
+};
+
+QByteArray table(int rows) {
+    QByteArray cells;
+    for (int i = 0; i < rows; ++i)
+        cells += "<table:table-row><table:table-cell><text:p text:style-name=\"S\">Row " +
+                 QByteArray::number(i) + "</text:p></table:table-cell></table:table-row>";
+    return "<table:table table:name=\"Form\"><table:table-column/>" + cells +
+           "</table:table><text:p>After the form</text:p>";
+}
+
+const LookCase kCases[] = {
+    // Manuals laid out at one and a half lines without the font's extra
+    // leading: the Word file adds it to every line and gains a page.
+    {"LineSpacingWithoutLeading",
+     [](const QString& path) {
+         officetest::writeStyledText(
+             path, R"(fo:line-height="150%")", officetest::styledParagraphs(360),
+             R"(fo:font-family="Liberation Serif" fo:font-size="12pt")",
+             R"(<config:config-item config:name="PrinterIndependentLayout" config:type="string">)"
+             R"(high-resolution</config:config-item>)"
+             R"(<config:config-item config:name="AddExternalLeading" config:type="boolean">)"
+             R"(true</config:config-item>)"
+             R"(<config:config-item config:name="UnxForceZeroExtLeading" config:type="boolean">)"
+             R"(true</config:config-item>)");
+     },
+     "line_spacing_fixed", "paragraph 359"},
+    // A form whose cells break the page: Writer lays out one page, the Word file
+    // one page for each row.
+    {"PageBreaksInTableCells",
+     [](const QString& path) {
+         officetest::writeStyledText(path, R"(fo:break-after="page")", table(4));
+     },
+     "cell_breaks_dropped", "Row 3"},
+};
+
+struct Converted {
+    // By source file name: its record and its pages' figures.
+    std::map<QString, QJsonObject> records;
+    std::map<QString, QJsonObject> pages;
+};
+
+Converted convert(const Tree& tree, const QString& name, const QStringList& options) {
+    QDir().mkpath(tree.path(name));
+    const CommandRun run = runConvert(
+        options + QStringList{"--jobs", "1", "--out", tree.path(name), "--report",
+                              tree.path(name + ".json"), "--compare-pages",
+                              tree.path(name + "-pages"), tree.path("in")},
+        tree.path("cache"));
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    Converted converted;
+    for (const QJsonValue& file :
+         QJsonDocument::fromJson(tree.read(name + ".json"))["files"].toArray())
+        converted.records[file["source"].toString().section('/', -1)] = file.toObject();
+    for (const QJsonValue& document :
+         QJsonDocument::fromJson(tree.read(name + "-pages/pages.json"))["documents"].toArray())
+        converted.pages[document["document"].toString().section('/', -1)] = document.toObject();
+    return converted;
+}
+
+QStringList reshapedKinds(const QJsonObject& record) {
+    QStringList kinds;
+    for (const QJsonValue& entry : record["reshaped"].toArray())
+        kinds << entry["kind"].toString();
+    return kinds;
+}
+
+QByteArray digest(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Every fixture in one batch each way: with reshaping the Word file has the
+// source's pages, unchanged; without it, the same fixture gains pages, which
+// shows that the fixture holds the difference.
+TEST(Look, ReshapingKeepsThePagesThatAPlainExportChanges) {
+    Tree tree;
+    std::map<QString, QByteArray> before;
+    for (const LookCase& look : kCases) {
+        const QString file = QString::fromLatin1(look.name) + ".odt";
+        look.write(tree.write("in/" + file));
+        before[file] = digest(tree.read("in/" + file));
+    }
+    const Converted reshaped = convert(tree, "reshaped", {});
+    const Converted plain = convert(tree, "plain", {"--reshape", "none"});
+
+    for (const LookCase& look : kCases) {
+        SCOPED_TRACE(look.name);
+        const QString file = QString::fromLatin1(look.name) + ".odt";
+        const QJsonObject pages = reshaped.pages.at(file);
+        EXPECT_EQ(pages["output"].toInt(), pages["source"].toInt());
+        EXPECT_TRUE(pages["changed_pages"].toArray().isEmpty())
+            << QJsonDocument(pages["changed_pages"].toArray()).toJson().toStdString();
+        EXPECT_TRUE(reshapedKinds(reshaped.records.at(file)).contains(look.kind))
+            << reshapedKinds(reshaped.records.at(file)).join(' ').toStdString();
+        const QString word = reshaped.records.at(file)["output"].toString();
+        EXPECT_TRUE(officetest::catdocText(word).contains(QString::fromLatin1(look.word)));
+        EXPECT_EQ(digest(tree.read("in/" + file)), before[file]) << "the source was changed";
+
+        const QJsonObject plainPages = plain.pages.at(file);
+        EXPECT_GT(plainPages["output"].toInt(), plainPages["source"].toInt());
+        EXPECT_FALSE(reshapedKinds(plain.records.at(file)).contains(look.kind));
+    }
+}
+
+}  // namespace
+}  // namespace larkspan
