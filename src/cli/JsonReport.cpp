@@ -60,6 +60,7 @@ QJsonArray reshapedArray(const ReshapeCounts& counts, const QStringList& texts) 
     add("lists_restarted", counts.restartedLists);
     add("line_spacing_fixed", counts.keptLineHeights ? 1 : 0);
     add("cell_breaks_dropped", counts.droppedBreaks);
+    add("index_links_styled", counts.indexLinksStyled);
     return entries;
 }
 

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QUrl>
 #include <map>
 
 #include "CliTestSupport.h"
@@ -71,11 +73,11 @@ struct Converted {
 
 Converted convert(const Tree& tree, const QString& name, const QStringList& options) {
     QDir().mkpath(tree.path(name));
-    const CommandRun run = runConvert(
-        options + QStringList{"--jobs", "1", "--out", tree.path(name), "--report",
-                              tree.path(name + ".json"), "--compare-pages",
-                              tree.path(name + "-pages"), tree.path("in")},
-        tree.path("cache"));
+    const CommandRun run =
+        runConvert(options + QStringList{"--jobs", "1", "--out", tree.path(name), "--report",
+                                         tree.path(name + ".json"), "--compare-pages",
+                                         tree.path(name + "-pages"), tree.path("in")},
+                   tree.path("cache"));
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     Converted converted;
     for (const QJsonValue& file :
@@ -89,8 +91,7 @@ Converted convert(const Tree& tree, const QString& name, const QStringList& opti
 
 QStringList reshapedKinds(const QJsonObject& record) {
     QStringList kinds;
-    for (const QJsonValue& entry : record["reshaped"].toArray())
-        kinds << entry["kind"].toString();
+    for (const QJsonValue& entry : record["reshaped"].toArray()) kinds << entry["kind"].toString();
     return kinds;
 }
 
@@ -129,6 +130,79 @@ TEST(Look, ReshapingKeepsThePagesThatAPlainExportChanges) {
         EXPECT_GT(plainPages["output"].toInt(), plainPages["source"].toInt());
         EXPECT_FALSE(reshapedKinds(plain.records.at(file)).contains(look.kind));
     }
+}
+
+// A document whose table of contents links to its headings, in the office's
+// own link look (blue, underlined).
+void writeContents(const QString& path) {
+    QByteArray entries;
+    QByteArray headings;
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray name = "Chapter " + QByteArray::number(i);
+        entries += R"(<text:p><text:a xlink:type="simple" xlink:href="#)" + name + "|outline\">" +
+                   name + "<text:tab/>1</text:a></text:p>";
+        headings += R"(<text:h text:outline-level="1">)" + name + "</text:h>" +
+                    officetest::styledParagraphs(2);
+    }
+    officetest::writeStyledText(
+        path, "",
+        R"(<text:table-of-content text:name="Contents"><text:table-of-content-source )"
+        R"(text:outline-level="1"><text:table-of-content-entry-template text:outline-level="1">)"
+        R"(<text:index-entry-link-start/><text:index-entry-text/><text:index-entry-tab-stop )"
+        R"(style:type="right" style:leader-char="."/><text:index-entry-page-number/>)"
+        R"(<text:index-entry-link-end/></text:table-of-content-entry-template>)"
+        R"(</text:table-of-content-source><text:index-body>)" +
+            entries + "</text:index-body></text:table-of-content>" + headings);
+}
+
+// The blue pixels of a document's first page, drawn by an office of its own.
+int bluePixels(const Tree& tree, const QString& document) {
+    const QString pdfs = tree.path("drawn");
+    QProcess office;
+    office.start("soffice",
+                 {"-env:UserInstallation=" + QUrl::fromLocalFile(tree.path("profile")).toString(),
+                  "--headless", "--convert-to", "pdf", "--outdir", pdfs, document});
+    EXPECT_TRUE(office.waitForFinished(120000));
+    const QString stem = pdfs + "/" + document.section('/', -1).section('.', 0, 0);
+    QProcess raster;
+    raster.start("pdftoppm",
+                 {"-f", "1", "-l", "1", "-r", "36", "-singlefile", stem + ".pdf", stem});
+    EXPECT_TRUE(raster.waitForFinished(60000));
+    QFile file(stem + ".ppm");
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    // A binary PPM: "P6", width, height, 255, then RGB triples.
+    const QByteArray ppm = file.readAll();
+    const QList<QByteArray> header = ppm.left(64).split('\n');
+    if (header.size() < 3 || header[0] != "P6") return -1;
+    const qsizetype start = header[0].size() + header[1].size() + header[2].size() + 3;
+    int blue = 0;
+    for (qsizetype i = start; i + 2 < ppm.size(); i += 3) {
+        const auto red = static_cast<unsigned char>(ppm[i]);
+        const auto green = static_cast<unsigned char>(ppm[i + 1]);
+        const auto b = static_cast<unsigned char>(ppm[i + 2]);
+        if (b > 150 && red < 120 && green < 120) ++blue;
+    }
+    return blue;
+}
+
+// A Word file's contents show their entries in the index's look: without the
+// link's look as formatting of its own, the blue underlined links turn black.
+TEST(Look, TheContentsKeepTheirLinkLook) {
+    Tree tree;
+    const QString source = tree.write("in/contents.odt");
+    writeContents(source);
+    const Converted reshaped = convert(tree, "reshaped", {});
+    const Converted plain = convert(tree, "plain", {"--reshape", "none"});
+    const QJsonObject record = reshaped.records.at("contents.odt");
+    EXPECT_TRUE(reshapedKinds(record).contains("index_links_styled"))
+        << reshapedKinds(record).join(' ').toStdString();
+
+    const int inSource = bluePixels(tree, source);
+    ASSERT_GT(inSource, 0) << "the source shows no link look";
+    EXPECT_GT(bluePixels(tree, record["output"].toString()), inSource / 2);
+    EXPECT_LT(bluePixels(tree, plain.records.at("contents.odt")["output"].toString()),
+              inSource / 10);
+    EXPECT_TRUE(officetest::catdocText(record["output"].toString()).contains("Chapter 3"));
 }
 
 }  // namespace

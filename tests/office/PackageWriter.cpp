@@ -192,6 +192,7 @@ void writeStyledText(const QString& path, const QByteArray& properties, const QB
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
         "office:version=\"1.2\"><office:automatic-styles><style:style style:name=\"S\" "
         "style:family=\"paragraph\"><style:paragraph-properties " +
         properties + "/><style:text-properties " + textProperties +

@@ -23,10 +23,12 @@ struct Reshaping {
     bool keepLineHeights = false;
     // Page breaks of paragraphs in table cells, which Writer does not lay out, go.
     bool dropBreaksInCells = false;
+    // Links in tables of contents and other indexes keep their look.
+    bool keepIndexLinkLook = false;
 
     bool any() const {
         return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists ||
-               keepLineHeights || dropBreaksInCells;
+               keepLineHeights || dropBreaksInCells || keepIndexLinkLook;
     }
 };
 
@@ -51,10 +53,13 @@ struct ReshapeCounts {
     bool keptLineHeights = false;
     // Paragraphs in table cells whose page break or page style was dropped.
     int droppedBreaks = 0;
+    // Links in indexes given their look as formatting of their own, which the
+    // Word file's index keeps.
+    int indexLinksStyled = 0;
 
     bool empty() const {
         return splitTables.empty() && restartedLists == 0 && openedFrames == 0 &&
-               freedTables == 0 && !keptLineHeights && droppedBreaks == 0;
+               freedTables == 0 && !keptLineHeights && droppedBreaks == 0 && indexLinksStyled == 0;
     }
 };
 

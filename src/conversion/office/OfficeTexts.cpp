@@ -44,6 +44,11 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
         texts << QStringLiteral(
                      "%1 page breaks in table cells dropped, as the source's pages have none there")
                      .arg(reshaped.droppedBreaks);
+    if (reshaped.indexLinksStyled == 1)
+        texts << QStringLiteral("1 link in a table of contents kept its look");
+    else if (reshaped.indexLinksStyled > 1)
+        texts << QStringLiteral("%1 links in tables of contents kept their look")
+                     .arg(reshaped.indexLinksStyled);
     return texts;
 }
 

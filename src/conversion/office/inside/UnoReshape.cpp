@@ -261,8 +261,9 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }  // namespace
 
 Any reshapedToAny(const ReshapeCounts& counts) {
-    std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames, counts.freedTables,
-                                  counts.keptLineHeights ? 1 : 0, counts.droppedBreaks};
+    std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames,
+                                  counts.freedTables,    counts.keptLineHeights ? 1 : 0,
+                                  counts.droppedBreaks,  counts.indexLinksStyled};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -272,7 +273,7 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    if (!(value >>= values) || values.getLength() < 5 || values.getLength() % 2 != 1)
+    if (!(value >>= values) || values.getLength() < 6 || values.getLength() % 2 != 0)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
     ReshapeCounts counts;
     counts.restartedLists = values[0];
@@ -280,7 +281,8 @@ ReshapeCounts reshapedFromAny(const Any& value) {
     counts.freedTables = values[2];
     counts.keptLineHeights = values[3] != 0;
     counts.droppedBreaks = values[4];
-    for (sal_Int32 i = 5; i + 1 < values.getLength(); i += 2)
+    counts.indexLinksStyled = values[5];
+    for (sal_Int32 i = 6; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
 }
@@ -302,6 +304,7 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
         counts.restartedLists = restartListsApart(document, text->getText());
     if (reshaping.keepLineHeights) counts.keptLineHeights = keepLineHeights(document);
     if (reshaping.dropBreaksInCells) counts.droppedBreaks = dropBreaksInCells(document);
+    if (reshaping.keepIndexLinkLook) counts.indexLinksStyled = styleIndexLinks(document);
     return counts;
 }
 

@@ -1,11 +1,16 @@
 #include "UnoReshapeLook.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/PrinterIndependentLayout.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XDocumentIndex.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 
@@ -40,6 +45,38 @@ int dropBreaksInCell(const Reference<XInterface>& cell) {
     return dropped;
 }
 
+// The character style a link shows when not yet visited; the office's own
+// when the document names none.
+Reference<XPropertySet> linkStyle(const Reference<css::container::XNameAccess>& styles,
+                                  const Reference<XInterface>& portion) {
+    OUString name = optionalProperty<OUString>(portion, "UnvisitedCharStyleName");
+    if (name.isEmpty()) name = "Internet link";
+    if (!styles->hasByName(name)) return nullptr;
+    return Reference<XPropertySet>(styles->getByName(name), UNO_QUERY);
+}
+
+int styleLinksOf(const Reference<XInterface>& paragraph,
+                 const Reference<css::container::XNameAccess>& styles) {
+    int styled = 0;
+    forEachElement(paragraph, [&](const Reference<XInterface>& portion) {
+        if (optionalProperty<OUString>(portion, "HyperLinkURL").isEmpty()) return;
+        const Reference<css::beans::XPropertyState> state(portion, UNO_QUERY);
+        const Reference<XPropertySet> own(portion, UNO_QUERY);
+        // A colour set on the link itself is what the source shows.
+        if (!state.is() || !own.is() ||
+            state->getPropertyState("CharColor") == css::beans::PropertyState_DIRECT_VALUE)
+            return;
+        const Reference<XPropertySet> style = linkStyle(styles, portion);
+        if (!style.is()) return;
+        if (skipsRefusal([&] {
+                own->setPropertyValue("CharColor", style->getPropertyValue("CharColor"));
+                own->setPropertyValue("CharUnderline", style->getPropertyValue("CharUnderline"));
+            }))
+            ++styled;
+    });
+    return styled;
+}
+
 }  // namespace
 
 bool keepLineHeights(const Reference<css::lang::XComponent>& document) {
@@ -72,6 +109,29 @@ int dropBreaksInCells(const Reference<css::lang::XComponent>& document) {
         }
     }
     return dropped;
+}
+
+int styleIndexLinks(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::text::XDocumentIndexesSupplier> supplier(document, UNO_QUERY);
+    const Reference<css::style::XStyleFamiliesSupplier> families(document, UNO_QUERY);
+    if (!supplier.is() || !families.is()) return 0;
+    const Reference<css::container::XIndexAccess> indexes = supplier->getDocumentIndexes();
+    const Reference<css::container::XNameAccess> styles(
+        families->getStyleFamilies()->getByName("CharacterStyles"), UNO_QUERY);
+    if (!indexes.is() || !styles.is() || indexes->getCount() == 0) return 0;
+    int styled = 0;
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
+        const Reference<css::text::XDocumentIndex> index(element(indexes, i), UNO_QUERY);
+        if (!index.is()) continue;
+        const Reference<css::text::XTextRange> anchor = index->getAnchor();
+        // The paragraphs the index holds, enumerated from a cursor over it.
+        const Reference<XInterface> range(anchor->getText()->createTextCursorByRange(anchor),
+                                          UNO_QUERY);
+        forEachElement(range, [&](const Reference<XInterface>& paragraph) {
+            styled += styleLinksOf(paragraph, styles);
+        });
+    }
+    return styled;
 }
 
 }  // namespace larkspan::uno

@@ -23,4 +23,9 @@ bool keepLineHeights(const Reference<css::lang::XComponent>& document);
 // whose break went.
 int dropBreaksInCells(const Reference<css::lang::XComponent>& document);
 
+// A Word file's table of contents shows its links in the index's own look, not
+// the link's character style: each link in an index whose colour is not set on
+// it gets the colour and underline of that style as its own. Returns the links.
+int styleIndexLinks(const Reference<css::lang::XComponent>& document);
+
 }  // namespace larkspan::uno
