@@ -155,18 +155,23 @@ void writeContents(const QString& path) {
             entries + "</text:index-body></text:table-of-content>" + headings);
 }
 
-// The blue pixels of a document's first page, drawn by an office of its own.
-int bluePixels(const Tree& tree, const QString& document) {
+// A document drawn as PDF by an office of its own; the PDF's path.
+QString drawn(const Tree& tree, const QString& document) {
     const QString pdfs = tree.path("drawn");
     QProcess office;
     office.start("soffice",
                  {"-env:UserInstallation=" + QUrl::fromLocalFile(tree.path("profile")).toString(),
                   "--headless", "--convert-to", "pdf", "--outdir", pdfs, document});
     EXPECT_TRUE(office.waitForFinished(120000));
-    const QString stem = pdfs + "/" + document.section('/', -1).section('.', 0, 0);
+    return pdfs + "/" + document.section('/', -1).section('.', 0, 0) + ".pdf";
+}
+
+// The blue pixels of a document's first page.
+int bluePixels(const Tree& tree, const QString& document) {
+    const QString pdf = drawn(tree, document);
+    const QString stem = pdf.chopped(4);
     QProcess raster;
-    raster.start("pdftoppm",
-                 {"-f", "1", "-l", "1", "-r", "36", "-singlefile", stem + ".pdf", stem});
+    raster.start("pdftoppm", {"-f", "1", "-l", "1", "-r", "36", "-singlefile", pdf, stem});
     EXPECT_TRUE(raster.waitForFinished(60000));
     QFile file(stem + ".ppm");
     if (!file.open(QIODevice::ReadOnly)) return -1;
@@ -183,6 +188,14 @@ int bluePixels(const Tree& tree, const QString& document) {
         if (b > 150 && red < 120 && green < 120) ++blue;
     }
     return blue;
+}
+
+// The lines of a document's pages as drawn, laid out as on the page.
+QStringList drawnLines(const Tree& tree, const QString& document) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", drawn(tree, document), "-"});
+    EXPECT_TRUE(text.waitForFinished(60000));
+    return QString::fromUtf8(text.readAllStandardOutput()).split('\n');
 }
 
 // A Word file's contents show their entries in the index's look: without the
@@ -203,6 +216,43 @@ TEST(Look, TheContentsKeepTheirLinkLook) {
     EXPECT_LT(bluePixels(tree, plain.records.at("contents.odt")["output"].toString()),
               inSource / 10);
     EXPECT_TRUE(officetest::catdocText(record["output"].toString()).contains("Chapter 3"));
+}
+
+// Two lists of one list style, the second starting again, labelled "1)" with
+// the indents of older documents.
+void writeRestartedList(const QString& path) {
+    const auto items = [](const char* list) {
+        QByteArray items;
+        for (int i = 0; i < 3; ++i)
+            items += QByteArray("<text:list-item><text:p>Item ") + list + " " +
+                     QByteArray::number(i) + "</text:p></text:list-item>";
+        return items;
+    };
+    officetest::writeText(
+        path,
+        R"(<text:list-style style:name="L1"><text:list-level-style-number text:level="1" )"
+        R"x(style:num-suffix=")" style:num-format="1"><style:list-level-properties )x"
+        R"(text:space-before="0.5cm" text:min-label-width="0.8cm"/>)"
+        R"(</text:list-level-style-number></text:list-style>)",
+        R"(<text:list text:style-name="L1">)" + items("A") +
+            R"(</text:list><text:p>Between the lists</text:p><text:list text:style-name="L1" )"
+            R"(text:continue-numbering="false">)" +
+            items("B") + "</text:list>");
+}
+
+// A list that starts again gets a list style of its own so that its numbers
+// arrive; the style keeps the label and the indents the source shows.
+TEST(Look, ARestartedListKeepsItsLabelAndIndent) {
+    Tree tree;
+    const QString source = tree.write("in/restarted.odt");
+    writeRestartedList(source);
+    const Converted reshaped = convert(tree, "reshaped", {});
+    const QJsonObject record = reshaped.records.at("restarted.odt");
+    ASSERT_TRUE(reshapedKinds(record).contains("lists_restarted"));
+    const QStringList before = drawnLines(tree, source).filter("Item B");
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_TRUE(before[1].trimmed().startsWith("2) Item B 1")) << before[1].toStdString();
+    EXPECT_EQ(drawnLines(tree, record["output"].toString()).filter("Item B"), before);
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ private:
 
 namespace larkspan::officetest {
 
+// Writes a text document of the automatic styles and body given, and the
+// office's settings (config:config-item elements).
+void writeText(const QString& path, const QByteArray& automaticStyles, const QByteArray& body,
+               const QByteArray& settings = {});
 // Writes a text document whose body is `body`, with one automatic paragraph
 // style "S" of the paragraph properties given (fo:break-after="page", ...) and
 // text properties, and the office's settings (config:config-item elements).

@@ -181,10 +181,8 @@ const QByteArray kTextManifest =
     "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
     "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>";
 
-// A text document whose body is `body`, with one paragraph style "S" of the
-// paragraph and text properties given, and the office's settings given.
-void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body,
-                     const QByteArray& textProperties, const QByteArray& settings) {
+void writeText(const QString& path, const QByteArray& automaticStyles, const QByteArray& body,
+               const QByteArray& settings) {
     const QByteArray content =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -193,10 +191,8 @@ void writeStyledText(const QString& path, const QByteArray& properties, const QB
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-        "office:version=\"1.2\"><office:automatic-styles><style:style style:name=\"S\" "
-        "style:family=\"paragraph\"><style:paragraph-properties " +
-        properties + "/><style:text-properties " + textProperties +
-        "/></style:style></office:automatic-styles><office:body><office:text>" + body +
+        "office:version=\"1.2\"><office:automatic-styles>" +
+        automaticStyles + "</office:automatic-styles><office:body><office:text>" + body +
         "</office:text></office:body></office:document-content>";
     std::vector<std::pair<QString, QByteArray>> entries{
         {"mimetype", "application/vnd.oasis.opendocument.text"},
@@ -221,6 +217,17 @@ void writeStyledText(const QString& path, const QByteArray& properties, const QB
                 settings +
                 "</config:config-item-set></office:settings></office:document-settings>");
     ASSERT_TRUE(officetest::writeZipPackage(path, entries));
+}
+
+// A text document whose body is `body`, with one paragraph style "S" of the
+// paragraph and text properties given, and the office's settings given.
+void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body,
+                     const QByteArray& textProperties, const QByteArray& settings) {
+    writeText(
+        path,
+        "<style:style style:name=\"S\" style:family=\"paragraph\"><style:paragraph-properties " +
+            properties + "/><style:text-properties " + textProperties + "/></style:style>",
+        body, settings);
 }
 
 QByteArray styledParagraphs(int count) {

@@ -6,6 +6,7 @@
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XIndexReplace.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -211,7 +212,15 @@ private:
         const Reference<XPropertySet> copy(
             factory_->createInstance("com.sun.star.style.NumberingStyle"), UNO_QUERY_THROW);
         styles_->insertByName(name, Any(copy));
-        copy->setPropertyValue("NumberingRules", rules);
+        // The paragraph's rules as a whole do not take on a style: the style
+        // keeps its own label ("1.") and indents. Level by level they do.
+        const Reference<css::container::XIndexReplace> own(property<Any>(copy, "NumberingRules"),
+                                                           UNO_QUERY_THROW);
+        const Reference<css::container::XIndexAccess> from(rules, UNO_QUERY_THROW);
+        const sal_Int32 levels = std::min(own->getCount(), from->getCount());
+        for (sal_Int32 level = 0; level < levels; ++level)
+            own->replaceByIndex(level, from->getByIndex(level));
+        copy->setPropertyValue("NumberingRules", Any(own));
         return name;
     }
 
