@@ -58,6 +58,9 @@ QJsonArray reshapedArray(const ReshapeCounts& counts, const QStringList& texts) 
     add("frames_opened", counts.openedFrames);
     add("tables_freed", counts.freedTables);
     add("lists_restarted", counts.restartedLists);
+    add("line_spacing_fixed", counts.keptLineHeights ? 1 : 0);
+    add("cell_breaks_dropped", counts.droppedBreaks);
+    add("index_links_styled", counts.indexLinksStyled);
     return entries;
 }
 

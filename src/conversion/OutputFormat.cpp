@@ -17,8 +17,10 @@ const std::array<OutputFormat, 5>& formats() {
     // What each format is reshaped for is what a plain export to it was measured
     // to drop. An RTF file holds a table of 100 columns, a Word file of either
     // kind 63. A Word 2007 file keeps a frame inside a frame (as text boxes side
-    // by side) and a list that starts again.
-    constexpr Reshaping kWord97{true, true, kWordTableColumns, true};
+    // by side) and a list that starts again. A Word 97 file also lays out lines
+    // with the font's extra leading, breaks pages inside table cells and drops
+    // the look of the links in a table of contents.
+    constexpr Reshaping kWord97{true, true, kWordTableColumns, true, true, true, true};
     constexpr Reshaping kRtf{true, true, 0, true};
     constexpr Reshaping kWord2007{false, true, kWordTableColumns, false};
     static const std::array<OutputFormat, 5> table{{

@@ -30,7 +30,7 @@ QByteArray Paragraphs(int count) {
 TEST(ComparePagesCommand, RanksTheChangedDocumentFirstAndKeepsOnlyItsFigures) {
     Tree tree;
     officetest::writeStyledText(tree.write("in/a plain page.odt"), "", Paragraphs(10));
-    // The Word file runs the cell's paragraphs together.
+    // A plain export breaks the page in the cell, which Writer does not.
     officetest::writeStyledText(
         tree.write("in/b break in a cell.odt"), "fo:break-after=\"page\"",
         "<table:table table:name=\"T\"><table:table-column/><table:table-row><table:table-cell>" +
@@ -40,8 +40,8 @@ TEST(ComparePagesCommand, RanksTheChangedDocumentFirstAndKeepsOnlyItsFigures) {
                                 Paragraphs(2));
     const QString pages = tree.path("pages");
     const CommandRun run =
-        runConvert({"--jobs", "1", "--report", tree.path("report.json"), "--compare-pages", pages,
-                    "--page-limit", "1", tree.path("in")},
+        runConvert({"--jobs", "1", "--reshape", "none", "--report", tree.path("report.json"),
+                    "--compare-pages", pages, "--page-limit", "1", tree.path("in")},
                    tree.path("cache"));
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(

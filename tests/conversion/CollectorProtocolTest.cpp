@@ -63,6 +63,9 @@ TEST_P(CollectorRequestRoundTrip, ReadsBackWhatWasAsked) {
     EXPECT_EQ(read.reshaping->freeTablesInFrames, asked.reshaping->freeTablesInFrames);
     EXPECT_EQ(read.reshaping->widestTable, asked.reshaping->widestTable);
     EXPECT_EQ(read.reshaping->restartLists, asked.reshaping->restartLists);
+    EXPECT_EQ(read.reshaping->keepLineHeights, asked.reshaping->keepLineHeights);
+    EXPECT_EQ(read.reshaping->dropBreaksInCells, asked.reshaping->dropBreaksInCells);
+    EXPECT_EQ(read.reshaping->keepIndexLinkLook, asked.reshaping->keepIndexLinkLook);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"a_reshaping_of_every_kind",
                       [](CollectorRequest& r) {
                           r.document = document;
-                          r.reshaping = Reshaping{true, true, 63, true};
+                          r.reshaping = Reshaping{true, true, 63, true, true, true, true};
                           r.progress = progress;
                       }},
         // Nothing to reshape is still a reshaping: it must not come back as a summary.
@@ -100,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"a_reshaping_of_wide_tables_alone",
                       [](CollectorRequest& r) {
                           r.document = document;
-                          r.reshaping = Reshaping{false, false, 63, false};
+                          r.reshaping = Reshaping{false, false, 63, false, true, false};
                       }}),
     [](const auto& info) { return info.param.name; });
 

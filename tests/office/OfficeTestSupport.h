@@ -65,9 +65,15 @@ private:
 
 namespace larkspan::officetest {
 
+// Writes a text document of the automatic styles and body given, and the
+// office's settings (config:config-item elements).
+void writeText(const QString& path, const QByteArray& automaticStyles, const QByteArray& body,
+               const QByteArray& settings = {});
 // Writes a text document whose body is `body`, with one automatic paragraph
-// style "S" of the paragraph properties given (fo:break-after="page", ...).
-void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body);
+// style "S" of the paragraph properties given (fo:break-after="page", ...) and
+// text properties, and the office's settings (config:config-item elements).
+void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body,
+                     const QByteArray& textProperties = {}, const QByteArray& settings = {});
 // `count` paragraphs of that style "S", each of its own words.
 QByteArray styledParagraphs(int count);
 

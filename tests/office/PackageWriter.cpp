@@ -181,9 +181,8 @@ const QByteArray kTextManifest =
     "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
     "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>";
 
-// A text document whose body is `body`, with one paragraph style "S" of the
-// paragraph properties given.
-void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body) {
+void writeText(const QString& path, const QByteArray& automaticStyles, const QByteArray& body,
+               const QByteArray& settings) {
     const QByteArray content =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -191,14 +190,44 @@ void writeStyledText(const QString& path, const QByteArray& properties, const QB
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-        "office:version=\"1.2\"><office:automatic-styles><style:style style:name=\"S\" "
-        "style:family=\"paragraph\"><style:paragraph-properties " +
-        properties + "/></style:style></office:automatic-styles><office:body><office:text>" + body +
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "office:version=\"1.2\"><office:automatic-styles>" +
+        automaticStyles + "</office:automatic-styles><office:body><office:text>" + body +
         "</office:text></office:body></office:document-content>";
-    ASSERT_TRUE(
-        officetest::writeZipPackage(path, {{"mimetype", "application/vnd.oasis.opendocument.text"},
-                                           {"META-INF/manifest.xml", kTextManifest},
-                                           {"content.xml", content}}));
+    std::vector<std::pair<QString, QByteArray>> entries{
+        {"mimetype", "application/vnd.oasis.opendocument.text"},
+        {"META-INF/manifest.xml",
+         settings.isEmpty()
+             ? kTextManifest
+             : QByteArray(kTextManifest)
+                   .replace("</manifest:manifest>",
+                            "<manifest:file-entry manifest:full-path=\"settings.xml\" "
+                            "manifest:media-type=\"text/xml\"/></manifest:manifest>")},
+        {"content.xml", content}};
+    if (!settings.isEmpty())
+        entries.emplace_back(
+            "settings.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-settings "
+            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" "
+            // The office reads the set's name as a qualified name.
+            "xmlns:ooo=\"http://openoffice.org/2004/office\" "
+            "office:version=\"1.2\"><office:settings><config:config-item-set "
+            "config:name=\"ooo:configuration-settings\">" +
+                settings +
+                "</config:config-item-set></office:settings></office:document-settings>");
+    ASSERT_TRUE(officetest::writeZipPackage(path, entries));
+}
+
+// A text document whose body is `body`, with one paragraph style "S" of the
+// paragraph and text properties given, and the office's settings given.
+void writeStyledText(const QString& path, const QByteArray& properties, const QByteArray& body,
+                     const QByteArray& textProperties, const QByteArray& settings) {
+    writeText(
+        path,
+        "<style:style style:name=\"S\" style:family=\"paragraph\"><style:paragraph-properties " +
+            properties + "/><style:text-properties " + textProperties + "/></style:style>",
+        body, settings);
 }
 
 QByteArray styledParagraphs(int count) {

@@ -93,9 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The Word file keeps no leading: every line moves.
         LookCase{"a_line_spacing_the_word_file_does_not_keep", "style:line-spacing=\"0.6cm\"",
                  Paragraphs(40), false, true},
-        // The Word file runs the cell's paragraphs together ("...Word fileparagraph 1").
+        // Writer lays out no page break in a table cell; reshaped, the Word file
+        // has none either (a plain export breaks there and runs the paragraphs together).
         LookCase{"a_page_break_after_paragraphs_in_a_table_cell", "fo:break-after=\"page\"",
-                 InATableCell(Paragraphs(3)), false, false}),
+                 InATableCell(Paragraphs(3)), true, true}),
     [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PagesOfficeTest, PagesThatCannotBeDrawnFailOnlyTheComparison) {

@@ -19,9 +19,16 @@ struct Reshaping {
     int widestTable = 0;
     // Lists that start again get a list style of their own.
     bool restartLists = false;
+    // Lines laid out without the font's extra leading keep that layout.
+    bool keepLineHeights = false;
+    // Page breaks of paragraphs in table cells, which Writer does not lay out, go.
+    bool dropBreaksInCells = false;
+    // Links in tables of contents and other indexes keep their look.
+    bool keepIndexLinkLook = false;
 
     bool any() const {
-        return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists;
+        return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists ||
+               keepLineHeights || dropBreaksInCells || keepIndexLinkLook;
     }
 };
 
@@ -41,9 +48,18 @@ struct ReshapeCounts {
     int openedFrames = 0;
     // Tables in a section inside a frame, the section removed so that they arrive.
     int freedTables = 0;
+    // The document's lines told to leave out the font's extra leading, as the
+    // source lays them out, so that the pages keep their length.
+    bool keptLineHeights = false;
+    // Paragraphs in table cells whose page break or page style was dropped.
+    int droppedBreaks = 0;
+    // Links in indexes given their look as formatting of their own, which the
+    // Word file's index keeps.
+    int indexLinksStyled = 0;
 
     bool empty() const {
-        return splitTables.empty() && restartedLists == 0 && openedFrames == 0 && freedTables == 0;
+        return splitTables.empty() && restartedLists == 0 && openedFrames == 0 &&
+               freedTables == 0 && !keptLineHeights && droppedBreaks == 0 && indexLinksStyled == 0;
     }
 };
 

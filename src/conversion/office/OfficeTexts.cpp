@@ -35,6 +35,20 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
     else if (reshaped.restartedLists > 1)
         texts << QStringLiteral("%1 lists that start again kept their numbers")
                      .arg(reshaped.restartedLists);
+    if (reshaped.keptLineHeights)
+        texts << QStringLiteral("line spacing fixed so that pages keep their length");
+    if (reshaped.droppedBreaks == 1)
+        texts << QStringLiteral(
+            "1 page break in a table cell dropped, as the source's pages have none there");
+    else if (reshaped.droppedBreaks > 1)
+        texts << QStringLiteral(
+                     "%1 page breaks in table cells dropped, as the source's pages have none there")
+                     .arg(reshaped.droppedBreaks);
+    if (reshaped.indexLinksStyled == 1)
+        texts << QStringLiteral("1 link in a table of contents kept its look");
+    else if (reshaped.indexLinksStyled > 1)
+        texts << QStringLiteral("%1 links in tables of contents kept their look")
+                     .arg(reshaped.indexLinksStyled);
     return texts;
 }
 

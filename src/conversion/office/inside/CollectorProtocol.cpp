@@ -30,6 +30,12 @@ bool takeReshaping(const css::beans::NamedValue& argument, sal_Int16 position,
         reshaping.widestTable = widest;
     } else if (argument.Name.equalsAscii(kReshapeRestartsLists)) {
         take(argument, position, reshaping.restartLists);
+    } else if (argument.Name.equalsAscii(kReshapeKeepsLineHeights)) {
+        take(argument, position, reshaping.keepLineHeights);
+    } else if (argument.Name.equalsAscii(kReshapeDropsBreaksInCells)) {
+        take(argument, position, reshaping.dropBreaksInCells);
+    } else if (argument.Name.equalsAscii(kReshapeKeepsIndexLinkLook)) {
+        take(argument, position, reshaping.keepIndexLinkLook);
     } else {
         return false;
     }
@@ -56,6 +62,9 @@ Sequence<css::beans::NamedValue> toJobArguments(const CollectorRequest& request)
         arguments.push_back(
             argument(kReshapeWidestTable, Any(static_cast<sal_Int32>(reshaping.widestTable))));
         arguments.push_back(argument(kReshapeRestartsLists, Any(reshaping.restartLists)));
+        arguments.push_back(argument(kReshapeKeepsLineHeights, Any(reshaping.keepLineHeights)));
+        arguments.push_back(argument(kReshapeDropsBreaksInCells, Any(reshaping.dropBreaksInCells)));
+        arguments.push_back(argument(kReshapeKeepsIndexLinkLook, Any(reshaping.keepIndexLinkLook)));
     }
     return Sequence<css::beans::NamedValue>(arguments.data(),
                                             static_cast<sal_Int32>(arguments.size()));

@@ -29,6 +29,9 @@ inline constexpr char kReshapeOpensFrames[] = "ReshapeOpensFrames";
 inline constexpr char kReshapeFreesTables[] = "ReshapeFreesTables";
 inline constexpr char kReshapeWidestTable[] = "ReshapeWidestTable";
 inline constexpr char kReshapeRestartsLists[] = "ReshapeRestartsLists";
+inline constexpr char kReshapeKeepsLineHeights[] = "ReshapeKeepsLineHeights";
+inline constexpr char kReshapeDropsBreaksInCells[] = "ReshapeDropsBreaksInCells";
+inline constexpr char kReshapeKeepsIndexLinkLook[] = "ReshapeKeepsIndexLinkLook";
 
 // One job: the content of `document`, or of the document loaded with no view
 // from the whole media descriptor `loading` and closed again; or, with

@@ -6,6 +6,7 @@
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XIndexReplace.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "UnoReshapeFrames.h"
+#include "UnoReshapeLook.h"
 #include "UnoWalk.h"
 #include "WorkTicker.h"
 
@@ -210,7 +212,15 @@ private:
         const Reference<XPropertySet> copy(
             factory_->createInstance("com.sun.star.style.NumberingStyle"), UNO_QUERY_THROW);
         styles_->insertByName(name, Any(copy));
-        copy->setPropertyValue("NumberingRules", rules);
+        // The paragraph's rules as a whole do not take on a style: the style
+        // keeps its own label ("1.") and indents. Level by level they do.
+        const Reference<css::container::XIndexReplace> own(property<Any>(copy, "NumberingRules"),
+                                                           UNO_QUERY_THROW);
+        const Reference<css::container::XIndexAccess> from(rules, UNO_QUERY_THROW);
+        const sal_Int32 levels = std::min(own->getCount(), from->getCount());
+        for (sal_Int32 level = 0; level < levels; ++level)
+            own->replaceByIndex(level, from->getByIndex(level));
+        copy->setPropertyValue("NumberingRules", Any(own));
         return name;
     }
 
@@ -260,7 +270,9 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }  // namespace
 
 Any reshapedToAny(const ReshapeCounts& counts) {
-    std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames, counts.freedTables};
+    std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames,
+                                  counts.freedTables,    counts.keptLineHeights ? 1 : 0,
+                                  counts.droppedBreaks,  counts.indexLinksStyled};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -270,13 +282,16 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    if (!(value >>= values) || values.getLength() < 3 || values.getLength() % 2 != 1)
+    if (!(value >>= values) || values.getLength() < 6 || values.getLength() % 2 != 0)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
     ReshapeCounts counts;
     counts.restartedLists = values[0];
     counts.openedFrames = values[1];
     counts.freedTables = values[2];
-    for (sal_Int32 i = 3; i + 1 < values.getLength(); i += 2)
+    counts.keptLineHeights = values[3] != 0;
+    counts.droppedBreaks = values[4];
+    counts.indexLinksStyled = values[5];
+    for (sal_Int32 i = 6; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
 }
@@ -296,6 +311,9 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
         splitTablesApart(text->getText(), controller, reshaping.widestTable, counts);
     if (reshaping.restartLists)
         counts.restartedLists = restartListsApart(document, text->getText());
+    if (reshaping.keepLineHeights) counts.keptLineHeights = keepLineHeights(document);
+    if (reshaping.dropBreaksInCells) counts.droppedBreaks = dropBreaksInCells(document);
+    if (reshaping.keepIndexLinkLook) counts.indexLinksStyled = styleIndexLinks(document);
     return counts;
 }
 

@@ -1,0 +1,137 @@
+#include "UnoReshapeLook.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/PrinterIndependentLayout.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XDocumentIndex.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
+
+#include "UnoWalk.h"
+
+namespace larkspan::uno {
+namespace {
+
+using css::beans::XPropertySet;
+
+bool breaksPage(const Reference<XInterface>& paragraph) {
+    const auto kind =
+        optionalProperty<css::style::BreakType>(paragraph, "BreakType", css::style::BreakType_NONE);
+    return !optionalProperty<OUString>(paragraph, "PageDescName").isEmpty() ||
+           kind != css::style::BreakType_NONE;
+}
+
+int dropBreaksInCell(const Reference<XInterface>& cell) {
+    int dropped = 0;
+    forEachElement(cell, [&](const Reference<XInterface>& element) {
+        // A table in the cell is one of the document's tables: walked on its own.
+        if (Reference<css::text::XTextTable>(element, UNO_QUERY).is() || !breaksPage(element))
+            return;
+        const Reference<XPropertySet> paragraph(element, UNO_QUERY);
+        if (!paragraph.is()) return;
+        if (skipsRefusal([&] {
+                paragraph->setPropertyValue("PageDescName", Any(OUString()));
+                paragraph->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
+            }))
+            ++dropped;
+    });
+    return dropped;
+}
+
+// The character style a link shows when not yet visited; the office's own
+// when the document names none.
+Reference<XPropertySet> linkStyle(const Reference<css::container::XNameAccess>& styles,
+                                  const Reference<XInterface>& portion) {
+    OUString name = optionalProperty<OUString>(portion, "UnvisitedCharStyleName");
+    if (name.isEmpty()) name = "Internet link";
+    if (!styles->hasByName(name)) return nullptr;
+    return Reference<XPropertySet>(styles->getByName(name), UNO_QUERY);
+}
+
+int styleLinksOf(const Reference<XInterface>& paragraph,
+                 const Reference<css::container::XNameAccess>& styles) {
+    int styled = 0;
+    forEachElement(paragraph, [&](const Reference<XInterface>& portion) {
+        if (optionalProperty<OUString>(portion, "HyperLinkURL").isEmpty()) return;
+        const Reference<css::beans::XPropertyState> state(portion, UNO_QUERY);
+        const Reference<XPropertySet> own(portion, UNO_QUERY);
+        // A colour set on the link itself is what the source shows.
+        if (!state.is() || !own.is() ||
+            state->getPropertyState("CharColor") == css::beans::PropertyState_DIRECT_VALUE)
+            return;
+        const Reference<XPropertySet> style = linkStyle(styles, portion);
+        if (!style.is()) return;
+        if (skipsRefusal([&] {
+                own->setPropertyValue("CharColor", style->getPropertyValue("CharColor"));
+                own->setPropertyValue("CharUnderline", style->getPropertyValue("CharUnderline"));
+            }))
+            ++styled;
+    });
+    return styled;
+}
+
+}  // namespace
+
+bool keepLineHeights(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY);
+    if (!factory.is()) return false;
+    const Reference<XPropertySet> settings(
+        factory->createInstance("com.sun.star.text.DocumentSettings"), UNO_QUERY);
+    // The setting holds only for the layout that does not ask the printer.
+    if (!settings.is() || !optionalProperty<bool>(settings, "UnxForceZeroExtLeading") ||
+        !optionalProperty<bool>(settings, "AddExternalLeading") ||
+        optionalProperty<sal_Int16>(settings, "PrinterIndependentLayout") !=
+            css::document::PrinterIndependentLayout::HIGH_RESOLUTION)
+        return false;
+    return skipsRefusal([&] { settings->setPropertyValue("AddExternalLeading", Any(false)); });
+}
+
+int dropBreaksInCells(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::text::XTextTablesSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return 0;
+    // Every table of the document, those in cells, frames and headers too.
+    const Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY);
+    if (!tables.is()) return 0;
+    int dropped = 0;
+    for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
+        const Reference<css::text::XTextTable> table(element(tables, t), UNO_QUERY);
+        if (!table.is()) continue;
+        for (const OUString& name : table->getCellNames()) {
+            TickWork();
+            dropped += dropBreaksInCell(table->getCellByName(name));
+        }
+    }
+    return dropped;
+}
+
+int styleIndexLinks(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::text::XDocumentIndexesSupplier> supplier(document, UNO_QUERY);
+    const Reference<css::style::XStyleFamiliesSupplier> families(document, UNO_QUERY);
+    if (!supplier.is() || !families.is()) return 0;
+    const Reference<css::container::XIndexAccess> indexes = supplier->getDocumentIndexes();
+    const Reference<css::container::XNameAccess> styles(
+        families->getStyleFamilies()->getByName("CharacterStyles"), UNO_QUERY);
+    if (!indexes.is() || !styles.is() || indexes->getCount() == 0) return 0;
+    int styled = 0;
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
+        const Reference<css::text::XDocumentIndex> index(element(indexes, i), UNO_QUERY);
+        if (!index.is()) continue;
+        const Reference<css::text::XTextRange> anchor = index->getAnchor();
+        // The paragraphs the index holds, enumerated from a cursor over it.
+        const Reference<XInterface> range(anchor->getText()->createTextCursorByRange(anchor),
+                                          UNO_QUERY);
+        forEachElement(range, [&](const Reference<XInterface>& paragraph) {
+            styled += styleLinksOf(paragraph, styles);
+        });
+    }
+    return styled;
+}
+
+}  // namespace larkspan::uno

@@ -1,0 +1,31 @@
+#pragma once
+
+// What a Word 97 file lays out otherwise than Writer lays out the source,
+// changed in the loaded copy so that the pages look alike. Part of
+// reshapeForWord97 (UnoReshape.h): UNO alone, no Qt.
+
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include "UnoTypes.h"
+
+namespace larkspan::uno {
+
+// A document laid out here without the font's extra leading between lines
+// (the Unix-only setting, which holds for the layout independent of the
+// printer) arrives with the leading added, as the Word file has
+// no such setting: every line grows and pages are gained. The equivalent
+// setting a Word file holds ("no leading between lines") is turned on instead.
+// True when it was changed.
+bool keepLineHeights(const Reference<css::lang::XComponent>& document);
+
+// Writer lays out no page break or page style of a paragraph in a table cell; a
+// Word file breaks the page there and cuts the table. Returns the paragraphs
+// whose break went.
+int dropBreaksInCells(const Reference<css::lang::XComponent>& document);
+
+// A Word file's table of contents shows its links in the index's own look, not
+// the link's character style: each link in an index whose colour is not set on
+// it gets the colour and underline of that style as its own. Returns the links.
+int styleIndexLinks(const Reference<css::lang::XComponent>& document);
+
+}  // namespace larkspan::uno
