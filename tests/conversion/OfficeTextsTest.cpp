@@ -72,6 +72,34 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NoOfficeStartedForTheCommand",
                  [] { return NoOfficeStartedText(QStringLiteral("No office program was found.")); },
                  "No office could be started: No office program was found."},
+        TextCase{"EveryReshapingOnce",
+                 [] {
+                     ReshapeCounts counts;
+                     counts.splitTables = {{100, 2}};
+                     counts.openedFrames = counts.freedTables = counts.restartedLists = 1;
+                     counts.droppedBreaks = counts.indexLinksStyled = 1;
+                     counts.keptLineHeights = true;
+                     return ReshapedTexts(counts).join("; ");
+                 },
+                 "1 table of 100 columns split into 2 tables; 1 frame holding a frame opened so "
+                 "that what it holds arrives; 1 table in a frame taken out of its section so that "
+                 "it arrives; 1 list that starts again kept its numbers; line spacing fixed so "
+                 "that pages keep their length; 1 page break in a table cell dropped, as the "
+                 "source's pages have none there; 1 link in a table of contents kept its look"},
+        TextCase{"EveryCountedReshapingMoreThanOnce",
+                 [] {
+                     ReshapeCounts counts;
+                     counts.openedFrames = 2;
+                     counts.freedTables = 3;
+                     counts.restartedLists = 4;
+                     counts.droppedBreaks = 5;
+                     counts.indexLinksStyled = 6;
+                     return ReshapedTexts(counts).join("; ");
+                 },
+                 "2 frames holding frames opened so that what they hold arrives; 3 tables in "
+                 "frames taken out of their sections so that they arrive; 4 lists that start "
+                 "again kept their numbers; 5 page breaks in table cells dropped, as the source's "
+                 "pages have none there; 6 links in tables of contents kept their look"},
         TextCase{"LinkedItemNotFetched",
                  [] { return LinkedNotFetchedText(QStringLiteral("1 image"), 1); },
                  "1 image was not fetched: linked files are never read"},

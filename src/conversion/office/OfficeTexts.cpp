@@ -13,42 +13,39 @@ QString WithoutSourceLocations(const QString& message) {
     return QString(message).remove(location).trimmed();
 }
 
+namespace {
+
+// The sentence for one, or the one for `count` with its number; none for none.
+void addCounted(QStringList& texts, int count, const char* one, const char* many) {
+    if (count == 1)
+        texts << QString::fromUtf8(one);
+    else if (count > 1)
+        texts << QString::fromUtf8(many).arg(count);
+}
+
+}  // namespace
+
 QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
     QStringList texts;
     for (const ReshapeCounts::SplitTable& table : reshaped.splitTables)
         texts << QStringLiteral("1 table of %1 columns split into %2 tables")
                      .arg(table.columns)
                      .arg(table.pieces);
-    if (reshaped.openedFrames == 1)
-        texts << QStringLiteral("1 frame holding a frame opened so that what it holds arrives");
-    else if (reshaped.openedFrames > 1)
-        texts << QStringLiteral("%1 frames holding frames opened so that what they hold arrives")
-                     .arg(reshaped.openedFrames);
-    if (reshaped.freedTables == 1)
-        texts << QStringLiteral("1 table in a frame taken out of its section so that it arrives");
-    else if (reshaped.freedTables > 1)
-        texts << QStringLiteral(
-                     "%1 tables in frames taken out of their sections so that they arrive")
-                     .arg(reshaped.freedTables);
-    if (reshaped.restartedLists == 1)
-        texts << QStringLiteral("1 list that starts again kept its numbers");
-    else if (reshaped.restartedLists > 1)
-        texts << QStringLiteral("%1 lists that start again kept their numbers")
-                     .arg(reshaped.restartedLists);
+    addCounted(texts, reshaped.openedFrames,
+               "1 frame holding a frame opened so that what it holds arrives",
+               "%1 frames holding frames opened so that what they hold arrives");
+    addCounted(texts, reshaped.freedTables,
+               "1 table in a frame taken out of its section so that it arrives",
+               "%1 tables in frames taken out of their sections so that they arrive");
+    addCounted(texts, reshaped.restartedLists, "1 list that starts again kept its numbers",
+               "%1 lists that start again kept their numbers");
     if (reshaped.keptLineHeights)
         texts << QStringLiteral("line spacing fixed so that pages keep their length");
-    if (reshaped.droppedBreaks == 1)
-        texts << QStringLiteral(
-            "1 page break in a table cell dropped, as the source's pages have none there");
-    else if (reshaped.droppedBreaks > 1)
-        texts << QStringLiteral(
-                     "%1 page breaks in table cells dropped, as the source's pages have none there")
-                     .arg(reshaped.droppedBreaks);
-    if (reshaped.indexLinksStyled == 1)
-        texts << QStringLiteral("1 link in a table of contents kept its look");
-    else if (reshaped.indexLinksStyled > 1)
-        texts << QStringLiteral("%1 links in tables of contents kept their look")
-                     .arg(reshaped.indexLinksStyled);
+    addCounted(texts, reshaped.droppedBreaks,
+               "1 page break in a table cell dropped, as the source's pages have none there",
+               "%1 page breaks in table cells dropped, as the source's pages have none there");
+    addCounted(texts, reshaped.indexLinksStyled, "1 link in a table of contents kept its look",
+               "%1 links in tables of contents kept their look");
     return texts;
 }
 
