@@ -263,6 +263,28 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
     }
 }
 
+// A row wider than Word 97 holds keeps all its cell marks but defines 63
+// cells: the reader gives the row the cells it defines, as the office reads it.
+// (The office glues the words of the cells past them to their neighbours;
+// the reader keeps them apart, as antiword does.)
+TEST(Word97AgreementTest, ARowWiderThanItsDefinitionHasTheCellsItDefines) {
+    OwnOffice office;
+    ASSERT_TRUE(office.session);
+    const QString source = officetest::workFolder() + QStringLiteral("/wide.fodt");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(flatDocument(shadedTable(2, 70) + para("after")));
+    file.close();
+    const QString word = source + QStringLiteral(".doc");
+    office.session->convertHidden(fileUrl(source), kFlatText, fileUrl(word), kWord97);
+
+    const Reading collected = readingOf(office.session->readBack(fileUrl(word), kWord97));
+    const Reading read = readingOf(ReadWord97(word));
+    EXPECT_EQ(collected.tables.toStdString(), "2x63");
+    EXPECT_EQ(read.tables.toStdString(), collected.tables.toStdString());
+    EXPECT_EQ(read.words.count(u' ') + 1, 141);
+}
+
 // The samples Larkspan ships, as the office writes them.
 TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheSamplesWordFiles) {
     const QDir samples(QStringLiteral(LARKSPAN_SOURCE_DIR "/resources/Samples"));
