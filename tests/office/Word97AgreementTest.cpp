@@ -199,6 +199,13 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
         {"drawing shape",
          flatDocument(para("Drawn <draw:rect text:anchor-type=\"paragraph\" svg:width=\"2cm\" "
                            "svg:height=\"1cm\"><text:p>shape whiskey</text:p></draw:rect> xray"))},
+        // Shapes with text in a group: the group is no shape, each of its own is.
+        {"grouped shapes with text",
+         flatDocument(para("Grouped <draw:g text:anchor-type=\"paragraph\"><draw:rect "
+                           "svg:x=\"0cm\" svg:y=\"0cm\" svg:width=\"2cm\" svg:height=\"1cm\">"
+                           "<text:p>boxed alpha</text:p></draw:rect><draw:rect svg:x=\"3cm\" "
+                           "svg:y=\"0cm\" svg:width=\"2cm\" svg:height=\"1cm\"><text:p>boxed "
+                           "beta</text:p></draw:rect></draw:g> tango"))},
         {"numbered list", flatDocument("<text:list text:style-name=\"L1\"><text:list-item>" +
                                        para("first yankee") + "</text:list-item><text:list-item>" +
                                        para("second zulu") + "</text:list-item></text:list>")},
