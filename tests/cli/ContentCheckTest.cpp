@@ -579,24 +579,27 @@ const QStringList kPlainExportLosses{"1 of 4 list numbers (first: 2.) in the bod
 
 // A Word file is read by Larkspan's own reader in the command's process under
 // --verify content, by the office under --verify office: the stage times say
-// which read it, and both name the same losses.
+// which read it, and both name the same losses. Another format is read by the
+// office under content too.
 TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
     struct Mode {
         const char* verify;
+        const char* format;
         const char* readingStage;
         const char* idleStage;
     };
-    const Mode modes[] = {{"content", "own reading", "read back in office"},
-                          {"office", "read back in office", "own reading"}};
+    const Mode modes[] = {{"content", "doc", "own reading", "read back in office"},
+                          {"office", "doc", "read back in office", "own reading"},
+                          {"content", "rtf", "read back in office", "own reading"}};
     std::map<QString, QStringList> lost;
     for (const Mode& mode : modes) {
-        SCOPED_TRACE(mode.verify);
+        SCOPED_TRACE(std::string(mode.verify) + " " + mode.format);
         Tree tree;
         const QString source = writePlainExportLosses(tree, "in/doc.odt");
         tree.write("out/.keep");
         const CommandRun run = runConvert(
-            {"--jobs", "1", "--reshape", "none", "--verify", mode.verify, "--out", tree.path("out"),
-             "--report", tree.path("report.json"), source},
+            {"--jobs", "1", "--reshape", "none", "--verify", mode.verify, "--to", mode.format,
+             "--out", tree.path("out"), "--report", tree.path("report.json"), source},
             tree.path("cache"), {}, {"env", "LARKSPAN_STAGE_TIMES=" + tree.path("times.json")});
 
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
@@ -605,6 +608,7 @@ TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
         const QJsonObject stages = QJsonDocument::fromJson(tree.read("times.json")).object();
         EXPECT_GT(stages[mode.readingStage].toDouble(), 0.0);
         EXPECT_EQ(stages[mode.idleStage].toDouble(-1), 0.0);
+        if (QLatin1String(mode.format) != QLatin1String("doc")) continue;
         lost[mode.verify] = texts(onlyRecord(tree)["lost"]);
         for (const QString& loss : kPlainExportLosses)
             EXPECT_TRUE(lost[mode.verify].contains(loss))
