@@ -26,8 +26,10 @@ ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
 
 With --read-back, times only what reading every output back costs: --jobs 2 on the
 mixed set (the small and the large documents in one folder) with the default
---verify content and with --verify none, and one soffice --convert-to call, R
-interleaved rounds.
+--verify content (a .doc read by Larkspan's own reader), --verify office (read
+back in the office) and --verify none, two bare loops side by side, and one
+soffice --convert-to call, R interleaved rounds; with the seconds the stage
+times give the two readings (summed over files).
 """
 
 import argparse
@@ -180,7 +182,7 @@ class Bench:
             seconds.append(float(match.group(2)))
         return max(seconds) / 2, None
 
-    def run_convert(self, folder, jobs, extra=()):
+    def run_convert(self, folder, jobs, extra=(), key=None):
         out = fresh(self.work / f"out-jobs{jobs}")
         self.stages.unlink(missing_ok=True)
         cpu = {}
@@ -188,7 +190,8 @@ class Bench:
                                         dict(self.env, LARKSPAN_STAGE_TIMES=str(self.stages)),
                                         capture_lines=True, cpu=cpu)
         self.cpu[(f"jobs {jobs}", folder.name)].append(cpu)
-        self.breakdown[(jobs, folder.name)].append(json.loads(self.stages.read_text().splitlines()[-1]))
+        self.breakdown[key or (jobs, folder.name)].append(
+            json.loads(self.stages.read_text().splitlines()[-1]))
         files = [s for s, line in zip(stamps, lines) if " converted " in line]
         if count_docs(out) != len(list(Path(folder).glob("*.odt"))):
             raise RuntimeError(f"larkspan-convert --jobs {jobs} did not convert every file")
@@ -217,7 +220,7 @@ class Bench:
 NO_READ_BACK = ("--verify", "none")
 
 STAGES = ("office start", "checks before", "office work", "check and rename", "journal",
-          "waiting", "end")
+          "waiting", "end", "read back in office", "own reading")
 
 
 def median_of(dicts, key):
@@ -261,9 +264,12 @@ def mixed_set(work):
 
 def read_back_cost(bench, folder, rounds):
     files = len(list(folder.glob("*.odt")))
-    tools = {"--jobs 2 (reads back)": lambda: bench.run_convert(folder, 2),
-             "--jobs 2 --verify none": lambda: bench.run_convert(folder, 2, ("--verify", "none")),
-             "soffice --convert-to (one call)": lambda: bench.run_soffice(folder)}
+    modes = ("content", "office", "none")
+    tools = {f"--jobs 2 --verify {mode}":
+             (lambda mode=mode: bench.run_convert(folder, 2, ("--verify", mode), key=mode))
+             for mode in modes}
+    tools["two limits side by side"] = lambda: bench.run_two_limits(folder)
+    tools["soffice --convert-to (one call)"] = lambda: bench.run_soffice(folder)
     walls = {tool: [] for tool in tools}
     for _ in range(rounds):
         for tool, run in tools.items():
@@ -274,9 +280,19 @@ def read_back_cost(bench, folder, rounds):
     for tool, wall in medians.items():
         rounds_text = " ".join(f"{w:.2f}" for w in walls[tool])
         print(f"{tool:<32} {wall:>8.2f} {files / wall:>7.1f}  {rounds_text}")
-    reading = medians["--jobs 2 (reads back)"]
-    print(f"reading back costs {reading / medians['--jobs 2 --verify none']:.2f} times the time "
-          f"(aim: at most 1.3)")
+    print("\nreading back, summed over the files (median seconds of the stage times):")
+    print(f"{'--verify':<10} {'in office':>10} {'own reading':>12} {'office work':>12}")
+    for mode in modes:
+        lines = bench.breakdown[mode]
+        print(f"{mode:<10} {median_of(lines, 'read back in office'):>10.2f} "
+              f"{median_of(lines, 'own reading'):>12.2f} {median_of(lines, 'office work'):>12.2f}")
+    none = medians["--jobs 2 --verify none"]
+    for mode in ("content", "office"):
+        print(f"--verify {mode} costs {medians[f'--jobs 2 --verify {mode}'] / none:.2f} times "
+              f"--verify none" + (" (aim: at most 1.1)" if mode == "content" else ""))
+    print(f"two bare loops side by side take {medians['two limits side by side'] / none:.2f} "
+          f"times --verify none")
+    reading = medians["--jobs 2 --verify content"]
     print(f"with reading back, --jobs 2 is {medians['soffice --convert-to (one call)'] / reading:.2f} "
           f"times as fast as one soffice --convert-to call (aim: above 1)")
 

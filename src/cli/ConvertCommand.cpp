@@ -128,9 +128,11 @@ FileRecords planBatch(const Request& request, const StopSignals& stop, std::FILE
         for (std::size_t i = before; i < collector.sources().size(); ++i)
             named << namedPath(path, absolute, collector.sources()[i].path);
     }
+    // An audit pairs each source with the name a conversion would give it.
+    const ExistingOutputs existing =
+        request.options.audit ? ExistingOutputs::kOverwrite : request.options.existing;
     return PlanBatch(collector.sources(), named,
-                     {request.outFolder, request.options.existing, request.options.format,
-                      request.options.shard});
+                     {request.outFolder, existing, request.options.format, request.options.shard});
 }
 
 void convertBatch(const Options& options, FileRecords& records,
@@ -141,6 +143,8 @@ void convertBatch(const Options& options, FileRecords& records,
         pool.setMemoryLimit(options.memoryLimit);
         pool.setQuietLimit(options.quietLimit);
         pool.setReadBack(options.readBack);
+        pool.setReadBackInOffice(options.readBackInOffice);
+        pool.setAudit(options.audit);
         pool.setFailOnLoss(options.failOnLoss);
         pool.setReshape(options.reshape);
         pool.setExisting(options.existing);

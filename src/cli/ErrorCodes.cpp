@@ -31,6 +31,7 @@ constexpr ErrorCode kCodes[] = {
     {"no_text_arrived", "the output holds none of the source's text: nothing put in place"},
     {"output_stream", "the standard output did not take the whole output of - (standard input)"},
     {"content_lost", "--on-loss fail: the output lost content, nothing put in place"},
+    {"no_word_file", "--audit: no Word 97 file stands under the source's output name"},
     {"stopped", "the batch was stopped before the file was converted (not_converted)"},
 };
 

@@ -62,6 +62,24 @@ void removeStoreFiles(Slot& slot) {
     slot.storeFiles.clear();
 }
 
+// What the office may have left beside the output; an audit stores nothing.
+void keepStoreFiles(Slot& slot, const Work& work) {
+    if (work.output) slot.storeFiles.push_back(work.output->storeFiles());
+}
+
+// An audit's pair: the source as for a conversion, and a Word file standing
+// under its output name.
+CheckProblem auditProblem(const FileRecord& record, const OutputFormat& format) {
+    if (CheckProblem problem = SourceCheckProblem(record.source); problem.code) return problem;
+    if (!IsRegularFile(record.output))
+        return {"no_word_file", QStringLiteral("There is no Word file %1 to compare with %2.")
+                                    .arg(record.output, record.source)};
+    if (!format.check(record.output))
+        return {"no_word_file", QStringLiteral("%1 is no %2 file to compare with %3.")
+                                    .arg(record.output, format.description, record.source)};
+    return {};
+}
+
 QDeadlineTimer earliest(QDeadlineTimer a, QDeadlineTimer b) {
     return a.deadline() <= b.deadline() ? a : b;
 }
@@ -105,7 +123,7 @@ class Batch {
 public:
     Batch(FileRecords& records, const OfficePool::Hooks& hooks, const OutputFormat& format,
           StageTimes& times, bool readBack, bool failOnLoss, bool reshape, ExistingOutputs existing,
-          const QString& pagesFolder, int pageLimit)
+          const QString& pagesFolder, int pageLimit, bool readBackInOffice, bool audit)
         : records_(records),
           hooks_(hooks),
           format_(format),
@@ -115,7 +133,9 @@ public:
                  format.importFilter,
                  ContentPolicy{failOnLoss},
                  reshape ? format.reshaping : Reshaping(),
-                 pagesFolder},
+                 pagesFolder,
+                 readBackInOffice ? nullptr : format.ownReading,
+                 audit},
           placement_(records, existing) {
         if (!pagesFolder.isEmpty()) comparisons_.emplace(pageLimit);
         for (std::size_t i = 0; i < records.size(); ++i)
@@ -134,8 +154,11 @@ public:
 
     bool passesChecks(std::size_t index) {
         FileRecord& record = records_[index];
-        const CheckProblem problem = CodedProblemBeforeOffice(record.source, record.output);
+        const CheckProblem problem = check_.existingOutput
+                                         ? auditProblem(record, format_)
+                                         : CodedProblemBeforeOffice(record.source, record.output);
         record.error = problem.text;
+        if (!problem.code && check_.existingOutput) return true;
         if (!problem.code) {
             const QString folder = ExtractFolder(record.output);
             if (!folders_.count(folder)) folders_[folder] = FolderIdentityOf(folder);
@@ -176,7 +199,7 @@ public:
             // The office is ended with it: its follow-up goes back, a fresh office comes.
             slot.office->kill();
             if (hooks_.officeEnded) hooks_.officeEnded();
-            slot.storeFiles.push_back(slot.underWay->output->storeFiles());
+            keepStoreFiles(slot, *slot.underWay);
             slot.underWay.reset();
             giveBack(slot);
             removeStoreFiles(slot);
@@ -250,7 +273,7 @@ public:
                     QStringLiteral("The batch was stopped while this file was converted.");
                 record.code = QStringLiteral("stopped");
                 record.seconds = secondsSince(work.clock);
-                slot.storeFiles.push_back(work.output->storeFiles());
+                keepStoreFiles(slot, work);
                 slot.underWay.reset();
             }
             // What waited behind it never started.
@@ -321,9 +344,14 @@ private:
         if (outcome && slot.underWay) {
             done = std::exchange(slot.underWay, std::nullopt);
             times_.add(StageTimes::kOfficeWork, done->office);
-            OfficeStoreFiles files = done->output->storeFiles();
-            if (outcome->officeProcessId > 0) files.officeProcessId = outcome->officeProcessId;
-            slot.storeFiles.push_back(files);
+            times_.add(
+                outcome->readBackInOffice ? StageTimes::kReadBackInOffice : StageTimes::kOwnReading,
+                outcome->readBackSeconds);
+            if (done->output) {
+                OfficeStoreFiles files = done->output->storeFiles();
+                if (outcome->officeProcessId > 0) files.officeProcessId = outcome->officeProcessId;
+                slot.storeFiles.push_back(files);
+            }
             if (outcome->officeEnded) {
                 giveBack(slot);
                 if (hooks_.officeEnded) hooks_.officeEnded();
@@ -406,8 +434,13 @@ private:
             times_.add(StageTimes::kChecksBefore, checks);
             return fail(work, problem.text, problem.code);
         }
+        work.source = IdentityOf(record.source);
+        if (check_.existingOutput) {
+            // Read where it stands: nothing is written.
+            times_.add(StageTimes::kChecksBefore, checks);
+            return begin(slot, std::move(work), record.output);
+        }
         try {
-            work.source = IdentityOf(record.source);
             work.output = std::make_unique<OutputFile>(record.output, format_,
                                                        slot.office->officeProcessId());
             // A folder removed since the batch began is not made again by the office.
@@ -421,11 +454,18 @@ private:
         }
         times_.add(StageTimes::kChecksBefore, checks);
         if (comparisons_) drawingOffices_.insert(slot.office->officeProcessId());
+        const QString target = work.output->temporary();
+        begin(slot, std::move(work), target);
+    }
+
+    void begin(Slot& slot, Work work, const QString& target) {
+        const FileRecord& record = records_[work.record];
         // The office takes the check with the conversion, so a follow-up keeps its own.
-        if (hooks_.choicesOf) slot.office->setContentCheck(checkOf(hooks_.choicesOf(index)));
+        if (hooks_.choicesOf)
+            slot.office->setContentCheck(checkOf(hooks_.choicesOf(work.record)));
         work.office.start();
-        slot.office->beginConversion(record.source, work.output->temporary(),
-                                     WriterInputFilter(record.source), format_.filter);
+        slot.office->beginConversion(record.source, target, WriterInputFilter(record.source),
+                                     format_.filter);
         // A ready office starts it at once; a busy one holds it as its follow-up.
         (slot.underWay ? slot.followUp : slot.underWay) = std::move(work);
     }
@@ -435,6 +475,7 @@ private:
         check.enabled = choices.readBack;
         check.policy = ContentPolicy{choices.failOnLoss};
         check.reshaping = choices.reshape ? format_.reshaping : Reshaping();
+        check.ownReading = choices.readBackInOffice ? nullptr : format_.ownReading;
         return check;
     }
 
@@ -451,9 +492,9 @@ private:
         if (sourceChanged(work)) return;
         if (outcome.failure) {
             const FileRecord& record = records_[work.record];
-            const CheckProblem problem =
-                CodedOfficeFailure(record.source, record.output, work.output->temporary(),
-                                   outcome.failure->description(), officeFailureCode(outcome));
+            const CheckProblem problem = CodedOfficeFailure(
+                record.source, record.output, work.output ? work.output->temporary() : QString(),
+                outcome.failure->description(), officeFailureCode(outcome));
             return fail(work, problem.text, problem.code);
         }
         FileRecord& record = records_[work.record];
@@ -463,6 +504,8 @@ private:
         const char* code = "content_lost";
         try {
             checkContent(record, outcome, code);
+            if (!work.output) record.status = FileStatus::kConverted;
+            if (!work.output) return ended(work);
             code = "not_written";
             // Read back, it passed its format check where the office worked.
             if (outcome.outputContent) work.output->formatChecked();
@@ -624,7 +667,7 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     QElapsedTimer wall;
     wall.start();
     Batch batch(records, hooks, format_, times, readBack_, failOnLoss_, reshape_, existing_,
-                pagesFolder_, pageLimit_);
+                pagesFolder_, pageLimit_, readBackInOffice_, audit_);
     QElapsedTimer checks;
     checks.start();
     batch.checkQueue();
@@ -636,7 +679,8 @@ void OfficePool::run(FileRecords& records, const Hooks& hooks) {
     // A folder of sources is the user's own: nothing there is swept.
     std::set<QString> sourceFolders;
     for (const FileRecord& record : records) sourceFolders.insert(ExtractFolder(record.source));
-    for (const QString& folder : batch.outputFolders())
+    // An audit writes nothing there, nor sweeps.
+    for (const QString& folder : audit_ ? std::set<QString>() : batch.outputFolders())
         if (!sourceFolders.count(folder)) SweepOrphanedTemporaries(folder);
     const auto most = static_cast<std::size_t>(std::max(jobs_, 1));
     const auto count = serving ? most : std::min<std::size_t>(most, batch.pending());

@@ -31,6 +31,8 @@ public:
         bool readBack = true;
         bool failOnLoss = false;
         bool reshape = true;
+        // A Word 97 file read in the office rather than by the program's own reader.
+        bool readBackInOffice = false;
     };
     struct Hooks {
         // A record has ended (converted or failed).
@@ -72,6 +74,12 @@ public:
     void setQuietLimit(std::chrono::milliseconds limit) { quietLimit_ = limit; }
     // Whether each output is read back and compared with its source (by default).
     void setReadBack(bool readBack) { readBack_ = readBack; }
+    // Whether the office reads back every output, also one of a format
+    // Larkspan reads itself.
+    void setReadBackInOffice(bool inOffice) { readBackInOffice_ = inOffice; }
+    // Whether the records' outputs exist already and are only compared with
+    // their sources: nothing is converted or written.
+    void setAudit(bool audit) { audit_ = audit; }
     // Whether an output that lost content fails instead of being put in place.
     void setFailOnLoss(bool failOnLoss) { failOnLoss_ = failOnLoss; }
     // Whether a loaded copy is reshaped for a Word 97 file before it is stored.
@@ -99,6 +107,8 @@ private:
     qint64 memoryLimit_;
     std::chrono::milliseconds quietLimit_ = OfficeLimits::kQuietLimit;
     bool readBack_ = true;
+    bool readBackInOffice_ = false;
+    bool audit_ = false;
     bool failOnLoss_ = false;
     bool reshape_ = true;
     ExistingOutputs existing_ = ExistingOutputs::kOverwrite;

@@ -88,10 +88,12 @@ ExistingOutputs parseExisting(const QString& text) {
         QStringLiteral("--existing: \"%1\" is none of overwrite, skip, fail, newer").arg(text));
 }
 
-bool parseVerify(const QString& text) {
-    if (text == QLatin1String("content")) return true;
-    if (text == QLatin1String("none")) return false;
-    throw UsageError(QStringLiteral("--verify: \"%1\" is none of content, none").arg(text));
+void parseVerify(const QString& text, Options& options) {
+    options.readBack = text != QLatin1String("none");
+    options.readBackInOffice = text == QLatin1String("office");
+    if (text != QLatin1String("content") && text != QLatin1String("office") && options.readBack)
+        throw UsageError(
+            QStringLiteral("--verify: \"%1\" is none of content, office, none").arg(text));
 }
 
 bool parseReshape(const QString& text) {
@@ -137,6 +139,11 @@ const QString kUsage = QStringLiteral(
     "Converts one document read from standard input and writes its output to\n"
     "standard output; its record line, losses and summary go to standard error.\n"
     "\n"
+    "       larkspan-convert --audit [options] PATH...\n"
+    "Converts nothing: each source is compared with the Word 97 file that exists\n"
+    "under its output name (beside it, or in --out), made by anything, and what\n"
+    "that file lost is named as after a conversion.\n"
+    "\n"
     "Options:\n"
     "      --to FORMAT        doc (Word 97, the default), docx (Word 2007-365), rtf,\n"
     "                         odt (OpenDocument text) or pdf\n"
@@ -172,12 +179,14 @@ const QString kUsage = QStringLiteral(
     "                         each file a stopped batch left (status not_converted),\n"
     "                         and a line with the counts at the end; kept by a\n"
     "                         killed run\n"
-    "      --verify MODE      content (default): read every output back in the\n"
-    "                         office and compare it with its source; what it lost is\n"
-    "                         named in a warning and in the report. none: do not\n"
-    "                         read back. A pdf cannot be read back: only what its\n"
-    "                         source links to is named. An output that holds none of\n"
-    "                         its source's text always fails\n"
+    "      --verify MODE      content (default): read every output back and compare\n"
+    "                         it with its source; a .doc is read by Larkspan's own\n"
+    "                         Word 97 reader, other formats in the office; what it\n"
+    "                         lost is named in a warning and in the report. office:\n"
+    "                         read every output back in the office, a .doc too.\n"
+    "                         none: do not read back. A pdf cannot be read back:\n"
+    "                         only what its source links to is named. An output\n"
+    "                         that holds none of its source's text always fails\n"
     "      --on-loss MODE     for an output that lost content: keep (default) puts\n"
     "                         it in place and counts it; fail puts nothing in place\n"
     "                         and fails the file\n"
@@ -202,6 +211,10 @@ const QString kUsage = QStringLiteral(
     "                         changed pages side by side\n"
     "      --page-limit PAGES with --compare-pages, compare a longer document on\n"
     "                         its first PAGES pages and say so (default: %10)\n"
+    "      --audit            convert nothing: compare the Word files that exist\n"
+    "                         with their sources (see above); the source is loaded\n"
+    "                         in the office, the Word file read as --verify says; a\n"
+    "                         missing Word file fails its source. Only with --to doc\n"
     "      --shard K/N        convert only share K (0 to N-1) of N, chosen by a\n"
     "                         stable hash of each path as named: N runs with the\n"
     "                         same arguments convert the batch once between them\n"
@@ -247,11 +260,12 @@ struct Definitions {
     QCommandLineOption comparePages{QStringLiteral("compare-pages"), QString(),
                                     QStringLiteral("DIR")};
     QCommandLineOption pageLimit{QStringLiteral("page-limit"), QString(), QStringLiteral("PAGES")};
+    QCommandLineOption audit{QStringLiteral("audit")};
 
     QList<QCommandLineOption> all() const {
         return {help,    version,    out,         ext,          filesFrom, existing, jobs,
                 timeout, quietLimit, memoryLimit, report,       to,        shard,    journal,
-                verify,  onLoss,     reshape,     comparePages, pageLimit};
+                verify,  onLoss,     reshape,     comparePages, pageLimit, audit};
     }
 };
 
@@ -301,11 +315,24 @@ void readOfficeLimits(const QCommandLineParser& parser, const Definitions& d, Op
 }
 
 void readContentChoices(const QCommandLineParser& parser, const Definitions& d, Options& options) {
-    if (parser.isSet(d.verify)) options.readBack = parseVerify(parser.value(d.verify));
+    if (parser.isSet(d.verify)) parseVerify(parser.value(d.verify), options);
     if (parser.isSet(d.onLoss)) options.failOnLoss = parseOnLoss(parser.value(d.onLoss));
     if (parser.isSet(d.reshape)) options.reshape = parseReshape(parser.value(d.reshape));
+    options.audit = parser.isSet(d.audit);
     if (parser.isSet(d.pageLimit))
         options.pageLimit = parseCount(QStringLiteral("page-limit"), parser.value(d.pageLimit));
+}
+
+// An audit reads Word 97 files that exist: it writes none, and draws nothing.
+void checkAudit(const Options& options) {
+    if (options.format != &Word97Format())
+        throw UsageError(QStringLiteral("--audit compares Word 97 files: only with --to doc"));
+    if (!options.readBack)
+        throw UsageError(QStringLiteral("--audit: --verify none leaves nothing to do"));
+    if (!options.comparePages.isEmpty())
+        throw UsageError(QStringLiteral("--audit: --compare-pages draws converted files only"));
+    if (options.paths.contains(QStringLiteral("-")))
+        throw UsageError(QStringLiteral("--audit: - (standard input) has no Word file to compare"));
 }
 
 // The option as it was written, dashes and all: Qt's parser names it bare.
@@ -346,9 +373,15 @@ Options ParseOptions(const QStringList& arguments) {
     // The office's drawing of a PDF file is that file: nothing to compare.
     if (!options.comparePages.isEmpty() && options.format->check == IsPdfDocument)
         throw UsageError(QStringLiteral("--compare-pages: --to pdf writes the drawing itself"));
+    if (options.audit) checkAudit(options);
     if (!options.help && !options.version && options.paths.isEmpty() && options.filesFrom.isEmpty())
         throw UsageError(QStringLiteral("no file or folder to convert"));
     return options;
+}
+
+QString VerifyModeName(const Options& options) {
+    if (!options.readBack) return QStringLiteral("none");
+    return options.readBackInOffice ? QStringLiteral("office") : QStringLiteral("content");
 }
 
 QString UsageText() {

@@ -43,8 +43,14 @@ struct Options {
     // How long an office may report no progress on a file before it is ended.
     std::chrono::milliseconds quietLimit{0};
     QString reportFile;
-    // Every output is read back and compared with its source (--verify).
+    // Every output is read back and compared with its source (--verify): by
+    // Larkspan's own reading where the format has one (content), or always in
+    // the office (office).
     bool readBack = true;
+    bool readBackInOffice = false;
+    // Existing outputs are compared with their sources; nothing is converted
+    // (--audit).
+    bool audit = false;
     // An output that lost content fails (--on-loss fail) instead of being kept.
     bool failOnLoss = false;
     // A Word 97 file's copy is reshaped so that it holds what the format would
@@ -69,6 +75,9 @@ public:
 private:
     QString message_;
 };
+
+// "content", "office" or "none": the --verify mode the options hold.
+QString VerifyModeName(const Options& options);
 
 // Parses the arguments after the program name. Throws UsageError.
 Options ParseOptions(const QStringList& arguments);

@@ -9,7 +9,8 @@ namespace larkspan::cli {
 namespace {
 
 const char* const kNames[] = {"office start", "checks before", "office work", "check and rename",
-                              "journal",      "waiting",       "end"};
+                              "journal",      "waiting",       "end",         "read back in office",
+                              "own reading"};
 static_assert(std::size(kNames) == StageTimes::kStageCount);
 
 }  // namespace

@@ -19,6 +19,10 @@ public:
         kJournal,  // the journal line and the progress line
         kWaiting,  // the pool's thread with nothing to do
         kEnd,      // the offices' end
+        // Parts of kOfficeWork: outputs read back in the office, or by
+        // Larkspan's own reading.
+        kReadBackInOffice,
+        kOwnReading,
         kStageCount
     };
 

@@ -5,6 +5,7 @@
 
 #include "ZipPackage.h"
 #include "platform/Paths.h"
+#include "word97/Word97Reader.h"
 
 namespace larkspan {
 namespace {
@@ -25,7 +26,8 @@ const std::array<OutputFormat, 5>& formats() {
     constexpr Reshaping kWord2007{false, true, kWordTableColumns, false};
     static const std::array<OutputFormat, 5> table{{
         {QStringLiteral("doc"), QStringLiteral("MS Word 97"), QStringLiteral("doc"),
-         QStringLiteral("Word 97"), IsWord97Document, QStringLiteral("MS Word 97"), kWord97},
+         QStringLiteral("Word 97"), IsWord97Document, QStringLiteral("MS Word 97"), kWord97,
+         ReadWord97},
         {QStringLiteral("docx"), QStringLiteral("MS Word 2007 XML"), QStringLiteral("docx"),
          QStringLiteral("Word 2007-365"), IsWordXmlDocument, QStringLiteral("MS Word 2007 XML"),
          kWord2007},

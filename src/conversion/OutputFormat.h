@@ -7,6 +7,8 @@
 
 namespace larkspan {
 
+struct ContentSummary;
+
 // The widest table either Word format holds: the export glues later cells into
 // the last one.
 inline constexpr int kWordTableColumns = 63;
@@ -30,6 +32,9 @@ struct OutputFormat {
     // What of the loaded copy is reshaped before it is stored, so that the
     // format holds it.
     Reshaping reshaping;
+    // Larkspan's own reading of such a file, without the office; none when
+    // only the office reads it.
+    ContentSummary (*ownReading)(const QString& path) = nullptr;
 };
 
 // Word 97, the window's only format and the command's default.

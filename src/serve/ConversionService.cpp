@@ -111,9 +111,11 @@ std::optional<cli::OfficePool::Choices> queryChoices(const QUrlQuery& query,
     const auto chosen = [&](const char* name, bool choice, bool otherwise) {
         return query.hasQueryItem(QLatin1String(name)) ? choice : otherwise;
     };
-    return cli::OfficePool::Choices{chosen("verify", asked.readBack, service.readBack),
-                                    chosen("on-loss", asked.failOnLoss, service.failOnLoss),
-                                    chosen("reshape", asked.reshape, service.reshape)};
+    return cli::OfficePool::Choices{
+        chosen("verify", asked.readBack, service.readBack),
+        chosen("on-loss", asked.failOnLoss, service.failOnLoss),
+        chosen("reshape", asked.reshape, service.reshape),
+        chosen("verify", asked.readBackInOffice, service.readBackInOffice)};
 }
 
 }  // namespace

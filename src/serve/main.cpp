@@ -43,6 +43,7 @@ int runService(const serve::ServeOptions& options) {
     pool.setMemoryLimit(conversion.memoryLimit);
     pool.setQuietLimit(conversion.quietLimit);
     pool.setReadBack(conversion.readBack);
+    pool.setReadBackInOffice(conversion.readBackInOffice);
     pool.setFailOnLoss(conversion.failOnLoss);
     pool.setReshape(conversion.reshape);
     pool.run(service.records(), service.hooks([&] { return stop.stopRequested(); }));

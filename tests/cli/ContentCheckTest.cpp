@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -560,6 +561,168 @@ std::string caseName(const ::testing::TestParamInfo<RealDocumentCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealDocumentTest, ::testing::ValuesIn(kRealDocuments), caseName);
 INSTANTIATE_TEST_SUITE_P(Fixtures, StoredAsLoadedTest, ::testing::ValuesIn(reshapedDocuments()),
                          caseName);
+
+// What a plain export of a Word 97 file loses: a restarted list numbered on,
+// the columns past 63, a figure frame inside a frame with its picture.
+QString writePlainExportLosses(const Tree& tree, const QString& relative) {
+    return writeDocument(
+        tree, relative,
+        numbered("one two") + "<text:p>between</text:p>" + numbered("again more", "1") +
+            wideTable(100) + "<text:p>" +
+            frame("Outer", "<text:p>Outer words</text:p><text:p>" + kFigure + "</text:p>") +
+            "Anchor words</text:p>",
+        {}, true);
+}
+
+const QStringList kPlainExportLosses{"1 of 4 list numbers (first: 2.) in the body",
+                                     "37 of 100 columns of 1 table (63 kept)", "1 of 1 images"};
+
+// A Word file is read by Larkspan's own reader in the command's process under
+// --verify content, by the office under --verify office: the stage times say
+// which read it, and both name the same losses. Another format is read by the
+// office under content too.
+TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
+    struct Mode {
+        const char* verify;
+        const char* format;
+        const char* readingStage;
+        const char* idleStage;
+    };
+    const Mode modes[] = {{"content", "doc", "own reading", "read back in office"},
+                          {"office", "doc", "read back in office", "own reading"},
+                          {"content", "rtf", "read back in office", "own reading"}};
+    std::map<QString, QStringList> lost;
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(std::string(mode.verify) + " " + mode.format);
+        Tree tree;
+        const QString source = writePlainExportLosses(tree, "in/doc.odt");
+        tree.write("out/.keep");
+        const CommandRun run = runConvert(
+            {"--jobs", "1", "--reshape", "none", "--verify", mode.verify, "--to", mode.format,
+             "--out", tree.path("out"), "--report", tree.path("report.json"), source},
+            tree.path("cache"), {}, {"env", "LARKSPAN_STAGE_TIMES=" + tree.path("times.json")});
+
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
+        EXPECT_EQ(report["options"]["verify"].toString(), mode.verify);
+        const QJsonObject stages = QJsonDocument::fromJson(tree.read("times.json")).object();
+        EXPECT_GT(stages[mode.readingStage].toDouble(), 0.0);
+        EXPECT_EQ(stages[mode.idleStage].toDouble(-1), 0.0);
+        if (QLatin1String(mode.format) != QLatin1String("doc")) continue;
+        lost[mode.verify] = texts(onlyRecord(tree)["lost"]);
+        for (const QString& loss : kPlainExportLosses)
+            EXPECT_TRUE(lost[mode.verify].contains(loss))
+                << lost[mode.verify].join('|').toStdString();
+    }
+    EXPECT_EQ(lost["content"], lost["office"]);
+}
+
+// The names and bytes of every file under a folder.
+std::map<QString, QByteArray> filesUnder(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = ReadFileBytes(path, 1 << 26).value_or("unreadable");
+    }
+    return files;
+}
+
+CommandRun convertInto(const Tree& tree, const QString& source, const QString& words,
+                       const QStringList& options = {}) {
+    return runConvert(options + QStringList{"--jobs", "1", "--out", tree.path(words), source},
+                      tree.path("cache"));
+}
+
+CommandRun audit(const Tree& tree, const QString& source, const QString& words,
+                 const QStringList& options = {}) {
+    return runConvert(options + QStringList{"--audit", "--jobs", "1", "--out", tree.path(words),
+                                            "--report", tree.path("report.json"), source},
+                      tree.path("cache"));
+}
+
+// An audit of Word files a plain export made names what they lost, as the
+// conversion would have; of Larkspan's own, nothing. It writes nothing.
+TEST(Audit, NamesWhatAPlainExportLostAndWritesNothing) {
+    Tree tree;
+    const QString source = writePlainExportLosses(tree, "in/doc.odt");
+    tree.write("plain/.keep");
+    tree.write("ours/.keep");
+    ASSERT_EQ(convertInto(tree, source, "plain", {"--reshape", "none"}).exitCode, 0);
+    ASSERT_EQ(convertInto(tree, source, "ours").exitCode, 0);
+    const auto before = filesUnder(tree.root());
+
+    const CommandRun plain = audit(tree, source, "plain");
+    EXPECT_EQ(plain.exitCode, 0) << plain.out.toStdString() << plain.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(record["status"].toString(), "converted");
+    EXPECT_EQ(record["output"].toString(), tree.path("plain/doc.doc"));
+    for (const QString& loss : kPlainExportLosses)
+        EXPECT_TRUE(texts(record["lost"]).contains(loss)) << plain.err.toStdString();
+    EXPECT_TRUE(plain.out.contains(") [lost]\n")) << plain.out.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(tree.read("report.json")).object();
+    EXPECT_TRUE(report["options"]["audit"].toBool());
+
+    const CommandRun failing = audit(tree, source, "plain", {"--on-loss", "fail"});
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_EQ(onlyRecord(tree)["code"].toString(), "content_lost");
+
+    const CommandRun ours = audit(tree, source, "ours");
+    EXPECT_EQ(ours.exitCode, 0) << ours.err.toStdString();
+    // What reshaping opened is no frame in the Word file, and an audit cannot
+    // tell who opened it: everything it held arrived.
+    const QJsonObject ourRecord = onlyRecord(tree);
+    EXPECT_EQ(texts(ourRecord["lost"]), QStringList{"1 of 2 frames"});
+    EXPECT_GT(ourRecord["content"]["output"]["words"].toInt(), 100);
+
+    // Nothing but the report was written.
+    auto after = filesUnder(tree.root());
+    EXPECT_EQ(after.erase(tree.path("report.json")), 1u);
+    EXPECT_EQ(after, before);
+}
+
+// A source whose Word file is missing, no Word 97 file, or one the reader
+// cannot read fails or names it, each in its own sentence; its neighbours are
+// compared all the same.
+TEST(Audit, AWordFileThatIsNotThereOrCannotBeReadIsThatSourcesAlone) {
+    Tree tree;
+    const QString good = writeDocument(tree, "in/good.odt", "<text:p>Kept words</text:p>");
+    const QString missing = writeDocument(tree, "in/missing.odt", "<text:p>Missing</text:p>");
+    const QString text = writeDocument(tree, "in/text.odt", "<text:p>Plain text</text:p>");
+    const QString damaged = writeDocument(tree, "in/damaged.odt", "<text:p>Damaged</text:p>");
+    tree.write("words/.keep");
+    ASSERT_EQ(convertInto(tree, tree.path("in"), "words").exitCode, 0);
+    ASSERT_TRUE(RemoveFile(tree.path("words/missing.doc")));
+    tree.write("words/text.doc", "Plain text, no Word file");
+    // Its file information block, where every stream's offsets begin, zeroed.
+    QByteArray word = tree.read("words/damaged.doc");
+    const qsizetype fib = word.indexOf(QByteArray::fromHex("ecA5"));
+    ASSERT_GT(fib, 0);
+    word.replace(fib, 0x200, QByteArray(0x200, '\0'));
+    tree.write("words/damaged.doc", word);
+
+    const CommandRun run = audit(tree, tree.path("in"), "words");
+
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    const QJsonArray files =
+        QJsonDocument::fromJson(tree.read("report.json")).object()["files"].toArray();
+    std::map<QString, QJsonObject> bySource;
+    for (const QJsonValue& file : files) bySource[file["source"].toString()] = file.toObject();
+    EXPECT_EQ(bySource[good]["status"].toString(), "converted");
+    EXPECT_EQ(bySource[good]["lost"].toArray(), QJsonArray());
+    EXPECT_EQ(bySource[missing]["code"].toString(), "no_word_file");
+    EXPECT_EQ(bySource[missing]["error"].toString(), "There is no Word file " +
+                                                         tree.path("words/missing.doc") +
+                                                         " to compare with " + missing + ".");
+    EXPECT_EQ(bySource[text]["code"].toString(), "no_word_file");
+    EXPECT_TRUE(bySource[text]["error"].toString().contains("is no Word 97 file"));
+    const QStringList damagedLost = texts(bySource[damaged]["lost"]);
+    ASSERT_EQ(damagedLost.size(), 1) << damagedLost.join('|').toStdString();
+    EXPECT_TRUE(damagedLost.first().startsWith(
+        "The output could not be read back: the Word file could not be read: "))
+        << damagedLost.first().toStdString();
+}
 
 // The same reshaping when the office has no collector to run it in and each
 // question goes over the pipe.

@@ -205,30 +205,30 @@ TEST(OutputContentCheckTest, AnOutputWithNoneOfTheSourceTextIsRefused) {
     }
 }
 
-// An office killed while it reads the output back read nothing: the check
-// fails, so the window fails the file at its step, keeping an older output, as
-// the command does; it must not pass as if the output had been read.
-TEST(OutputContentCheckTest, AnOfficeKilledWhileReadingBackFailsTheCheck) {
+// The window reads its Word file with Larkspan's own reader, as the command
+// does: an office stopped meanwhile, which could answer nothing, has no part
+// in the check, which reads the output all the same and keeps that office.
+TEST(OutputContentCheckTest, TheWordFileIsReadWithoutTheOffice) {
     LibreOfficeAutomation& office = sharedOffice();
-    const QString output = sourcePath(QStringLiteral("read back cut short.doc"));
+    const QString output = sourcePath(QStringLiteral("read without the office.doc"));
     QFile::remove(output);
     convertLikeTheWindow(office, plainSource(), kWriter, output);
     ASSERT_TRUE(isWord97File(output));
-    const qint64 killed = office.officeProcessId();
-    ResumeAtExit resume(killed);
-    // Stopped, the office cannot finish reading before it is killed.
-    stopProcess(killed);
-    QTimer::singleShot(0, [killed] { ::kill(static_cast<pid_t>(killed), SIGKILL); });
+    const qint64 stopped = office.officeProcessId();
+    {
+        ResumeAtExit resume(stopped);
+        stopProcess(stopped);
 
-    const Failure failure = failureOf([&] { office.outputContentCheck(plainSource())(output); });
-
-    EXPECT_EQ(failure.number(), FailureNumber::kOfficeUnavailable);
+        std::vector<ContentLoss> losses;
+        EXPECT_NO_THROW(losses = office.outputContentCheck(plainSource())(output));
+        EXPECT_TRUE(losses.empty());
+        EXPECT_EQ(office.officeProcessId(), stopped);
+    }
     expectConversionWorks(office);
-    EXPECT_NE(office.officeProcessId(), killed);
 }
 
 // The summary is taken by the collector inside the office: its library is
-// mapped into the office's process once an output has been read back.
+// mapped into the office's process once a source has been summarised.
 TEST(OutputContentCheckTest, TheOfficeTakesTheSummaryInItsOwnProcess) {
     LibreOfficeAutomation& office = sharedOffice();
     const QString output = sourcePath(QStringLiteral("collected.doc"));

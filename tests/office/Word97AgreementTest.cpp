@@ -199,6 +199,13 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
         {"drawing shape",
          flatDocument(para("Drawn <draw:rect text:anchor-type=\"paragraph\" svg:width=\"2cm\" "
                            "svg:height=\"1cm\"><text:p>shape whiskey</text:p></draw:rect> xray"))},
+        // Shapes with text in a group: the group is no shape, each of its own is.
+        {"grouped shapes with text",
+         flatDocument(para("Grouped <draw:g text:anchor-type=\"paragraph\"><draw:rect "
+                           "svg:x=\"0cm\" svg:y=\"0cm\" svg:width=\"2cm\" svg:height=\"1cm\">"
+                           "<text:p>boxed alpha</text:p></draw:rect><draw:rect svg:x=\"3cm\" "
+                           "svg:y=\"0cm\" svg:width=\"2cm\" svg:height=\"1cm\"><text:p>boxed "
+                           "beta</text:p></draw:rect></draw:g> tango"))},
         {"numbered list", flatDocument("<text:list text:style-name=\"L1\"><text:list-item>" +
                                        para("first yankee") + "</text:list-item><text:list-item>" +
                                        para("second zulu") + "</text:list-item></text:list>")},
@@ -261,6 +268,28 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
         file.close();
         expectAgreement(*office.session, source, kFlatText);
     }
+}
+
+// A row wider than Word 97 holds keeps all its cell marks but defines 63
+// cells: the reader gives the row the cells it defines, as the office reads it.
+// (The office glues the words of the cells past them to their neighbours;
+// the reader keeps them apart, as antiword does.)
+TEST(Word97AgreementTest, ARowWiderThanItsDefinitionHasTheCellsItDefines) {
+    OwnOffice office;
+    ASSERT_TRUE(office.session);
+    const QString source = officetest::workFolder() + QStringLiteral("/wide.fodt");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(flatDocument(shadedTable(2, 70) + para("after")));
+    file.close();
+    const QString word = source + QStringLiteral(".doc");
+    office.session->convertHidden(fileUrl(source), kFlatText, fileUrl(word), kWord97);
+
+    const Reading collected = readingOf(office.session->readBack(fileUrl(word), kWord97));
+    const Reading read = readingOf(ReadWord97(word));
+    EXPECT_EQ(collected.tables.toStdString(), "2x63");
+    EXPECT_EQ(read.tables.toStdString(), collected.tables.toStdString());
+    EXPECT_EQ(read.words.count(u' ') + 1, 141);
 }
 
 // The samples Larkspan ships, as the office writes them.

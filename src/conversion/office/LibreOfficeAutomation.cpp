@@ -73,26 +73,37 @@ struct LibreOfficeAutomation::Private {
     std::vector<ContentLoss> checkOutputContent(const QString& source, const QString& temporary) {
         // Only the document this office loaded last can be the source of this save.
         if (!loadedContent || loadedUrl != OfficeSourceUrl(source)) return {};
-        // An office that ended after the save (a later step found it gone) is
-        // replaced to read the output back: the save itself went through.
-        if (!isRunning()) serviceManager();
         const ContentCheck check{true,
                                  IsWord97Document,
                                  Word97Format().importFilter,
                                  ContentPolicy{},
                                  Word97Format().reshaping,
-                                 {}};
-        // An office ended during it (killed, past a limit) read nothing: the
-        // file fails, as the command's does, and an older output stays.
-        const ContentVerdict verdict = call(
-            {},
-            [source, temporary, check, loaded = *loadedContent](UnoSession& s) mutable {
-                return CheckOutput(s, loaded, source, temporary, check).verdict;
-            },
-            true);
+                                 {},
+                                 Word97Format().ownReading};
+        const ContentVerdict verdict = readBack(source, temporary, check);
         if (verdict.refuses())
             throw Failure(FailureNumber::kAutomationError, verdict.text(source, temporary));
         return verdict.losses;
+    }
+
+    // The Word file is read as the command reads it: by Larkspan's own reading
+    // when the format has one, with no office.
+    ContentVerdict readBack(const QString& source, const QString& temporary,
+                            const ContentCheck& check) {
+        ContentSummary loaded = *loadedContent;
+        if (check.ownReading)
+            return CheckOutputOwnReading(loaded, source, temporary, check).verdict;
+        // An office that ended after the save (a later step found it gone) is
+        // replaced to read the output back: the save itself went through.
+        if (!isRunning()) serviceManager();
+        // An office ended during it (killed, past a limit) read nothing: the
+        // file fails, as the command's does, and an older output stays.
+        return call(
+            {},
+            [source, temporary, check, loaded](UnoSession& s) mutable {
+                return CheckOutput(s, loaded, source, temporary, check).verdict;
+            },
+            true);
     }
 
     // The name of the document loaded last, for a failure that names it.

@@ -278,7 +278,7 @@ private:
             OpenTable& table = tables_.back();
             const bool outer = tables_.size() == 1;
             if (outer ? marks.rowEnd : marks.innerRowEnd)
-                endRow(table);
+                endRow(table, marks.rowCells);
             else if (outer ? mark == kCellMark : marks.innerCell)
                 ++table.cells;
         }
@@ -302,10 +302,11 @@ private:
         pendingFields_.clear();
     }
 
-    void endRow(OpenTable& table) {
+    void endRow(OpenTable& table, int definedCells = 0) {
         auto& shape = summary_.tableShapes[static_cast<std::size_t>(table.index)];
         ++shape.rows;
-        shape.columns = std::max(shape.columns, table.cells);
+        const int cells = definedCells > 0 ? std::min(table.cells, definedCells) : table.cells;
+        shape.columns = std::max(shape.columns, cells);
         table.cells = 0;
     }
 

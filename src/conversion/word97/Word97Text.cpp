@@ -109,6 +109,9 @@ void applyParagraphMarks(const Bytes& bytes, qint64 at, qint64 end, ParagraphMar
             case kInnerRowEnd:
                 marks.innerRowEnd = bytes.u8(at) != 0;
                 break;
+            case kTableDefinition:
+                if (length >= 3) marks.rowCells = bytes.u8(at + 2);
+                break;
             case kListFormat:
                 marks.listFormat = static_cast<qint16>(bytes.u16(at));
                 break;

@@ -50,6 +50,9 @@ struct ParagraphMarks {
     bool innerRowEnd = false;
     // The paragraph ends a cell of a table nested at depth 2 or deeper.
     bool innerCell = false;
+    // The cells its row's definition gives, on a row's end (0: none given):
+    // cell marks past them belong to the last cell, as Word shows the row.
+    int rowCells = 0;
     // The list format it is numbered by (1 and up; 0 for none), and its level.
     int listFormat = 0;
     int listLevel = 0;

@@ -53,6 +53,10 @@ struct OfficeOutcome {
     std::optional<ContentSummary> sourceContent;
     std::optional<ContentSummary> outputContent;
     QString readBackFailure;
+    // How long reading the output took, and whether the office read it (else
+    // the check's own reading did).
+    double readBackSeconds = 0;
+    bool readBackInOffice = false;
     // What the check made of them, judged where the office worked.
     std::optional<ContentVerdict> contentVerdict;
     // What was reshaped in the loaded copy before it was stored.
@@ -65,7 +69,8 @@ struct OfficeOutcome {
 
 // What an office checks of each output it writes: the source's content summary
 // is taken while the source is open; an output that passes `outputCheck` is then
-// loaded again with `importFilter` (none: it cannot be read back) and summarised.
+// read by `ownReading` when it is given, else loaded again in the office with
+// `importFilter` (none: it cannot be read back), and summarised.
 struct ContentCheck {
     bool enabled = false;
     bool (*outputCheck)(const QString& path) = nullptr;
@@ -78,6 +83,11 @@ struct ContentCheck {
     // Where the office puts each converted file's source and output as PDF
     // files, for their pages to be compared; empty: they are not drawn.
     QString pagesFolder;
+    // Read in this process instead of the office; none: the office reads it.
+    ContentSummary (*ownReading)(const QString& path) = nullptr;
+    // The output exists already (made by anything): the source is loaded and
+    // summarised, nothing is stored, and the output at the target is judged.
+    bool existingOutput = false;
 };
 
 // One office as a pool of the command line drives it: started, given a document

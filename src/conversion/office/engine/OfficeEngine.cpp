@@ -125,14 +125,19 @@ void OfficeEngine::beginConversion(const QString& source, const QString& target,
         content->drawingStem = NextDrawingStem(contentCheck_.pagesFolder);
     Work work = [source, target, sourceUrl = OfficeSourceUrl(source), targetUrl = FileUrl(target),
                  inputFilter, outputFilter, check = contentCheck_, content](UnoSession& session) {
-        content->source =
-            session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter, check.enabled,
-                                  check.reshaping, &content->reshaped, &content->loaded);
+        if (check.existingOutput)
+            content->source = session.summarizeSource(sourceUrl, inputFilter, &content->loaded);
+        else
+            content->source = session.convertHidden(sourceUrl, inputFilter, targetUrl, outputFilter,
+                                                    check.enabled, check.reshaping,
+                                                    &content->reshaped, &content->loaded);
         if (check.enabled && content->source) {
             // Judged here, within the office's time limit: the front goes on meanwhile.
             CheckedOutput checked = CheckOutput(session, *content->source, source, target, check);
             content->output = std::move(checked.output);
             content->readBackFailure = std::move(checked.readBackFailure);
+            content->readBackSeconds = checked.readSeconds;
+            content->readBackInOffice = checked.readInOffice;
             content->verdict = std::move(checked.verdict);
         }
         // Drawn only for an output that was written; within the same limits.
@@ -320,6 +325,8 @@ void OfficeEngine::takeContent(Outcome& outcome, Content& content) {
     outcome.sourceContent = std::move(content.source);
     outcome.outputContent = std::move(content.output);
     outcome.readBackFailure = content.readBackFailure;
+    outcome.readBackSeconds = content.readBackSeconds;
+    outcome.readBackInOffice = content.readBackInOffice;
     outcome.contentVerdict = std::move(content.verdict);
     outcome.reshaped = std::move(content.reshaped);
 }

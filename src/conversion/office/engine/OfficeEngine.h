@@ -156,6 +156,8 @@ private:
         std::optional<ContentSummary> source;
         std::optional<ContentSummary> output;
         QString readBackFailure;
+        double readBackSeconds = 0;
+        bool readBackInOffice = false;
         bool loaded = false;
         std::optional<ContentVerdict> verdict;
         ReshapeCounts reshaped;

@@ -1,5 +1,6 @@
 #include "OutputCheck.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <atomic>
 
@@ -10,24 +11,48 @@
 
 namespace larkspan {
 
-CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QString& sourcePath,
-                          const QString& target, const ContentCheck& check) {
+namespace {
+
+// `read` gives the output's summary; a Failure of it is the reading's.
+template <typename Read>
+CheckedOutput checkWith(Read read, ContentSummary& source, const QString& sourcePath,
+                        const QString& target, const ContentCheck& check) {
     CheckedOutput checked;
     source.written = ReadWrittenContent(sourcePath);
+    checked.readInOffice = !check.ownReading;
     // Only an output that passes its format check is worth reading.
-    if (!check.importFilter.isEmpty() && check.outputCheck && check.outputCheck(target)) {
+    const bool readable = check.ownReading || !check.importFilter.isEmpty();
+    if (readable && check.outputCheck && check.outputCheck(target)) {
+        QElapsedTimer clock;
+        clock.start();
         try {
-            // Read-only, as a source is: a name that is not UTF-8 goes through a link.
-            checked.output = session.readBack(OfficeSourceUrl(target), check.importFilter);
+            checked.output = read();
         } catch (const BridgeFailure&) {
             throw;
         } catch (const Failure& failure) {
             checked.readBackFailure = failure.description();
         }
+        checked.readSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     }
     checked.verdict = JudgeContent(source, checked.output ? &*checked.output : nullptr,
                                    checked.readBackFailure, check.policy);
     return checked;
+}
+
+}  // namespace
+
+CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QString& sourcePath,
+                          const QString& target, const ContentCheck& check) {
+    if (check.ownReading) return CheckOutputOwnReading(source, sourcePath, target, check);
+    // Read-only, as a source is: a name that is not UTF-8 goes through a link.
+    return checkWith([&] { return session.readBack(OfficeSourceUrl(target), check.importFilter); },
+                     source, sourcePath, target, check);
+}
+
+CheckedOutput CheckOutputOwnReading(ContentSummary& source, const QString& sourcePath,
+                                    const QString& target, const ContentCheck& check) {
+    Q_ASSERT(check.ownReading);
+    return checkWith([&] { return check.ownReading(target); }, source, sourcePath, target, check);
 }
 
 QString NextDrawingStem(const QString& folder) {

@@ -18,15 +18,22 @@ struct CheckedOutput {
     // Why it could not be read back; empty when it was, or cannot be at all.
     QString readBackFailure;
     ContentVerdict verdict;
+    // How long the reading took, and where it was done.
+    double readSeconds = 0;
+    bool readInOffice = false;
 };
 
-// Reads the output at `target` back in the office that wrote it, when it passes
-// its format's check, and judges what it kept of `source` (the source's summary
-// as it was loaded, from `sourcePath`): the one answer of both fronts. A failure
-// to read it back is named among the losses; one that may mean the office went
-// (BridgeFailure) is thrown: that fails the conversion.
+// Reads the output at `target`, when it passes its format's check, with the
+// check's own reading, or else back in the office that wrote it, and judges
+// what it kept of `source` (the source's summary as it was loaded, from
+// `sourcePath`): the one answer of both fronts. A failure to read it is named
+// among the losses; one that may mean the office went (BridgeFailure) is
+// thrown: that fails the conversion.
 CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QString& sourcePath,
                           const QString& target, const ContentCheck& check);
+// The same for a check with its own reading: no office is needed.
+CheckedOutput CheckOutputOwnReading(ContentSummary& source, const QString& sourcePath,
+                                    const QString& target, const ContentCheck& check);
 
 // Draws the source (loaded as for its conversion, with `inputFilter`) and the
 // output at `target` (with `importFilter`) as the PDF files DrawingsOf(stem),

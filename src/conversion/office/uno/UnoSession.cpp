@@ -308,6 +308,17 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
     });
 }
 
+ContentSummary UnoSession::summarizeSource(const QString& sourceUrl, const QString& inputFilter,
+                                           bool* loaded) {
+    return guarded([&] {
+        return withHiddenDocument(*d_, sourceUrl, inputFilter,
+                                  [&](const Reference<css::lang::XComponent>& document) {
+                                      if (loaded) *loaded = true;
+                                      return d_->summarizeSource(document);
+                                  });
+    });
+}
+
 ContentSummary UnoSession::readBack(const QString& url, const QString& filter, bool isOutput) {
     // The output's pages are not compared: its layout is not paid for.
     return guarded([&] { return d_->readBack(url, filter, isOutput); });

@@ -48,6 +48,10 @@ public:
         const QString& sourceUrl, const QString& inputFilter, const QString& targetUrl,
         const QString& outputFilter, bool summarize = false, const Reshaping& reshaping = {},
         ReshapeCounts* reshaped = nullptr, bool* loaded = nullptr);
+    // Loads the source as convertHidden does and returns its content summary,
+    // storing nothing: for an output made before, by anything. `loaded` as there.
+    ContentSummary summarizeSource(const QString& sourceUrl, const QString& inputFilter,
+                                   bool* loaded = nullptr);
     // Loads url like a source (hidden, read-only, safely) with the filter and no
     // view, and returns its content summary: of an output (every page style's
     // headers counted), or of a source.
