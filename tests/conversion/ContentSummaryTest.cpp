@@ -286,6 +286,25 @@ INSTANTIATE_TEST_SUITE_P(
                                }),
                        {QStringLiteral("1 of 1 drawing shapes")},
                        QStringLiteral("1 of 1 drawing shapes")},
+        // The program's own reader reads a Word file's text boxes as frames.
+        ComparisonCase{"shapes_with_text_read_back_as_frames_are_no_loss",
+                       summary("Designed by Ann",
+                               [](ContentSummary& s) {
+                                   s.shapes = 3;
+                                   s.textBoxes = 3;
+                               }),
+                       summary("Designed by Ann", [](ContentSummary& s) { s.frames = 3; }),
+                       {},
+                       {}},
+        ComparisonCase{"a_frame_stands_only_for_a_shape_that_had_text",
+                       summary("Designed by Ann",
+                               [](ContentSummary& s) {
+                                   s.shapes = 3;
+                                   s.textBoxes = 1;
+                               }),
+                       summary("Designed by Ann", [](ContentSummary& s) { s.frames = 3; }),
+                       {QStringLiteral("2 of 3 drawing shapes")},
+                       QStringLiteral("2 of 3 drawing shapes")},
         ComparisonCase{"a_frame_that_came_back_as_no_shape_is_a_loss",
                        summary("Designed by Ann",
                                [](ContentSummary& s) {

@@ -327,6 +327,15 @@ int framesAsTextBoxes(const ContentSummary& source, const ContentSummary& output
     return std::max(0, std::min(missing, surplus));
 }
 
+// The reverse, read by the program's own reader: a drawing shape with a text box
+// that a Word 97 file keeps as a text box is read as a frame. The output's
+// frames beyond the source's stand for its missing shapes with text.
+int textShapesAsFrames(const ContentSummary& source, const ContentSummary& output) {
+    const int missing = std::min(source.shapes - output.shapes, source.textBoxes);
+    const int surplus = output.frames - (source.frames - source.openedFrames);
+    return std::max(0, std::min(missing, surplus));
+}
+
 // Words the source's own XML holds beyond the loaded document's (headers and
 // footers aside, which that XML leaves out), when those words are missing from
 // it too.
@@ -484,11 +493,12 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
     compareLabels(source, output, comparison.losses);
 
     const int asTextBoxes = framesAsTextBoxes(source, output);
+    const int asFrames = textShapesAsFrames(source, output);
     for (const Kind& kind : kKinds) {
         const int expected = source.*kind.count - (kind.excused ? source.*kind.excused : 0);
         int arrived = output.*kind.count;
-        if (kind.count == &ContentSummary::frames) arrived += asTextBoxes;
-        if (kind.count == &ContentSummary::shapes) arrived -= asTextBoxes;
+        if (kind.count == &ContentSummary::frames) arrived += asTextBoxes - asFrames;
+        if (kind.count == &ContentSummary::shapes) arrived += asFrames - asTextBoxes;
         const int lost = expected - arrived;
         if (lost <= 0) continue;
         const QString text = QStringLiteral("%1 of %2 %3")
