@@ -389,7 +389,7 @@ const Refusal kRefusals[] = {
      422, "The office could not load (request)."},
     {"AnotherFormat", [] { return post("/convert?to=pdf", "PK"); }, 400, "converts with to=doc"},
     {"NoSuchMode", [] { return post("/convert?verify=maybe", "PK"); }, 400,
-     "--verify: \"maybe\" is none of content, none"},
+     "--verify: \"maybe\" is none of content, office, none"},
     {"TwoFiles",
      [] {
          const QByteArray part =
