@@ -484,10 +484,7 @@ private:
         RenderedPages drawn = outcome.renderedPages;
         const struct Drawings {
             const RenderedPages& pages;
-            ~Drawings() {
-                if (!pages.sourcePdf.isEmpty()) RemoveFile(pages.sourcePdf);
-                if (!pages.outputPdf.isEmpty()) RemoveFile(pages.outputPdf);
-            }
+            ~Drawings() { RemoveDrawings(pages); }
         } drawings{drawn};
         if (sourceChanged(work)) return;
         if (outcome.failure) {

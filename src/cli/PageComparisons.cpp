@@ -2,18 +2,13 @@
 
 #include <QJsonArray>
 
+#include "conversion/office/engine/OutputCheck.h"
 #include "conversion/pages/PageComparison.h"
 #include "platform/Failure.h"
-#include "platform/Paths.h"
 
 namespace larkspan::cli {
 
 namespace {
-
-void RemoveDrawings(const RenderedPages& drawn) {
-    if (!drawn.sourcePdf.isEmpty()) RemoveFile(drawn.sourcePdf);
-    if (!drawn.outputPdf.isEmpty()) RemoveFile(drawn.outputPdf);
-}
 
 QJsonArray ThumbnailsJson(const std::vector<PageThumbnail>& thumbnails) {
     QJsonArray json;

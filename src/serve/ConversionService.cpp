@@ -17,12 +17,14 @@
 #include "conversion/OutputFormat.h"
 #include "conversion/office/OfficeLimits.h"
 #include "conversion/office/OfficeTexts.h"
+#include "platform/EventLoop.h"
 #include "platform/Paths.h"
 
 namespace larkspan::serve {
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
+using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
 using cli::FileRecord;
 using cli::FileStatus;
 
@@ -45,9 +47,12 @@ Status statusOf(const QString& code) {
     return Status::UnprocessableEntity;
 }
 
+QByteArray retryAfter() {
+    return QByteArray::number(std::chrono::seconds(ServiceLimits::kRetryAfter).count());
+}
+
 void respond(QHttpServerResponder& responder, Status status, const QByteArray& contentType,
-             const QByteArray& body,
-             const std::vector<std::pair<QByteArray, QByteArray>>& more = {}) {
+             const QByteArray& body, const Headers& more = {}) {
     responder.writeStatusLine(status);
     responder.writeHeader("Content-Type", contentType);
     responder.writeHeader("Content-Length", QByteArray::number(body.size()));
@@ -56,7 +61,7 @@ void respond(QHttpServerResponder& responder, Status status, const QByteArray& c
 }
 
 void respondError(QHttpServerResponder& responder, Status status, const QString& text,
-                  const std::vector<std::pair<QByteArray, QByteArray>>& more = {}) {
+                  const Headers& more = {}) {
     respond(responder, status, "application/json",
             compact(QJsonObject{{QStringLiteral("error"), text}}), more);
 }
@@ -151,15 +156,19 @@ quint16 ConversionService::start(QString* error) {
     return listener_->serverPort();
 }
 
-cli::OfficePool::Hooks ConversionService::hooks(std::function<bool()> stopRequested) {
+cli::OfficePool::Hooks ConversionService::hooks(std::function<bool()> stopAsked) {
+    stopAsked_ = std::move(stopAsked);
     cli::OfficePool::Hooks hooks;
     hooks.fileEnded = [this](const FileRecord& record) { fileEnded(record); };
-    hooks.stopRequested = std::move(stopRequested);
+    // Past the drain limit, what is left is cut short as at any stop.
+    hooks.stopRequested = [this] { return draining() && drain_->hasExpired(); };
     hooks.arrivals = [this](cli::FileRecords& records, std::vector<std::size_t>& arrived,
                             std::vector<std::size_t>& cancelled) {
         return takeArrivals(records, arrived, cancelled);
     };
-    hooks.arrivalsWaiting = [this] { return !incoming_.empty() || !cancelled_.empty(); };
+    hooks.arrivalsWaiting = [this] {
+        return !incoming_.empty() || !cancelled_.empty() || (draining() && !drainTold_);
+    };
     hooks.choicesOf = [this](std::size_t index) {
         return jobs_.at(jobOfRecord_.at(index))->choices;
     };
@@ -173,14 +182,19 @@ bool ConversionService::authorized(const QHttpServerRequest& request) const {
     return SameSecret(request.value("Authorization"), "Bearer " + options_.token);
 }
 
+bool ConversionService::draining() {
+    if (!drain_ && stopAsked_ && stopAsked_()) drain_.emplace(options_.drainLimit);
+    return drain_.has_value();
+}
+
 bool ConversionService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     const QString path = request.url().path();
     QHttpServerResponder responder = makeResponder(request, socket);
     const bool live = path == QLatin1String("/health/live");
     if ((live || path == QLatin1String("/health")) &&
         request.method() == QHttpServerRequest::Method::Get) {
-        // Live as long as it answers; ready once an office has started.
-        const bool ready = metrics_.officesStarted() > 0;
+        // Live as long as it answers; ready once an office has started, until told to stop.
+        const bool ready = metrics_.officesStarted() > 0 && !draining();
         respond(
             responder, ready || live ? Status::Ok : Status::ServiceUnavailable, "application/json",
             compact(QJsonObject{{QStringLiteral("live"), true}, {QStringLiteral("ready"), ready}}));
@@ -218,6 +232,7 @@ void ConversionService::missingHandler(const QHttpServerRequest& request, QTcpSo
 void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* socket,
                                 QHttpServerResponder&& answering) {
     auto responder = std::make_unique<QHttpServerResponder>(std::move(answering));
+    if (refusedWhileDraining(*responder, socket)) return;
     const QUrlQuery query = request.query();
     QString refused;
     const auto choices = queryChoices(query, options_.conversion, &refused);
@@ -228,10 +243,8 @@ void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* s
     // Every office busy and the queue full: come again, rather than wait for minutes.
     if (static_cast<int>(jobs_.size()) >= options_.conversion.jobs + options_.queueLength) {
         metrics_.answered(QStringLiteral("queue_full"));
-        return respondError(
-            *responder, Status::ServiceUnavailable, OfficesBusyText(),
-            {{"Retry-After",
-              QByteArray::number(std::chrono::seconds(ServiceLimits::kRetryAfter).count())}});
+        return respondError(*responder, Status::ServiceUnavailable, OfficesBusyText(),
+                            {{"Retry-After", retryAfter()}});
     }
     const RequestDocument document = DocumentOf(request.value("Content-Type"), request.body());
     if (!document.problem.isEmpty()) {
@@ -268,6 +281,17 @@ void ConversionService::convert(const QHttpServerRequest& request, QTcpSocket* s
     incoming_.push_back(id);
 }
 
+bool ConversionService::refusedWhileDraining(QHttpServerResponder& responder, QTcpSocket* socket) {
+    if (!draining()) return false;
+    metrics_.answered(QStringLiteral("stopping"));
+    respondError(responder, Status::ServiceUnavailable,
+                 QStringLiteral("The service is stopping: send the document again, to another "
+                                "or later."),
+                 {{"Retry-After", retryAfter()}, {"Connection", "close"}});
+    socket->disconnectFromHost();
+    return true;
+}
+
 bool ConversionService::takeArrivals(cli::FileRecords& records, std::vector<std::size_t>& arrived,
                                      std::vector<std::size_t>& cancelled) {
     for (const quint64 id : incoming_) {
@@ -291,7 +315,10 @@ bool ConversionService::takeArrivals(cli::FileRecords& records, std::vector<std:
     }
     incoming_.clear();
     cancelled.swap(cancelled_);
-    return true;
+    // Draining, it takes no more: the pool ends once what it holds is answered.
+    if (!draining()) return true;
+    drainTold_ = true;
+    return false;
 }
 
 void ConversionService::fileEnded(const FileRecord& record) {
@@ -302,13 +329,16 @@ void ConversionService::fileEnded(const FileRecord& record) {
     jobOfRecord_.erase(found);
     freeRecords_.push_back(index);
     Job& job = *jobs_.at(id);
-    if (!job.cancelled && job.socket)
+    const QPointer<QTcpSocket> socket = job.socket;
+    if (!job.cancelled && socket)
         answer(job, record);
     else
         metrics_.answered(QStringLiteral("cancelled"));
     RemoveFile(record.source);
     RemoveFile(record.output);
     closeJob(id);
+    // Draining, the answer is the connection's last; it closes once written.
+    if (drain_ && socket) socket->disconnectFromHost();
 }
 
 void ConversionService::answer(Job& job, const FileRecord& record) {
@@ -316,14 +346,12 @@ void ConversionService::answer(Job& job, const FileRecord& record) {
     const QJsonObject report = cli::RecordObject(seen);
     const double seconds = static_cast<double>(job.clock.nsecsElapsed()) / 1e9;
     for (const ContentLoss& loss : record.losses) metrics_.lost(loss.kind);
+    Headers more;
+    if (drain_) more.emplace_back("Connection", "close");
     if (record.status != FileStatus::kConverted) {
         metrics_.converted(record.code, seconds);
         const Status status = statusOf(record.code);
-        std::vector<std::pair<QByteArray, QByteArray>> more;
-        if (status == Status::ServiceUnavailable)
-            more.emplace_back(
-                "Retry-After",
-                QByteArray::number(std::chrono::seconds(ServiceLimits::kRetryAfter).count()));
+        if (status == Status::ServiceUnavailable) more.emplace_back("Retry-After", retryAfter());
         return respond(*job.responder, status, "application/json",
                        compact(QJsonObject{{QStringLiteral("error"), seen.error},
                                            {QStringLiteral("code"), seen.code},
@@ -336,14 +364,15 @@ void ConversionService::answer(Job& job, const FileRecord& record) {
     const auto bytes = ReadFileBytes(record.output, std::numeric_limits<qint64>::max(), &problem);
     if (!bytes)
         return respondError(*job.responder, Status::InternalServerError,
-                            QStringLiteral("The output cannot be read: %1").arg(problem));
+                            QStringLiteral("The output cannot be read: %1").arg(problem), more);
     if (job.envelope)
         return respond(*job.responder, Status::Ok, "application/json",
                        compact(QJsonObject{
                            {QStringLiteral("report"), report},
-                           {QStringLiteral("document"), QString::fromLatin1(bytes->toBase64())}}));
-    respond(*job.responder, Status::Ok, mediaType(*options_.conversion.format), *bytes,
-            {{"X-Larkspan-Report", compact(report).toBase64()}});
+                           {QStringLiteral("document"), QString::fromLatin1(bytes->toBase64())}}),
+                       more);
+    more.emplace_back("X-Larkspan-Report", compact(report).toBase64());
+    respond(*job.responder, Status::Ok, mediaType(*options_.conversion.format), *bytes, more);
 }
 
 void ConversionService::closeJob(quint64 id) {
@@ -357,10 +386,30 @@ void ConversionService::endAll() {
     for (auto& [id, job] : jobs_) {
         if (job->cancelled || !job->socket) continue;
         respondError(*job->responder, Status::ServiceUnavailable,
-                     QStringLiteral("The service is ending."));
+                     QStringLiteral("The service is ending."),
+                     {{"Retry-After", retryAfter()}, {"Connection", "close"}});
     }
     jobs_.clear();
     incoming_.clear();
+    sendLastAnswers();
+}
+
+void ConversionService::sendLastAnswers() {
+    if (!listener_) return;
+    listener_->close();
+    std::vector<QPointer<QTcpSocket>> open;
+    for (QTcpSocket* socket : listener_->findChildren<QTcpSocket*>()) {
+        open.emplace_back(socket);
+        socket->disconnectFromHost();
+    }
+    // A socket closes once what it holds is written.
+    WaitExcludingUserInput(
+        [&] {
+            return std::all_of(open.begin(), open.end(), [](const QPointer<QTcpSocket>& socket) {
+                return !socket || socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        },
+        QDeadlineTimer(ServiceLimits::kLastAnswersGrace));
 }
 
 }  // namespace larkspan::serve

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ServeOptions.h"
@@ -31,10 +33,13 @@ public:
 
     // Listens on the options' address: the port, or 0 having said why not in `error`.
     quint16 start(QString* error);
-    // The hooks the pool runs with; `stopRequested` ends it.
-    cli::OfficePool::Hooks hooks(std::function<bool()> stopRequested);
+    // The hooks the pool runs with. Once `stopAsked` answers true the service
+    // drains: it takes no more conversions, and the pool ends once those it
+    // took have been answered, or is stopped at the drain limit.
+    cli::OfficePool::Hooks hooks(std::function<bool()> stopAsked);
     cli::FileRecords& records() { return records_; }
-    // Answers every request still open: the service is ending.
+    // Answers every request still open, and gives the answers a grace to leave:
+    // the service is ending.
     void endAll();
 
 protected:
@@ -47,6 +52,11 @@ private:
     void convert(const QHttpServerRequest& request, QTcpSocket* socket,
                  QHttpServerResponder&& responder);
     bool authorized(const QHttpServerRequest& request) const;
+    // Whether the service was told to stop; the drain begins when it is first seen.
+    bool draining();
+    // Answers a conversion asked for while draining: come again, elsewhere or later.
+    bool refusedWhileDraining(QHttpServerResponder& responder, QTcpSocket* socket);
+    void sendLastAnswers();
     bool takeArrivals(cli::FileRecords& records, std::vector<std::size_t>& arrived,
                       std::vector<std::size_t>& cancelled);
     void fileEnded(const cli::FileRecord& record);
@@ -64,6 +74,10 @@ private:
     std::vector<std::size_t> freeRecords_;
     std::map<std::size_t, quint64> jobOfRecord_;
     quint64 nextId_ = 1;
+    std::function<bool()> stopAsked_;
+    // Once told to stop: when what is left is cut short; and whether the pool knows.
+    std::optional<QDeadlineTimer> drain_;
+    bool drainTold_ = false;
 };
 
 }  // namespace larkspan::serve

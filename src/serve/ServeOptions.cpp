@@ -1,6 +1,7 @@
 #include "ServeOptions.h"
 
 #include <QCommandLineParser>
+#include <cmath>
 #include <limits>
 
 #include "conversion/office/OfficeLimits.h"
@@ -28,7 +29,8 @@ const QString kUsage = QStringLiteral(
     "                     lost and what was reshaped as the command's JSON record in\n"
     "                     X-Larkspan-Report (base64); ?report=envelope (or Accept:\n"
     "                     application/json) answers one JSON object instead\n"
-    "  GET /health        200 once an office has started, else 503 (readiness)\n"
+    "  GET /health        200 once an office has started, 503 before and once told\n"
+    "                     to stop (readiness)\n"
     "  GET /health/live   200 while the service answers (liveness)\n"
     "  GET /metrics       figures in the Prometheus text format\n"
     "\n"
@@ -42,6 +44,12 @@ const QString kUsage = QStringLiteral(
     "      --queue N          requests waiting for an office at most; past it 503\n"
     "                         with Retry-After (default: %1)\n"
     "      --max-size MIB     a body's largest size; past it 413 (default: %2)\n"
+    "      --drain-limit SECONDS\n"
+    "                         told to stop (SIGTERM, SIGINT, SIGHUP), how long what\n"
+    "                         it took (under way and queued) may go on to be\n"
+    "                         answered, while new requests and /health get 503;\n"
+    "                         past it the rest are cut short (default: %3; 0 cuts\n"
+    "                         them at once). A second signal ends it at once\n"
     "      --to FORMAT, --reshape MODE, --verify MODE, --on-loss MODE, -j, --jobs N,\n"
     "      --timeout SECONDS, --quiet-limit SECONDS, --memory-limit MIB\n"
     "                         as for larkspan-convert\n"
@@ -75,6 +83,18 @@ qint64 parseMaxSize(const QString& text) {
     return mebibytes << 20;
 }
 
+std::chrono::milliseconds parseDrainLimit(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    const double most = std::chrono::duration<double>(OfficeLimits::kLongestCallTimeLimit).count();
+    if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > most)
+        throw UsageError(
+            QStringLiteral("--drain-limit: \"%1\" is no number of seconds from 0 to %2")
+                .arg(text)
+                .arg(most));
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
 QByteArray readToken(const QString& file) {
     QString error;
     const auto bytes = ReadFileBytes(file, 64 * 1024, &error);
@@ -106,6 +126,9 @@ void readService(const QCommandLineParser& parser, ServeOptions& options,
     options.bodyBytes = parser.isSet(QStringLiteral("max-size"))
                             ? parseMaxSize(parser.value(QStringLiteral("max-size")))
                             : ServiceLimits::kBodyBytes;
+    options.drainLimit = parser.isSet(QStringLiteral("drain-limit"))
+                             ? parseDrainLimit(parser.value(QStringLiteral("drain-limit")))
+                             : ServiceLimits::kDrainLimit;
     options.token = parser.isSet(QStringLiteral("token-file"))
                         ? readToken(parser.value(QStringLiteral("token-file")))
                         : tokenFromEnvironment.trimmed();
@@ -123,7 +146,7 @@ ServeOptions ParseServeOptions(const QStringList& arguments,
     QCommandLineParser parser;
     parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
     parser.addOption({QStringLiteral("version"), QString()});
-    for (const char* name : {"listen", "port", "token-file", "queue", "max-size"})
+    for (const char* name : {"listen", "port", "token-file", "queue", "max-size", "drain-limit"})
         parser.addOption({QLatin1String(name), QString(), QStringLiteral("VALUE")});
     for (const QString& name : kConversionOptions)
         parser.addOption({name == QLatin1String("jobs") ? QStringList{QStringLiteral("j"), name}
@@ -144,7 +167,9 @@ ServeOptions ParseServeOptions(const QStringList& arguments,
 }
 
 QString ServeUsageText() {
-    return kUsage.arg(ServiceLimits::kQueueLength).arg(ServiceLimits::kBodyBytes >> 20);
+    return kUsage.arg(ServiceLimits::kQueueLength)
+        .arg(ServiceLimits::kBodyBytes >> 20)
+        .arg(std::chrono::seconds(ServiceLimits::kDrainLimit).count());
 }
 
 }  // namespace larkspan::serve

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 #include "cli/Options.h"
 
@@ -18,6 +19,8 @@ struct ServeOptions {
     QByteArray token;
     int queueLength = 0;
     qint64 bodyBytes = 0;
+    // Told to stop, how long the conversions it took may go on; 0: none.
+    std::chrono::milliseconds drainLimit{0};
     bool help = false;
     bool version = false;
 };

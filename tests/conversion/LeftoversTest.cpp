@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -9,17 +8,12 @@
 #include <QTemporaryDir>
 
 #include "conversion/Leftovers.h"
+#include "support/OtherUser.h"
 
 namespace larkspan {
 namespace {
 
-qint64 endedProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using test::endedProcessId;
 
 // A lock as QLockFile writes it: process, program, host.
 void writeLock(const QString& path, qint64 pid, const QString& host) {

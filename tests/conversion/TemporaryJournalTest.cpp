@@ -13,6 +13,7 @@
 #include "conversion/TemporaryJournal.h"
 #include "conversion/office/OfficeLimits.h"
 #include "platform/Paths.h"
+#include "support/OtherUser.h"
 
 namespace larkspan {
 namespace {
@@ -135,14 +136,7 @@ TEST(TemporaryJournalTest, ALiveProgramsTemporariesAreKept) {
     journal.drop(temporary);
 }
 
-// A process number that no process has: a child that has ended and been reaped.
-qint64 endedProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using test::endedProcessId;
 
 // This machine's mark, as this program's temporaries carry it.
 QString thisMachinesMark() {

@@ -1,7 +1,10 @@
 // larkspan-serve as a program on a free loopback port, through real offices:
 // what a caller gets for each kind of request, and what the service keeps.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -168,6 +171,19 @@ private:
 QList<qint64> officesOf(const Service& service) {
     return officetest::processesWithArgument(
         QStringLiteral("name=larkspan-%1-").arg(service.pid()));
+}
+
+// Waits for each process to end: its pidfd turns readable then.
+void waitUntilEnded(const QList<qint64>& processes) {
+    const QDeadlineTimer deadline(kWaitMs);
+    for (const qint64 process : processes) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(process), 0));
+        // Gone already.
+        if (fd < 0) continue;
+        pollfd watch{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&watch, 1, static_cast<int>(deadline.remainingTime())), 1) << process;
+        ::close(fd);
+    }
 }
 
 // The command's record of the same source, for what must be alike.
@@ -571,6 +587,75 @@ INSTANTIATE_TEST_SUITE_P(
                                    "office_ended"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StopCase {
+    const char* name;
+    QStringList arguments;
+    // Signals after the first: a second one ends the service at once.
+    bool secondSignal;
+    // What the conversion under way and the one queued behind it get; 0: no
+    // answer, the connection closes.
+    int status;
+    // The exit status; -1 when the signal ended it.
+    int exitCode;
+};
+
+class Stopping : public ::testing::TestWithParam<StopCase> {};
+
+// Told to stop, the service takes nothing new and says so to a load balancer,
+// answers what it took, ends its offices and exits; bounded by the drain limit
+// and by a second signal.
+TEST_P(Stopping, AnswersWhatItTookThenEnds) {
+    const StopCase& c = GetParam();
+    Tree tree;
+    tree.sample("a.odt");
+    Service service(QStringList{"--jobs", "1", "--queue", "4"} + c.arguments);
+    service.waitUntilReady();
+    const QList<qint64> offices = officesOf(service);
+    ASSERT_EQ(offices.size(), 1);
+    const auto working = service.send(post("/convert", longDocument(30000)));
+    const auto queued = service.send(post("/convert", tree.read("a.odt")));
+    service.waitForMetric("larkspan_conversions_in_progress 1");
+    service.waitForMetric("larkspan_queue_length 1");
+    ::kill(static_cast<pid_t>(service.pid()), SIGTERM);
+
+    // Not ready once it has seen the signal; still live, and new work is sent away.
+    EXPECT_EQ(
+        service.askUntil(get("/health"), [](const Reply& r) { return r.status != 200; }).status,
+        503);
+    EXPECT_EQ(service.ask(get("/health/live")).status, 200);
+    const Reply refused = service.ask(post("/convert", tree.read("a.odt")));
+    EXPECT_EQ(refused.status, 503) << refused.body.toStdString();
+    EXPECT_EQ(refused.header("retry-after"), "5");
+    EXPECT_EQ(refused.header("connection"), "close");
+    if (c.secondSignal) ::kill(static_cast<pid_t>(service.pid()), SIGTERM);
+
+    for (QTcpSocket* caller : {working.get(), queued.get()}) {
+        const Reply reply = readReply(*caller);
+        EXPECT_EQ(reply.status, c.status) << reply.body.left(600).toStdString();
+        if (reply.status == 200) {
+            EXPECT_TRUE(reply.body.startsWith(kWord97Signature));
+            EXPECT_EQ(reply.header("connection"), "close");
+        }
+    }
+    ASSERT_TRUE(service.process().waitForFinished(kWaitMs));
+    const bool signalled = service.process().exitStatus() != QProcess::NormalExit;
+    EXPECT_EQ(signalled ? -1 : service.process().exitCode(), c.exitCode);
+    waitUntilEnded(offices);
+    EXPECT_TRUE(officesOf(service).isEmpty());
+    // Ended at once, it leaves its folder to the next run's sweep.
+    if (!c.secondSignal) {
+        EXPECT_TRUE(service.kept().isEmpty()) << service.kept().join(' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BySignal, Stopping,
+    ::testing::Values(
+        StopCase{"FinishesWhatItTook", {}, false, 200, 0},
+        StopCase{"CutsTheRestShortPastTheDrainLimit", {"--drain-limit", "1"}, false, 503, 0},
+        StopCase{"EndsAtOnceOnASecondSignal", {}, true, 0, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TokenCase {
     const char* name;
     QByteArray headers;
@@ -635,6 +720,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PortTooLarge", {"--port", "65536"}, "--port: \"65536\""},
         UsageCase{"NegativeQueue", {"--queue", "-1"}, "--queue: \"-1\""},
         UsageCase{"NoSize", {"--max-size", "0"}, "--max-size: \"0\""},
+        UsageCase{"NegativeDrainLimit", {"--drain-limit", "-1"}, "--drain-limit: \"-1\""},
         UsageCase{"CommandsOwnCheck", {"--timeout", "0"}, "--timeout: \"0\""},
         UsageCase{"UnknownFormat", {"--to", "wpd"}, "--to: \"wpd\""},
         UsageCase{"APath", {"a.odt"}, "no path is taken"}),
@@ -650,9 +736,9 @@ TEST(Serve, HelpNamesEveryOption) {
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString manual = QString::fromUtf8(page.readAll()).remove(u'\\');
     for (const char* option :
-         {"--listen", "--port", "--token-file", "--queue", "--max-size", "--to", "--reshape",
-          "--verify", "--on-loss", "--timeout", "--quiet-limit", "--memory-limit", "--jobs",
-          "LARKSPAN_SERVE_TOKEN", "/health", "/metrics", "/convert"}) {
+         {"--listen", "--port", "--token-file", "--queue", "--max-size", "--drain-limit", "--to",
+          "--reshape", "--verify", "--on-loss", "--timeout", "--quiet-limit", "--memory-limit",
+          "--jobs", "LARKSPAN_SERVE_TOKEN", "/health", "/metrics", "/convert"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
         EXPECT_TRUE(manual.contains(QLatin1String(option))) << option;
     }

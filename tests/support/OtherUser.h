@@ -1,7 +1,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <QtGlobal>
 
 namespace larkspan::test {
 
@@ -20,5 +23,15 @@ public:
 
     static bool canActAsOtherUser() { return ::geteuid() == 0; }
 };
+
+// A process number that no process has, for an owner that has gone: a child
+// that has ended and been reaped.
+inline qint64 endedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 }  // namespace larkspan::test

@@ -127,6 +127,15 @@ struct ServiceLimits {
     static constexpr int kQueueLength = 16;
     // What Retry-After says when the queue is full: about one document's time.
     static constexpr auto kRetryAfter = std::chrono::seconds(5);
+    // How long a service told to stop lets the conversions it took finish
+    // before it cuts the rest short: most documents take seconds, and the
+    // platform that stops it (Kubernetes, systemd) waits only as long as it
+    // was told, which is set to cover this. The time limit, half an hour, would
+    // hold each stop of a rolling update that long.
+    static constexpr auto kDrainLimit = std::chrono::seconds(60);
+    // How long the last answers are given to reach their callers as the
+    // service ends: a caller that reads no more is not waited for.
+    static constexpr auto kLastAnswersGrace = std::chrono::seconds(5);
 };
 
 static_assert(3 * OfficeLimits::kLargestMendedDocumentBytes <=

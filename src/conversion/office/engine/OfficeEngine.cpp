@@ -342,9 +342,7 @@ OfficeEngine::Outcome OfficeEngine::workLost(Failure failure, OfficeOutcome::End
     outcome.failure.reset();
     takeContent(outcome, *kept);
     // Its office is gone: what it drew of them goes too.
-    const RenderedPages drawn = DrawingsOf(kept->drawingStem);
-    RemoveFile(drawn.sourcePdf);
-    RemoveFile(drawn.outputPdf);
+    RemoveDrawings(DrawingsOf(kept->drawingStem));
     outcome.renderedPages.failure = failure.description();
     return outcome;
 }

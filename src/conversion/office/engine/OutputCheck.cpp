@@ -66,6 +66,11 @@ RenderedPages DrawingsOf(const QString& stem) {
                          {}};
 }
 
+void RemoveDrawings(const RenderedPages& drawn) {
+    if (!drawn.sourcePdf.isEmpty()) RemoveFile(drawn.sourcePdf);
+    if (!drawn.outputPdf.isEmpty()) RemoveFile(drawn.outputPdf);
+}
+
 QStringList DrawingLeftovers(const QStringList& names) {
     static const QRegularExpression drawing(
         QStringLiteral("^(\\.~lock\\.)?[0-9]+\\.(source|output)\\.pdf(#)?$"));

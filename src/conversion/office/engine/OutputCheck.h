@@ -47,6 +47,8 @@ RenderedPages RenderPages(UnoSession& session, const QString& source, const QStr
 QString NextDrawingStem(const QString& folder);
 // The source's and the output's drawing of a stem.
 RenderedPages DrawingsOf(const QString& stem);
+// Removes both drawings, those that were drawn: whoever ends with them.
+void RemoveDrawings(const RenderedPages& drawn);
 // Of the names in a pages folder, what drawing left there: the PDF files of
 // NextDrawingStem's names and the office's locks of them.
 QStringList DrawingLeftovers(const QStringList& names);
