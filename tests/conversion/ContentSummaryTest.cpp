@@ -296,13 +296,13 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("Designed by Ann", [](ContentSummary& s) { s.frames = 3; }),
                        {},
                        {}},
-        ComparisonCase{"a_frame_stands_only_for_a_shape_that_had_text",
+        ComparisonCase{"a_frame_stands_for_one_missing_shape",
                        summary("Designed by Ann",
                                [](ContentSummary& s) {
+                                   s.frames = 1;
                                    s.shapes = 3;
-                                   s.textBoxes = 1;
                                }),
-                       summary("Designed by Ann", [](ContentSummary& s) { s.frames = 3; }),
+                       summary("Designed by Ann", [](ContentSummary& s) { s.frames = 2; }),
                        {QStringLiteral("2 of 3 drawing shapes")},
                        QStringLiteral("2 of 3 drawing shapes")},
         ComparisonCase{"a_frame_that_came_back_as_no_shape_is_a_loss",

@@ -327,11 +327,12 @@ int framesAsTextBoxes(const ContentSummary& source, const ContentSummary& output
     return std::max(0, std::min(missing, surplus));
 }
 
-// The reverse, read by the program's own reader: a drawing shape with a text box
-// that a Word 97 file keeps as a text box is read as a frame. The output's
-// frames beyond the source's stand for its missing shapes with text.
+// The reverse, read by the program's own reader: a drawing shape with text, which
+// a Word 97 file keeps as a text box, is read as a frame. The output's frames
+// beyond the source's stand for its missing shapes; their words are compared
+// word by word.
 int textShapesAsFrames(const ContentSummary& source, const ContentSummary& output) {
-    const int missing = std::min(source.shapes - output.shapes, source.textBoxes);
+    const int missing = source.shapes - output.shapes;
     const int surplus = output.frames - (source.frames - source.openedFrames);
     return std::max(0, std::min(missing, surplus));
 }
