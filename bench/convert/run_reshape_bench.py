@@ -88,8 +88,9 @@ def tally(files):
         kind = kinds[Path(record["source"]).name.split(" ")[0]]
         kind["files"] += 1
         kind["with losses"] += bool(record["lost"])
-        kind["lost"].update(record["lost"])
-        kind["reshaped"].update(record.get("reshaped", []))
+        kind["lost"].update(e["text"] if isinstance(e, dict) else e for e in record["lost"])
+        kind["reshaped"].update(e["text"] if isinstance(e, dict) else e
+                                for e in record.get("reshaped", []))
     return kinds
 
 

@@ -67,11 +67,14 @@ def tally(files):
         if record["lost"]:
             summary["with losses"] += 1
             summary["lossy"].append(Path(record["source"]).name)
-        for text in record["lost"]:
-            kind, count = loss_kind(text)
+        # Entries are objects with their kind and count; older reports gave sentences.
+        for entry in record["lost"]:
+            kind, count = ((entry["kind"], entry["count"]) if isinstance(entry, dict)
+                           else loss_kind(entry))
             summary["lost"][kind] += count
-        for text in record.get("reshaped", []):
-            kind, count = reshaped_kind(text)
+        for entry in record.get("reshaped", []):
+            kind, count = ((entry["kind"], entry["count"]) if isinstance(entry, dict)
+                           else reshaped_kind(entry))
             summary["reshaped"][kind] += count
     return summary
 
