@@ -585,17 +585,23 @@ TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
     struct Mode {
         const char* verify;
         const char* format;
+        // A document a Word file keeps whole, or one it loses from.
+        bool lossy;
         const char* readingStage;
         const char* idleStage;
     };
-    const Mode modes[] = {{"content", "doc", "own reading", "read back in office"},
-                          {"office", "doc", "read back in office", "own reading"},
-                          {"content", "rtf", "read back in office", "own reading"}};
+    // A loss the own reader finds is confirmed by the office's reading before
+    // it is named: that reading is timed as the office's.
+    const Mode modes[] = {{"content", "doc", false, "own reading", "read back in office"},
+                          {"content", "doc", true, "read back in office", nullptr},
+                          {"office", "doc", true, "read back in office", "own reading"},
+                          {"content", "rtf", true, "read back in office", "own reading"}};
     std::map<QString, QStringList> lost;
     for (const Mode& mode : modes) {
-        SCOPED_TRACE(std::string(mode.verify) + " " + mode.format);
+        SCOPED_TRACE(std::string(mode.verify) + " " + mode.format + (mode.lossy ? " lossy" : ""));
         Tree tree;
-        const QString source = writePlainExportLosses(tree, "in/doc.odt");
+        const QString source = mode.lossy ? writePlainExportLosses(tree, "in/doc.odt")
+                                          : writeWholeDocument(tree, "in/doc.odt");
         tree.write("out/.keep");
         const CommandRun run = runConvert(
             {"--jobs", "1", "--reshape", "none", "--verify", mode.verify, "--to", mode.format,
@@ -607,8 +613,9 @@ TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
         EXPECT_EQ(report["options"]["verify"].toString(), mode.verify);
         const QJsonObject stages = QJsonDocument::fromJson(tree.read("times.json")).object();
         EXPECT_GT(stages[mode.readingStage].toDouble(), 0.0);
-        EXPECT_EQ(stages[mode.idleStage].toDouble(-1), 0.0);
-        if (QLatin1String(mode.format) != QLatin1String("doc")) continue;
+        if (mode.idleStage) EXPECT_EQ(stages[mode.idleStage].toDouble(-1), 0.0);
+        if (!mode.lossy) EXPECT_TRUE(onlyRecord(tree)["lost"].toArray().isEmpty());
+        if (!mode.lossy || QLatin1String(mode.format) != QLatin1String("doc")) continue;
         lost[mode.verify] = texts(onlyRecord(tree)["lost"]);
         for (const QString& loss : kPlainExportLosses)
             EXPECT_TRUE(lost[mode.verify].contains(loss))

@@ -43,10 +43,25 @@ CheckedOutput checkWith(Read read, ContentSummary& source, const QString& source
 
 CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QString& sourcePath,
                           const QString& target, const ContentCheck& check) {
-    if (check.ownReading) return CheckOutputOwnReading(source, sourcePath, target, check);
     // Read-only, as a source is: a name that is not UTF-8 goes through a link.
-    return checkWith([&] { return session.readBack(OfficeSourceUrl(target), check.importFilter); },
-                     source, sourcePath, target, check);
+    const auto inOffice = [&] {
+        return session.readBack(OfficeSourceUrl(target), check.importFilter);
+    };
+    if (!check.ownReading) return checkWith(inOffice, source, sourcePath, target, check);
+    CheckedOutput own = CheckOutputOwnReading(source, sourcePath, target, check);
+    // The own reader still misses some of what the office lays out (list
+    // numbers a style gives): a loss is named only when the office's reading of
+    // the file finds one too. A file the reader cannot read is its failure.
+    if (own.verdict.losses.empty() || !own.readBackFailure.isEmpty() || !own.output) return own;
+    ContentCheck office = check;
+    office.ownReading = nullptr;
+    CheckedOutput confirmed = checkWith(inOffice, source, sourcePath, target, office);
+    confirmed.readSeconds += own.readSeconds;
+    if (confirmed.verdict.losses.empty()) return confirmed;
+    // In the reader's words, which place them as the Word file holds them.
+    own.readSeconds = confirmed.readSeconds;
+    own.readInOffice = true;
+    return own;
 }
 
 CheckedOutput CheckOutputOwnReading(ContentSummary& source, const QString& sourcePath,
