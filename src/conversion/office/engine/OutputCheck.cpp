@@ -49,18 +49,18 @@ CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QSt
     };
     if (!check.ownReading) return checkWith(inOffice, source, sourcePath, target, check);
     CheckedOutput own = CheckOutputOwnReading(source, sourcePath, target, check);
-    // The own reader still misses some of what the office lays out (list
-    // numbers a style gives): a loss is named only when the office's reading of
-    // the file finds one too. A file the reader cannot read is its failure.
+    // The own reader still misses some of what the office lays out (a few list
+    // numbers): a loss is named only when the office's reading of the file
+    // finds a loss of its kind too. A file the reader cannot read is its failure.
     if (own.verdict.losses.empty() || !own.readBackFailure.isEmpty() || !own.output) return own;
     ContentCheck office = check;
     office.ownReading = nullptr;
     CheckedOutput confirmed = checkWith(inOffice, source, sourcePath, target, office);
-    confirmed.readSeconds += own.readSeconds;
-    if (confirmed.verdict.losses.empty()) return confirmed;
-    // In the reader's words, which place them as the Word file holds them.
-    own.readSeconds = confirmed.readSeconds;
+    // The summary stays the reader's, as the report shows it; the losses are
+    // the reader's words, which place them as the Word file holds them.
+    own.readSeconds += confirmed.readSeconds;
     own.readInOffice = true;
+    own.verdict = ConfirmedBy(std::move(own.verdict), confirmed.verdict);
     return own;
 }
 
