@@ -50,12 +50,18 @@ QByteArray image(const QByteArray& href) {
 
 // A Writer document of the body and the header; `pictures` go into the package.
 // `unusedHeader` is the header of a page style that no page uses.
+// With titlePage, a paragraph of style "Title" opens the document on a page
+// style that "Unused" follows, and the body then breaks to the default style.
 QString writeDocument(const Tree& tree, const QString& relative, const QByteArray& body,
                       const QByteArray& header = {}, bool withPicture = false,
-                      const QByteArray& unusedHeader = {}) {
+                      const QByteArray& unusedHeader = {}, bool titlePage = false) {
+    const QByteArray titleStyles =
+        R"(<office:automatic-styles><style:style style:name="Title" style:family="paragraph" )"
+        R"(style:master-page-name="Title"/><style:style style:name="Next" )"
+        R"(style:family="paragraph" style:master-page-name="Standard"/></office:automatic-styles>)";
     const QByteArray content =
-        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + kNamespaces +
-        "><office:body><office:text>" + body +
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + kNamespaces + ">" +
+        (titlePage ? titleStyles : QByteArray()) + "<office:body><office:text>" + body +
         "</office:text></office:body></office:document-content>";
     const QByteArray styles =
         R"(<?xml version="1.0" encoding="UTF-8"?><office:document-styles )" + kNamespaces +
@@ -66,6 +72,9 @@ QString writeDocument(const Tree& tree, const QString& relative, const QByteArra
         R"(style:page-layout-name="pm1">)" +
         (header.isEmpty() ? QByteArray() : "<style:header>" + header + "</style:header>") +
         "</style:master-page>" +
+        (titlePage ? R"(<style:master-page style:name="Title" style:page-layout-name="pm1" )"
+                     R"(style:next-style-name="Unused"/>)"
+                   : QByteArray()) +
         (unusedHeader.isEmpty()
              ? QByteArray()
              : R"(<style:master-page style:name="Unused" style:page-layout-name="pm1">)"
@@ -286,6 +295,7 @@ struct RealDocumentCase {
     // are reshaped.
     QStringList lostAsLoaded = {};
     QByteArray unusedHeader = {};
+    bool titlePage = false;
 };
 
 class RealDocumentTest : public ::testing::TestWithParam<RealDocumentCase> {};
@@ -297,8 +307,8 @@ bool hasPicture(const RealDocumentCase& c) {
 TEST_P(RealDocumentTest, NamesOnlyWhatTheWordFileLacks) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source =
-        writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c), c.unusedHeader);
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c),
+                                         c.unusedHeader, c.titlePage);
     const QByteArray sourceBytes = tree.read("in/doc.odt");
     tree.write("out/.keep");
 
@@ -322,8 +332,8 @@ class StoredAsLoadedTest : public RealDocumentTest {};
 TEST_P(StoredAsLoadedTest, LosesWhatReshapingKeeps) {
     const RealDocumentCase& c = GetParam();
     Tree tree;
-    const QString source =
-        writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c), c.unusedHeader);
+    const QString source = writeDocument(tree, "in/doc.odt", c.body, c.header, hasPicture(c),
+                                         c.unusedHeader, c.titlePage);
     tree.write("out/.keep");
 
     const CommandRun run = convert(tree, source, {"--reshape", "none"});
@@ -437,6 +447,19 @@ const std::vector<RealDocumentCase> kRealDocuments{
         "<text:p>" +
             frame("Unseen", "<text:p>" + image("Pictures/dot.png") + "Never shown words</text:p>") +
             "Header words</text:p>"},
+    // Nor does the style a title page is followed by when the next page breaks
+    // to another: only the laid-out pages tell.
+    RealDocumentCase{"a_header_of_the_style_after_a_title_page_that_no_page_shows",
+                     R"(<text:p text:style-name="Title">Title page</text:p>)"
+                     R"(<text:p text:style-name="Next">Second page words</text:p>)",
+                     {},
+                     {},
+                     5,
+                     "Second page",
+                     {},
+                     {},
+                     "<text:p>Never shown header words</text:p>",
+                     true},
     RealDocumentCase{"a_table_that_opens_the_document",
                      R"(<table:table table:name="Lead"><table:table-column )"
                      R"(table:number-columns-repeated="2"/><table:table-row><table:table-cell>)"

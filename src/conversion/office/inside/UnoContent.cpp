@@ -328,23 +328,16 @@ void addComments(Walker& walker, CollectedContent& summary, const Reference<XInt
     });
 }
 
-// Headers and footers of every page style in use; a text that another header
+// Headers and footers of the page styles `used`; a text that another header
 // or footer shows already (a left or first page that shares it, another style
 // with the same footer) is not counted twice.
 void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocument>& document,
-                          bool hasEndnotes, bool everyPageStyle, int laidOutPages) {
-    const Reference<css::style::XStyleFamiliesSupplier> supplier(document, UNO_QUERY);
-    if (!supplier.is()) return;
-    Reference<XNameAccess> pageStyles;
-    supplier->getStyleFamilies()->getByName("PageStyles") >>= pageStyles;
+                          const std::vector<OUString>& used) {
+    const Reference<XNameAccess> pageStyles = pageStylesOf(document);
     if (!pageStyles.is()) return;
     std::vector<OUString> seen;
-    const css::uno::Sequence<OUString> names = pageStyles->getElementNames();
-    const std::vector<OUString> styles =
-        everyPageStyle ? std::vector<OUString>(names.begin(), names.end())
-                       : pageStylesInUse(document, pageStyles, hasEndnotes,
-                                         hasSeveralPages(document, laidOutPages));
-    for (const OUString& name : styles) {
+    for (const OUString& name : used) {
+        if (!pageStyles->hasByName(name)) continue;
         Reference<XInterface> style;
         pageStyles->getByName(name) >>= style;
         for (const char* part : {"Header", "Footer"}) {
@@ -390,6 +383,25 @@ Reference<XInterface> drawPageOf(const Reference<css::drawing::XDrawPageSupplier
 #pragma GCC diagnostic pop
 }
 
+std::vector<OUString> everyPageStyleOf(const Reference<XInterface>& document) {
+    const Reference<XNameAccess> pageStyles = pageStylesOf(document);
+    if (!pageStyles.is()) return {};
+    const css::uno::Sequence<OUString> names = pageStyles->getElementNames();
+    return {names.begin(), names.end()};
+}
+
+// The styles the laid-out pages show; told from the document when it has no
+// layout to ask (an output read back, a page count not taken).
+std::vector<OUString> pageStylesUsed(const Reference<XInterface>& document, int pages,
+                                     bool hasEndnotes) {
+    std::vector<OUString> used = pageStylesShown(document, pages);
+    if (!used.empty()) return used;
+    const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
+    const Reference<XNameAccess> pageStyles = pageStylesOf(document);
+    if (!text.is() || !pageStyles.is()) return used;
+    return pageStylesInUse(text, pageStyles, hasEndnotes, hasSeveralPages(text, pages));
+}
+
 int pageCount(const Reference<XInterface>& document) {
     const Reference<css::frame::XModel> model(document, UNO_QUERY);
     const Reference<css::text::XTextViewCursorSupplier> view(
@@ -419,11 +431,12 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
     ReportWork();
     const Reference<css::text::XEndnotesSupplier> endnotes(document, UNO_QUERY);
     const bool hasEndnotes = endnotes.is() && endnotes->getEndnotes()->getCount() > 0;
+    const std::vector<OUString> used = everyPageStyle
+                                           ? everyPageStyleOf(text)
+                                           : pageStylesUsed(document, summary.pages, hasEndnotes);
+    ReportWork();
     // What stands in a header or footer that no page shows is seen by no reader.
-    const Unseen unseen =
-        everyPageStyle
-            ? Unseen()
-            : textsOfUnusedPageStyles(text, hasEndnotes, hasSeveralPages(text, summary.pages));
+    const Unseen unseen = everyPageStyle ? Unseen() : textsOfUnusedPageStyles(text, used);
     if (const Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY); tables.is())
         forEachNamed(tables->getTextTables(), unseen,
                      [&](const Reference<XInterface>&, const OUString&) { ++summary.tables; });
@@ -437,7 +450,7 @@ CollectedContent collectContent(const Reference<css::lang::XComponent>& document
         addNotes(walker, notes->getFootnotes(), "footnote", summary.footnotes);
     if (endnotes.is()) addNotes(walker, endnotes->getEndnotes(), "endnote", summary.endnotes);
     addComments(walker, summary, document);
-    addHeadersAndFooters(walker, text, summary.endnotes > 0, everyPageStyle, summary.pages);
+    addHeadersAndFooters(walker, text, used);
     addLinkedSections(summary, document);
     return summary;
 }

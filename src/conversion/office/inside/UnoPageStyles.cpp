@@ -5,14 +5,24 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XEndnotesSettingsSupplier.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
 #include "UnoWalk.h"
 
 namespace larkspan::uno {
+Reference<css::container::XNameAccess> pageStylesOf(const Reference<XInterface>& document) {
+    const Reference<css::style::XStyleFamiliesSupplier> supplier(document, UNO_QUERY);
+    Reference<css::container::XNameAccess> pageStyles;
+    if (supplier.is()) supplier->getStyleFamilies()->getByName("PageStyles") >>= pageStyles;
+    return pageStyles;
+}
+
 bool hasSeveralPages(const Reference<css::text::XTextDocument>& document, int laidOutPages) {
     if (laidOutPages >= 0) return laidOutPages > 1;
     const Reference<css::document::XDocumentPropertiesSupplier> supplier(document, UNO_QUERY);
@@ -55,16 +65,35 @@ std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>&
     return used;
 }
 
+// Past this many pages the styles are told from the document: asking the
+// layout page by page would cost more than the summary itself.
+constexpr int kPagesAsked = 5000;
+
+std::vector<OUString> pageStylesShown(const Reference<XInterface>& document, int pages) {
+    std::vector<OUString> shown;
+    if (pages < 1 || pages > kPagesAsked) return shown;
+    const Reference<css::frame::XModel> model(document, UNO_QUERY);
+    const Reference<css::text::XTextViewCursorSupplier> view(
+        model.is() ? model->getCurrentController() : nullptr, UNO_QUERY);
+    if (!view.is()) return shown;
+    const Reference<css::text::XTextViewCursor> cursor = view->getViewCursor();
+    const Reference<css::text::XPageCursor> pageCursor(cursor, UNO_QUERY);
+    if (!pageCursor.is()) return shown;
+    for (int page = 1; page <= pages; ++page) {
+        if (!pageCursor->jumpToPage(static_cast<sal_Int16>(page))) return {};
+        const auto name = optionalProperty<OUString>(cursor, "PageStyleName");
+        if (name.isEmpty()) return {};
+        if (std::find(shown.begin(), shown.end(), name) == shown.end()) shown.push_back(name);
+    }
+    pageCursor->jumpToFirstPage();
+    return shown;
+}
+
 std::vector<Reference<css::text::XText>> textsOfUnusedPageStyles(
-    const Reference<css::text::XTextDocument>& document, bool hasEndnotes, bool severalPages) {
+    const Reference<css::text::XTextDocument>& document, const std::vector<OUString>& used) {
     std::vector<Reference<css::text::XText>> texts;
-    const Reference<css::style::XStyleFamiliesSupplier> supplier(document, UNO_QUERY);
-    if (!supplier.is()) return texts;
-    Reference<css::container::XNameAccess> pageStyles;
-    supplier->getStyleFamilies()->getByName("PageStyles") >>= pageStyles;
+    const Reference<css::container::XNameAccess> pageStyles = pageStylesOf(document);
     if (!pageStyles.is()) return texts;
-    const std::vector<OUString> used =
-        pageStylesInUse(document, pageStyles, hasEndnotes, severalPages);
     for (const OUString& name : pageStyles->getElementNames()) {
         if (std::find(used.begin(), used.end(), name) != used.end()) continue;
         Reference<XInterface> style;

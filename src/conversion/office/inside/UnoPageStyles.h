@@ -12,6 +12,9 @@
 
 namespace larkspan::uno {
 
+// The document's page styles; none when it has no styles to give.
+Reference<css::container::XNameAccess> pageStylesOf(const Reference<XInterface>& document);
+
 // Whether the document has more than one page: laid out, its layout says;
 // otherwise the statistics it was saved with, when it has them.
 bool hasSeveralPages(const Reference<css::text::XTextDocument>& document, int laidOutPages);
@@ -25,10 +28,16 @@ std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>&
                                       const Reference<css::container::XNameAccess>& pageStyles,
                                       bool hasEndnotes, bool severalPages);
 
-// The header and footer texts of the page styles that no page uses: what
-// stands in them is never seen, and no Word file keeps it.
+// The page styles the laid-out pages show, in the order first met; empty when
+// the document has no view to ask or more pages than are worth asking about.
+// A style that only follows another on paper may never show: a title page
+// whose next page breaks to a style of its own.
+std::vector<OUString> pageStylesShown(const Reference<XInterface>& document, int pages);
+
+// The header and footer texts of the page styles not in `used`: what stands
+// in them is never seen, and no Word file keeps it.
 std::vector<Reference<css::text::XText>> textsOfUnusedPageStyles(
-    const Reference<css::text::XTextDocument>& document, bool hasEndnotes, bool severalPages);
+    const Reference<css::text::XTextDocument>& document, const std::vector<OUString>& used);
 
 // Whether anchored content (a frame, picture, object, table or shape) stands in
 // one of texts, or in a frame that does.
