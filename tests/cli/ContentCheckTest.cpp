@@ -636,8 +636,12 @@ TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
         EXPECT_EQ(report["options"]["verify"].toString(), mode.verify);
         const QJsonObject stages = QJsonDocument::fromJson(tree.read("times.json")).object();
         EXPECT_GT(stages[mode.readingStage].toDouble(), 0.0);
-        if (mode.idleStage) EXPECT_EQ(stages[mode.idleStage].toDouble(-1), 0.0);
-        if (!mode.lossy) EXPECT_TRUE(onlyRecord(tree)["lost"].toArray().isEmpty());
+        if (mode.idleStage) {
+            EXPECT_EQ(stages[mode.idleStage].toDouble(-1), 0.0);
+        }
+        if (!mode.lossy) {
+            EXPECT_TRUE(onlyRecord(tree)["lost"].toArray().isEmpty());
+        }
         if (!mode.lossy || QLatin1String(mode.format) != QLatin1String("doc")) continue;
         lost[mode.verify] = texts(onlyRecord(tree)["lost"]);
         for (const QString& loss : kPlainExportLosses)

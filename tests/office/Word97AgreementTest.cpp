@@ -182,6 +182,16 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
                       "<text:note text:id=\"n2\" text:note-class=\"endnote\"><text:note-citation>"
                       "i</text:note-citation><text:note-body><text:p>endnote golf</text:p>"
                       "</text:note-body></text:note>."))},
+        // A mark of the note's own is text in the Word file, glued to the word
+        // cited; the office shows it as the note's number.
+        {"notes with their own marks",
+         flatDocument(para(
+             "Cited<text:note text:id=\"n1\" text:note-class=\"footnote\">"
+             "<text:note-citation text:label=\"7\">7</text:note-citation><text:note-body>"
+             "<text:p>own mark kilo</text:p></text:note-body></text:note> and ended"
+             "<text:note text:id=\"n2\" text:note-class=\"endnote\"><text:note-citation "
+             "text:label=\"*\">*</text:note-citation><text:note-body><text:p>starred lima</text:p>"
+             "</text:note-body></text:note> here"))},
         {"comment", flatDocument(para("Commented<office:annotation><dc:creator>A</dc:creator>"
                                       "<text:p>comment hotel</text:p></office:annotation> here"))},
         {"header and footer",

@@ -137,17 +137,24 @@ bool showsNumber(const QString& label) {
     return false;
 }
 
+// Character ranges, sorted, that stand for no text of their own.
+using Ranges = std::vector<std::pair<qint64, qint64>>;
+
 class StoryWalker {
 public:
-    StoryWalker(const Word97Text& text, ListNumbers& lists, ContentSummary& summary)
-        : text_(text), lists_(lists), summary_(summary) {}
+    StoryWalker(const Word97Text& text, ListNumbers& lists, ContentSummary& summary, Ranges unread)
+        : text_(text), lists_(lists), summary_(summary), unread_(std::move(unread)) {}
 
     void walk(qint64 from, qint64 to, const QString& kind, const QString& detail) {
         kind_ = kind;
         detail_ = detail;
         const QString& all = text_.text();
         to = std::min<qint64>(to, all.size());
-        for (qint64 cp = std::max<qint64>(from, 0); cp < to; ++cp) {
+        from = std::max<qint64>(from, 0);
+        auto unread = std::lower_bound(unread_.begin(), unread_.end(), std::pair{from, qint64{0}});
+        for (qint64 cp = from; cp < to; ++cp) {
+            while (unread != unread_.end() && unread->second <= cp) ++unread;
+            if (unread != unread_.end() && unread->first <= cp) continue;
             const char16_t c = all[cp].unicode();
             if (c == kParagraphMark || c == kCellMark)
                 paragraphEnd(cp, c);
@@ -338,6 +345,7 @@ private:
     int skippedFields_ = 0;
     std::vector<ContentSummary::Field> pendingFields_;
     std::vector<OpenTable> tables_;
+    const Ranges unread_;
 };
 
 // The number of entries of a list of character positions followed by `entry`
@@ -395,10 +403,50 @@ void walkStory(const Word97Text& text, StoryWalker& walker, Story story, const Q
     walker.walk(start, start + text.storyLength(story), kind, QString());
 }
 
+// A note with a mark of its own ("10", "*") has that mark as text, where the
+// note is cited and again at the start of the note; the office's notes show
+// it as their number, apart from the word before it. Its length is not kept:
+// it is what the two places have in common, at most the longest mark Word
+// takes.
+constexpr qint64 kNoteMarkLength = 10;
+
+void addNoteMarks(const Word97Text& text, TablePart references, TablePart notes, Story story,
+                  Ranges& marks) {
+    const std::vector<qint64> cited = positionsOf(text, references, 2);
+    const std::vector<qint64> starts = positionsOf(text, notes, 0);
+    if (cited.size() < 2) return;
+    const Bytes table(text.tableStream(), "table");
+    const qint64 automatic = text.tablePart(references).first + 4 * qint64(cited.size());
+    const QString& all = text.text();
+    const qint64 mainEnd = std::min<qint64>(text.storyLength(kMainStory), all.size());
+    const qint64 storyStart = text.storyStart(story);
+    const qint64 storyEnd = std::min<qint64>(storyStart + text.storyLength(story), all.size());
+    for (std::size_t i = 0; i + 1 < cited.size() && i < starts.size(); ++i) {
+        if (table.u16(automatic + 2 * qint64(i)) != 0) continue;
+        const qint64 at = cited[i];
+        const qint64 note = storyStart + starts[i];
+        qint64 length = 0;
+        while (length < kNoteMarkLength && at + length < mainEnd && note + length < storyEnd &&
+               all[at + length] >= QChar(0x20) && all[at + length] == all[note + length])
+            ++length;
+        if (length == 0) continue;
+        marks.emplace_back(at, at + length);
+        marks.emplace_back(note, note + length);
+    }
+}
+
+Ranges noteMarks(const Word97Text& text) {
+    Ranges marks;
+    addNoteMarks(text, kFootnoteReferences, kFootnoteTexts, kFootnoteStory, marks);
+    addNoteMarks(text, kEndnoteReferences, kEndnoteTexts, kEndnoteStory, marks);
+    std::sort(marks.begin(), marks.end());
+    return marks;
+}
+
 ContentSummary summaryOf(const Word97Text& text) {
     ContentSummary summary;
     ListNumbers lists(text.tableStream(), text.tablePart(kLists), text.tablePart(kListFormats));
-    StoryWalker walker(text, lists, summary);
+    StoryWalker walker(text, lists, summary, noteMarks(text));
     walkStory(text, walker, kMainStory, QStringLiteral("body"));
     // The office reads a Word file's text boxes back as frames.
     walkStory(text, walker, kTextBoxStory, QStringLiteral("frame"));
