@@ -129,6 +129,20 @@ TEST(Word97ReaderTest, ReadsAHeaderThatHoldsOnlyATable) {
               "0 header section 1");
 }
 
+// Numbered paragraphs before sections of two columns, a page style of their
+// own and page breaks. The office writes a section's break in place of the
+// mark of a paragraph with text, so the break ends it; a break after a mark
+// ends nothing, and one that ends a paragraph showing nothing leaves it
+// unnumbered. The reader shows the numbers the office shows (its text export
+// of the file, "[1]" to "[10]").
+TEST(Word97ReaderTest, ABreakThatEndsAParagraphKeepsItsNumber) {
+    const ContentSummary summary = ReadWord97Bytes(fixture("section-breaks.doc"));
+    EXPECT_EQ(summary.labels.join(u' ').toStdString(), "[1] [2] [3] [4] [5] [6] [7] [8] [9] [10]");
+    EXPECT_EQ(sortedWords(summary).toStdString(),
+              "after again columns columns columns columns eight five in more new nine one page "
+              "page seven six ten three two wide");
+}
+
 // Each file is damaged where a reader must not trust it; each is a failure
 // of the reading, named, and nothing else.
 TEST(Word97ReaderTest, ADamagedFileIsAFailureOfTheReading) {

@@ -32,7 +32,9 @@ QByteArray flatDocument(const QByteArray& body, const QByteArray& header = {},
     QByteArray page = "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">";
     if (!header.isEmpty()) page += "<style:header>" + header + "</style:header>";
     if (!footer.isEmpty()) page += "<style:footer>" + footer + "</style:footer>";
-    page += "</style:master-page>";
+    page +=
+        "</style:master-page><style:master-page style:name=\"Wide\" "
+        "style:page-layout-name=\"pm2\"/>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
@@ -45,6 +47,12 @@ QByteArray flatDocument(const QByteArray& body, const QByteArray& header = {},
            "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
            "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
            "<office:automatic-styles><style:page-layout style:name=\"pm1\"/>"
+           "<style:page-layout style:name=\"pm2\"><style:page-layout-properties "
+           "fo:page-width=\"29.7cm\" fo:page-height=\"21cm\"/></style:page-layout>"
+           "<style:style style:name=\"Columns\" style:family=\"section\"><style:section-properties>"
+           "<style:columns fo:column-count=\"2\"/></style:section-properties></style:style>"
+           "<style:style style:name=\"Wide\" style:family=\"paragraph\" "
+           "style:master-page-name=\"Wide\"/>"
            "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" "
            "style:num-suffix=\".\" style:num-format=\"1\"/></text:list-style>"
            "<style:style style:name=\"C\" style:family=\"table-cell\"><style:table-cell-properties "
@@ -86,6 +94,11 @@ QByteArray shadedTable(int rows, int columns) {
 }
 QByteArray para(const QByteArray& text) {
     return "<text:p>" + text + "</text:p>";
+}
+// A section of two columns.
+QByteArray columns(const QByteArray& name, const QByteArray& content) {
+    return "<text:section text:name=\"" + name + "\" text:style-name=\"Columns\">" + content +
+           "</text:section>";
 }
 
 struct Reading {
@@ -264,6 +277,26 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
                       para("point") +
                       "</text:list-item></text:list>"
                       "</text:list-item></text:list>")},
+        // The office writes a section's break in place of the mark of the
+        // paragraph before it, or after the mark of one with no text.
+        {"numbers before breaks",
+         flatDocument("<text:list text:style-name=\"L1\"><text:list-item>" + para("first") +
+                      "</text:list-item></text:list>" + columns("A", para("in columns")) +
+                      "<text:list text:style-name=\"L1\" text:continue-numbering=\"true\">"
+                      "<text:list-item>" +
+                      para("second") + "</text:list-item><text:list-item>" + para("") +
+                      "</text:list-item></text:list>" + columns("B", para("more columns")) +
+                      "<text:list text:style-name=\"L1\" text:continue-numbering=\"true\">"
+                      "<text:list-item>" +
+                      para("third") + "</text:list-item></text:list>" +
+                      columns("C",
+                              "<text:list text:style-name=\"L1\" "
+                              "text:continue-numbering=\"true\"><text:list-item>" +
+                                  para("") + "</text:list-item></text:list>") +
+                      "<text:p text:style-name=\"Wide\">wide page</text:p>"
+                      "<text:list text:style-name=\"L1\" text:continue-numbering=\"true\">"
+                      "<text:list-item>" +
+                      para("fourth") + "</text:list-item></text:list>")},
         {"link", flatDocument(para("See <text:a xlink:href=\"http://example.org/\">sierra link"
                                    "</text:a> now"))},
     };

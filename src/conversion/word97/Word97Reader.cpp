@@ -22,6 +22,7 @@ constexpr char16_t kNoteNumber = 0x02;
 constexpr char16_t kCommentMark = 0x05;
 constexpr char16_t kCellMark = 0x07;
 constexpr char16_t kDrawnObject = 0x08;
+constexpr char16_t kPageBreak = 0x0C;
 constexpr char16_t kParagraphMark = 0x0D;
 constexpr char16_t kFieldBegin = 0x13;
 constexpr char16_t kFieldSeparator = 0x14;
@@ -151,15 +152,18 @@ public:
         const QString& all = text_.text();
         to = std::min<qint64>(to, all.size());
         from = std::max<qint64>(from, 0);
+        afterParagraphEnd_ = false;
+        shown_ = false;
         auto unread = std::lower_bound(unread_.begin(), unread_.end(), std::pair{from, qint64{0}});
         for (qint64 cp = from; cp < to; ++cp) {
             while (unread != unread_.end() && unread->second <= cp) ++unread;
             if (unread != unread_.end() && unread->first <= cp) continue;
             const char16_t c = all[cp].unicode();
-            if (c == kParagraphMark || c == kCellMark)
+            if (c == kParagraphMark || c == kCellMark || endsParagraph(cp, c))
                 paragraphEnd(cp, c);
             else
                 character(c);
+            afterParagraphEnd_ = c == kParagraphMark || c == kCellMark;
         }
         if (!target().isEmpty()) paragraphEnd(to, kParagraphMark);
         setDepth(0);
@@ -188,6 +192,14 @@ private:
         QString detail;
         int cells = 0;
     };
+
+    // A page or section break straight after a paragraph's text ends that
+    // paragraph (the office's export writes a section's break in place of the
+    // paragraph mark before it); after a paragraph mark or in a table it
+    // only breaks the page.
+    bool endsParagraph(qint64 cp, char16_t c) const {
+        return c == kPageBreak && !afterParagraphEnd_ && text_.marksAt(cp).depth == 0;
+    }
 
     QString& target() {
         if (fields_.empty()) return literal_;
@@ -221,6 +233,7 @@ private:
                 return;
             default:
                 target().append(shownAs(c));
+                shown_ = true;
         }
     }
 
@@ -237,6 +250,7 @@ private:
             return;
         }
         ++summary_.images;
+        shown_ = true;
     }
 
     void fieldEnd() {
@@ -289,7 +303,11 @@ private:
             else if (outer ? mark == kCellMark : marks.innerCell)
                 ++table.cells;
         }
-        if (marks.listFormat > 0) {
+        // A break that ends a paragraph showing nothing leaves it unnumbered, as
+        // the office reads it.
+        const bool numbered = mark != kPageBreak || shown_;
+        shown_ = false;
+        if (marks.listFormat > 0 && numbered) {
             const QString label = lists_.next(marks.listFormat, marks.listLevel).trimmed();
             if (showsNumber(label)) {
                 summary_.labels << label;
@@ -346,6 +364,10 @@ private:
     std::vector<ContentSummary::Field> pendingFields_;
     std::vector<OpenTable> tables_;
     const Ranges unread_;
+    // The last character read was a paragraph or cell mark.
+    bool afterParagraphEnd_ = false;
+    // The paragraph read so far shows a character or a picture.
+    bool shown_ = false;
 };
 
 // The number of entries of a list of character positions followed by `entry`
