@@ -613,10 +613,8 @@ TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
         const char* readingStage;
         const char* idleStage;
     };
-    // A loss the own reader finds is confirmed by the office's reading before
-    // it is named: that reading is timed as the office's.
     const Mode modes[] = {{"content", "doc", false, "own reading", "read back in office"},
-                          {"content", "doc", true, "read back in office", nullptr},
+                          {"content", "doc", true, "own reading", "read back in office"},
                           {"office", "doc", true, "read back in office", "own reading"},
                           {"content", "rtf", true, "read back in office", "own reading"}};
     std::map<QString, QStringList> lost;

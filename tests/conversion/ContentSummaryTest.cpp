@@ -462,49 +462,5 @@ TEST(ContentSummaryTest, EveryCountKeepsItsReportKey) {
               R"("words":2,"words_as_written":null})");
 }
 
-ContentVerdict verdictOf(std::initializer_list<const char*> kinds) {
-    ContentVerdict verdict;
-    for (const char* kind : kinds)
-        verdict.losses.push_back({kind, QStringLiteral("lost ") + kind, kind, 1, 2, {}});
-    if (!verdict.losses.empty()) verdict.refusal = ContentVerdict::Refusal::kLost;
-    return verdict;
-}
-
-QStringList textsOf(const ContentVerdict& verdict) {
-    QStringList texts;
-    for (const ContentLoss& loss : verdict.losses) texts << loss.text;
-    return texts;
-}
-
-// A loss one reading names stands when the other reading finds a loss of its
-// kind; when none does, the other reading's verdict is the answer.
-TEST(ConfirmedVerdict, KeepsOnlyTheKindsBothReadingsFind) {
-    const struct {
-        const char* name;
-        ContentVerdict own;
-        ContentVerdict other;
-        QStringList texts;
-        bool refuses;
-    } cases[] = {
-        {"the other finds nothing", verdictOf({"list_numbers"}), verdictOf({}), {}, false},
-        {"both find words",
-         verdictOf({"words", "list_numbers"}),
-         verdictOf({"words"}),
-         {"lost words"},
-         true},
-        {"they find other kinds",
-         verdictOf({"list_numbers"}),
-         verdictOf({"fields"}),
-         {"lost fields"},
-         true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ContentVerdict confirmed = ConfirmedBy(c.own, c.other);
-        EXPECT_EQ(textsOf(confirmed), c.texts);
-        EXPECT_EQ(confirmed.refuses(), c.refuses);
-    }
-}
-
 }  // namespace
 }  // namespace larkspan

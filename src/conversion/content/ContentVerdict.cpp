@@ -1,7 +1,5 @@
 #include "ContentVerdict.h"
 
-#include <set>
-
 #include "platform/Paths.h"
 
 namespace larkspan {
@@ -46,13 +44,6 @@ ContentVerdict JudgeContent(const ContentSummary& source, const ContentSummary* 
     if (!verdict.refuses() && policy.refuseLoss && !verdict.losses.empty())
         verdict.refusal = ContentVerdict::Refusal::kLost;
     return verdict;
-}
-
-ContentVerdict ConfirmedBy(ContentVerdict own, const ContentVerdict& other) {
-    std::set<QString> kinds;
-    for (const ContentLoss& loss : other.losses) kinds.insert(loss.kind);
-    std::erase_if(own.losses, [&](const ContentLoss& loss) { return kinds.count(loss.kind) == 0; });
-    return own.losses.empty() ? other : own;
 }
 
 }  // namespace larkspan

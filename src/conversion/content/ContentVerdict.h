@@ -26,10 +26,6 @@ struct ContentVerdict {
     QString text(const QString& source, const QString& output) const;
 };
 
-// `own`, kept to the kinds of loss `other` (another reading of the same file)
-// names too; `other` itself when none is left.
-ContentVerdict ConfirmedBy(ContentVerdict own, const ContentVerdict& other);
-
 // Judges what `output` kept of `source` (null: the output could not be read
 // back, for readBackFailure, or cannot be at all when that is empty).
 ContentVerdict JudgeContent(const ContentSummary& source, const ContentSummary* output,

@@ -87,15 +87,12 @@ struct LibreOfficeAutomation::Private {
     }
 
     // The Word file is read as the command reads it: by Larkspan's own reading
-    // when the format has one, with no office unless that reading finds a loss
-    // for the office to confirm.
+    // when the format has one, with no office at all.
     ContentVerdict readBack(const QString& source, const QString& temporary,
                             const ContentCheck& check) {
         ContentSummary loaded = *loadedContent;
-        if (check.ownReading) {
-            ContentVerdict own = CheckOutputOwnReading(loaded, source, temporary, check).verdict;
-            if (own.losses.empty()) return own;
-        }
+        if (check.ownReading)
+            return CheckOutputOwnReading(loaded, source, temporary, check).verdict;
         // An office that ended after the save (a later step found it gone) is
         // replaced to read the output back: the save itself went through.
         if (!isRunning()) serviceManager();

@@ -48,20 +48,7 @@ CheckedOutput CheckOutput(UnoSession& session, ContentSummary& source, const QSt
         return session.readBack(OfficeSourceUrl(target), check.importFilter);
     };
     if (!check.ownReading) return checkWith(inOffice, source, sourcePath, target, check);
-    CheckedOutput own = CheckOutputOwnReading(source, sourcePath, target, check);
-    // The own reader still misses some of what the office lays out (a few list
-    // numbers): a loss is named only when the office's reading of the file
-    // finds a loss of its kind too. A file the reader cannot read is its failure.
-    if (own.verdict.losses.empty() || !own.readBackFailure.isEmpty() || !own.output) return own;
-    ContentCheck office = check;
-    office.ownReading = nullptr;
-    CheckedOutput confirmed = checkWith(inOffice, source, sourcePath, target, office);
-    // The summary stays the reader's, as the report shows it; the losses are
-    // the reader's words, which place them as the Word file holds them.
-    own.readSeconds += confirmed.readSeconds;
-    own.readInOffice = true;
-    own.verdict = ConfirmedBy(std::move(own.verdict), confirmed.verdict);
-    return own;
+    return CheckOutputOwnReading(source, sourcePath, target, check);
 }
 
 CheckedOutput CheckOutputOwnReading(ContentSummary& source, const QString& sourcePath,
@@ -93,7 +80,7 @@ QStringList DrawingLeftovers(const QStringList& names) {
     for (const QString& name : names) {
         const QRegularExpressionMatch match = drawing.match(name);
         // A lock has both its marks, a drawing neither.
-        if (match.hasMatch() && match.capturedLength(1) > 0 == match.capturedLength(3) > 0)
+        if (match.hasMatch() && (match.capturedLength(1) > 0) == (match.capturedLength(3) > 0))
             found << name;
     }
     return found;
