@@ -25,7 +25,8 @@ the programs first:
 ninja -C BUILD_FOLDER larkspan-convert larkspan_convert_limit.
 
 With --read-back, times only what reading every output back costs: --jobs 2 on the
-mixed set (the small and the large documents in one folder) with the default
+mixed set (the small and the large documents in one folder; with --folder FOLDER, the
+.odt files of FOLDER instead) with the default
 --verify content (a .doc read by Larkspan's own reader), --verify office (read
 back in the office) and --verify none, two bare loops side by side, and one
 soffice --convert-to call, R interleaved rounds; with the seconds the stage
@@ -262,6 +263,14 @@ def mixed_set(work):
     return folder
 
 
+def given_set(work, source):
+    """The .odt files of a folder of real documents, linked into one of the work's."""
+    folder = fresh(work / "set" / "given")
+    for document in sorted(Path(source).glob("*.odt")):
+        (folder / document.name).symlink_to(document.resolve())
+    return folder
+
+
 def read_back_cost(bench, folder, rounds):
     files = len(list(folder.glob("*.odt")))
     modes = ("content", "office", "none")
@@ -293,6 +302,8 @@ def read_back_cost(bench, folder, rounds):
     print(f"two bare loops side by side take {medians['two limits side by side'] / none:.2f} "
           f"times --verify none")
     reading = medians["--jobs 2 --verify content"]
+    print(f"as users run it (reading back, reshaping on), --jobs 2 takes "
+          f"{reading / medians['two limits side by side']:.2f} times two bare loops (aim: at most 1.1)")
     print(f"with reading back, --jobs 2 is {medians['soffice --convert-to (one call)'] / reading:.2f} "
           f"times as fast as one soffice --convert-to call (aim: above 1)")
 
@@ -305,13 +316,20 @@ def main(argv):
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--read-back", action="store_true",
                         help="only the cost of reading outputs back, on the mixed set")
+    parser.add_argument("--folder", type=Path,
+                        help="with --read-back: the .odt files of FOLDER instead of the mixed set")
     args = parser.parse_args(argv)
 
     work = Path(tempfile.mkdtemp(prefix="larkspan-convert-bench."))
     try:
+        bench = Bench(args.build.resolve(), work)
+        if args.read_back and args.folder:
+            given = given_set(work, args.folder)
+            bench.warm_soffice(next(given.glob("*.odt")))
+            read_back_cost(bench, given, args.rounds)
+            return 0
         subprocess.run([sys.executable, str(HERE / "make_set.py"), str(work / "set"), str(args.small),
                         str(args.large)], check=True)
-        bench = Bench(args.build.resolve(), work)
         sample = next((work / "set" / "small").glob("*.odt"))
         bench.warm_soffice(sample)
         if args.read_back:
