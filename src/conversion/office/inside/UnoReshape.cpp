@@ -232,30 +232,10 @@ private:
     int restarted_ = 0;
 };
 
-// The document is laid out again once, when the lists are done, rather than
-// after each paragraph's new list style.
-class ControllersLocked {
-public:
-    explicit ControllersLocked(const Reference<css::lang::XComponent>& document)
-        : model_(document, UNO_QUERY) {
-        if (model_.is()) model_->lockControllers();
-    }
-    ~ControllersLocked() {
-        try {
-            if (model_.is()) model_->unlockControllers();
-        } catch (const css::uno::Exception&) {
-            // A document gone with its office has nothing left to lay out.
-        }
-    }
-    ControllersLocked(const ControllersLocked&) = delete;
-    ControllersLocked& operator=(const ControllersLocked&) = delete;
-
-private:
-    Reference<css::frame::XModel> model_;
-};
-
 int restartListsApart(const Reference<css::lang::XComponent>& document,
                       const Reference<css::text::XText>& body) {
+    // Laid out again once, when the lists are done, rather than after each
+    // paragraph's new list style.
     const ControllersLocked locked(document);
     ListRestarter restarter(document);
     for (const Reference<XInterface>& element : paragraphsOf(body)) {

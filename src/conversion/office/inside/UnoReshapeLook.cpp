@@ -98,7 +98,8 @@ int dropBreaksInCells(const Reference<css::lang::XComponent>& document) {
     if (!supplier.is()) return 0;
     // Every table of the document, those in cells, frames and headers too.
     const Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY);
-    if (!tables.is()) return 0;
+    if (!tables.is() || tables->getCount() == 0) return 0;
+    const ControllersLocked locked(document);
     int dropped = 0;
     for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
         const Reference<css::text::XTextTable> table(element(tables, t), UNO_QUERY);
@@ -119,6 +120,7 @@ int styleIndexLinks(const Reference<css::lang::XComponent>& document) {
     const Reference<css::container::XNameAccess> styles(
         families->getStyleFamilies()->getByName("CharacterStyles"), UNO_QUERY);
     if (!indexes.is() || !styles.is() || indexes->getCount() == 0) return 0;
+    const ControllersLocked locked(document);
     int styled = 0;
     for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
         const Reference<css::text::XDocumentIndex> index(element(indexes, i), UNO_QUERY);

@@ -20,6 +20,19 @@ std::vector<Reference<XInterface>> portionsOf(const Reference<XInterface>& parag
     return held(paragraph);
 }
 
+ControllersLocked::ControllersLocked(const Reference<XInterface>& document)
+    : model_(document, UNO_QUERY) {
+    if (model_.is()) model_->lockControllers();
+}
+
+ControllersLocked::~ControllersLocked() {
+    try {
+        if (model_.is()) model_->unlockControllers();
+    } catch (const css::uno::Exception&) {
+        // A document gone with its office has nothing left to lay out.
+    }
+}
+
 Reference<css::datatransfer::XTransferable> ViewCopier::copy(const Any& selection) {
     selection_->select(selection);
     return transfer_->getTransferable();

@@ -9,6 +9,7 @@
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
@@ -54,6 +55,19 @@ bool skipsRefusal(Step step) {
         return false;
     }
 }
+
+// Holds a document's views from laying it out until it goes: a walk that
+// changes many paragraphs has the document laid out again once, at its end.
+class ControllersLocked {
+public:
+    explicit ControllersLocked(const Reference<XInterface>& document);
+    ~ControllersLocked();
+    ControllersLocked(const ControllersLocked&) = delete;
+    ControllersLocked& operator=(const ControllersLocked&) = delete;
+
+private:
+    Reference<css::frame::XModel> model_;
+};
 
 // Copies a selection of a document and inserts it elsewhere through the
 // document's view, which carries paragraphs, tables, sections, cells and the
