@@ -65,8 +65,13 @@ for path in sorted(Path(folder).glob("*.yaml")):
     for document in yaml.safe_load_all(path.read_text()):
         kinds[document["kind"]] = document
 deployment, service, scaler = (kinds[k] for k in ("Deployment", "Service", "HorizontalPodAutoscaler"))
-pod = deployment["spec"]["template"]
-container = pod["spec"]["containers"][0]
+
+def wanted(thing):
+    """What a Kubernetes object asks to be: its desired state, under Kubernetes's own key."""
+    return thing["spec"]
+
+pod = wanted(deployment)["template"]
+container = wanted(pod)["containers"][0]
 
 def option(name):
     return container["args"][container["args"].index(name) + 1]
@@ -85,7 +90,7 @@ assert probes["readinessProbe"] == {"path": "/health", "port": served}, probes
 assert probes["livenessProbe"] == {"path": "/health/live", "port": served}, probes
 # The token file is the Secret's key "token", where the Secret is mounted.
 mounts = {m["name"]: m["mountPath"] for m in container["volumeMounts"]}
-volumes = {v["name"]: v for v in pod["spec"]["volumes"]}
+volumes = {v["name"]: v for v in wanted(pod)["volumes"]}
 token_folder, token_key = option("--token-file").rsplit("/", 1)
 (mounted,) = [n for n, path in mounts.items() if path == token_folder]
 assert volumes[mounted]["secret"]["secretName"] == secret and token_key == "token", volumes[mounted]
@@ -95,12 +100,12 @@ offices = mebibytes(option("--memory-limit") + "Mi") * int(option("--jobs"))
 assert mebibytes(resources["requests"]["memory"]) <= offices < mebibytes(resources["limits"]["memory"]), resources
 assert "cpu" in resources["requests"], "the autoscaler measures CPU against the request"
 # The Service and the autoscaler reach the Deployment's pods.
-assert service["spec"]["selector"].items() <= pod["metadata"]["labels"].items(), service["spec"]["selector"]
-assert deployment["spec"]["selector"]["matchLabels"] == service["spec"]["selector"]
-assert [p["targetPort"] for p in service["spec"]["ports"]] == [served], service["spec"]["ports"]
-target = scaler["spec"]["scaleTargetRef"]
+assert wanted(service)["selector"].items() <= pod["metadata"]["labels"].items(), wanted(service)["selector"]
+assert wanted(deployment)["selector"]["matchLabels"] == wanted(service)["selector"]
+assert [p["targetPort"] for p in wanted(service)["ports"]] == [served], wanted(service)["ports"]
+target = wanted(scaler)["scaleTargetRef"]
 assert (target["kind"], target["name"]) == ("Deployment", deployment["metadata"]["name"]), target
-assert 1 <= scaler["spec"]["minReplicas"] <= scaler["spec"]["maxReplicas"], scaler["spec"]
+assert 1 <= wanted(scaler)["minReplicas"] <= wanted(scaler)["maxReplicas"], wanted(scaler)
 print(f"{mebibytes(resources['limits']['memory']) << 20}")
 print(f"{len(kinds)} kinds: {', '.join(sorted(kinds))}; port {served}, offices {offices} MiB, "
       f"container {resources['limits']['memory']}")
@@ -110,7 +115,7 @@ print(f"{len(kinds)} kinds: {', '.join(sorted(kinds))}; port {served}, offices {
 # not supported") and refuses a file of only those: they are checked above,
 # not played. One replica, its port published on a free one of this machine;
 # the image is the one built here.
-deployment["spec"]["replicas"] = 1
+wanted(deployment)["replicas"] = 1
 container["image"] = image
 container["ports"][0]["hostPort"] = int(port)
 # podman 4.3 writes the values of `data` into the files as they are, still
