@@ -18,8 +18,11 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
 
-WRITER = (".odt", ".ott", ".sxw", ".stw")
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import writer_folder  # noqa: E402
+
 # Below this difference in similarity two Word files look alike.
 MARGIN = 0.02
 
@@ -113,15 +116,9 @@ def versus(name, ours, theirs):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("folder")
-    parser.add_argument("--build", default="build")
-    parser.add_argument("--work")
-    parser.add_argument("--jobs", type=int, default=2)
+    writer_folder.add_options(parser)
     options = parser.parse_args()
-    sources = sorted(os.path.join(options.folder, name) for name in os.listdir(options.folder)
-                     if name.lower().endswith(WRITER))
-    if not sources:
-        sys.exit(f"no Writer documents in {options.folder}")
+    sources = writer_folder.documents(options.folder)
     work = options.work or tempfile.mkdtemp(prefix="larkspan-fidelity-")
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)

@@ -10,8 +10,7 @@ kind the check counts (words, list numbers, tables, images, fields, notes...),
 on how many documents the two readings' counts differ and which; then the
 losses one reading names and the other does not.
 
-Usage: bench/word97/agreement.py [FOLDER] [--build build] [--work DIR] [--jobs 2]
-FOLDER defaults to /work/docs-real/debian.
+Usage: bench/word97/agreement.py FOLDER [--build build] [--work DIR] [--jobs 2]
 """
 import argparse
 import json
@@ -21,8 +20,11 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
 
-WRITER = (".odt", ".ott", ".sxw", ".stw")
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import writer_folder  # noqa: E402
+
 READINGS = ("content", "office")
 
 
@@ -68,15 +70,9 @@ def compare(audits):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("folder", nargs="?", default="/work/docs-real/debian")
-    parser.add_argument("--build", default="build")
-    parser.add_argument("--work")
-    parser.add_argument("--jobs", type=int, default=2)
+    writer_folder.add_options(parser)
     args = parser.parse_args()
-    sources = sorted(os.path.join(args.folder, name) for name in os.listdir(args.folder)
-                     if name.lower().endswith(WRITER))
-    if not sources:
-        sys.exit(f"no Writer document in {args.folder}")
+    sources = writer_folder.documents(args.folder)
     convert = os.path.join(os.path.abspath(args.build), "bin", "larkspan-convert")
     work = args.work or tempfile.mkdtemp(prefix="larkspan-agreement-")
     words = os.path.join(work, "words")
