@@ -438,6 +438,36 @@ TEST(ContentSummaryTest, CountsGoIntoTheReportByKind) {
     EXPECT_EQ(json.value("pages").toInt(), 3);
 }
 
+// Reshaping walks only what the source's summary shows something for; a table
+// as wide as the format holds, a bullet or no frame leaves its walk out.
+TEST(ContentSummaryTest, ReshapingLooksOnlyForWhatTheSourceHolds) {
+    Reshaping all;
+    all.openFramesHoldingFrames = all.freeTablesInFrames = all.restartLists = true;
+    all.keepLineHeights = all.dropBreaksInCells = all.keepIndexLinkLook = true;
+    all.widestTable = 63;
+
+    const Reshaping plain = ReshapingFor(summary("just words"), all);
+    EXPECT_FALSE(plain.restartLists);
+    EXPECT_EQ(plain.widestTable, 0);
+    EXPECT_FALSE(plain.openFramesHoldingFrames || plain.freeTablesInFrames);
+    EXPECT_FALSE(plain.dropBreaksInCells);
+    // Told by the document's settings and indexes, which the summary does not hold.
+    EXPECT_TRUE(plain.keepLineHeights && plain.keepIndexLinkLook);
+
+    const Reshaping asWide = ReshapingFor(tablesOf(63, {63, 2}), all);
+    EXPECT_EQ(asWide.widestTable, 0);
+    EXPECT_TRUE(asWide.dropBreaksInCells);
+    EXPECT_EQ(ReshapingFor(tablesOf(64, {2, 64}), all).widestTable, 63);
+
+    EXPECT_TRUE(ReshapingFor(summary("items", withLabels({"1."})), all).restartLists);
+    const Reshaping framed =
+        ReshapingFor(summary("framed", [](ContentSummary& s) { s.frames = 1; }), all);
+    EXPECT_TRUE(framed.openFramesHoldingFrames && framed.freeTablesInFrames);
+
+    Reshaping none;
+    EXPECT_FALSE(ReshapingFor(tablesOf(100, {100}), none).any());
+}
+
 // Scripts read these keys: they stay as they are when a message's wording changes.
 TEST(ContentSummaryTest, EveryCountKeepsItsReportKey) {
     const ContentSummary s = summary("two words", [](ContentSummary& c) {

@@ -541,6 +541,22 @@ std::vector<ContentLoss> LostWhileLoading(const ContentSummary& source) {
     return losses;
 }
 
+Reshaping ReshapingFor(const ContentSummary& source, Reshaping reshaping) {
+    // Only a list showing a number or a letter starts again with another one.
+    if (source.labels.isEmpty()) reshaping.restartLists = false;
+    if (std::none_of(source.tableShapes.begin(), source.tableShapes.end(),
+                     [&](const ContentSummary::TableShape& table) {
+                         return table.columns > reshaping.widestTable;
+                     }))
+        reshaping.widestTable = 0;
+    if (source.frames == 0) {
+        reshaping.openFramesHoldingFrames = false;
+        reshaping.freeTablesInFrames = false;
+    }
+    if (source.tables == 0) reshaping.dropBreaksInCells = false;
+    return reshaping;
+}
+
 QString LossesBrief(const std::vector<ContentLoss>& losses) {
     QStringList briefs;
     for (const ContentLoss& loss : losses) briefs << loss.brief;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContentCounts.h"
+#include "ReshapeCounts.h"
 #include "WrittenContent.h"
 
 namespace larkspan {
@@ -106,6 +107,11 @@ std::vector<ContentLoss> LinkedContentLosses(const ContentSummary& source);
 // XML (empty when it was not read): named whatever the output holds.
 // CompareContent names these too.
 std::vector<ContentLoss> LostWhileLoading(const ContentSummary& source);
+
+// What of `reshaping` has anything to change in the source as its summary
+// shows it: a walk that would find no list number, no table too wide, no frame
+// or no table is not made again.
+Reshaping ReshapingFor(const ContentSummary& source, Reshaping reshaping);
 
 // "1 of 1 tables and 12 words": the briefs joined for one line.
 QString LossesBrief(const std::vector<ContentLoss>& losses);

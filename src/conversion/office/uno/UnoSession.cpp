@@ -297,8 +297,11 @@ std::optional<ContentSummary> UnoSession::convertHidden(const QString& sourceUrl
                 // The source as it was loaded, before the store could change anything.
                 std::optional<ContentSummary> summary;
                 if (summarize) summary = d_->summarizeSource(document);
+                // The summary walked the source already: what it shows nothing
+                // for is not looked for again.
+                const Reshaping needed = summary ? ReshapingFor(*summary, reshaping) : reshaping;
                 ReshapeCounts counts;
-                if (reshaping.any()) counts = d_->reshape(document, reshaping);
+                if (needed.any()) counts = d_->reshape(document, needed);
                 if (summary) summary->openedFrames = counts.openedFrames;
                 if (reshaped) *reshaped = counts;
                 keepSourceStamps(d_->context, document, sourceUrl);
