@@ -20,6 +20,14 @@ ContentSummary summary(const QString& text,
     return result;
 }
 
+// An output read as its file stores it, field results too.
+ContentSummary stored(const QString& text,
+                      const std::function<void(ContentSummary&)>& counts = {}) {
+    ContentSummary result = summary(text, counts);
+    result.storedFieldResults = true;
+    return result;
+}
+
 const auto withTable = [](ContentSummary& s) { s.tables = 1; };
 
 auto withFields(std::vector<ContentSummary::Field> fields) {
@@ -151,19 +159,60 @@ INSTANTIATE_TEST_SUITE_P(
                        summary("report done"),
                        {},
                        {}},
-        // What a field shows depends on when it was computed last: fields are
-        // counted, not read.
+        // What the layout, the clock or the file's name decide is counted, not read.
         ComparisonCase{"a_field_shown_differently_is_no_loss",
-                       summary("see", withFields({{"GetReference", "2.4.6", 0},
+                       summary("see", withFields({{"GetReference.Page", "4", 0},
                                                   {"FileName", "letter", 0},
                                                   {"WordCount", "120", 0},
                                                   {"DateTime", "10:11:12", 0}})),
-                       summary("see", withFields({{"GetReference", "", 0},
+                       stored("see", withFields({{"GetReference.Page", "5", 0},
                                                   {"FileName", "~lu123.tmp", 0},
                                                   {"WordCount", "0", 0},
                                                   {"DateTime", "19:02:47", 0}})),
                        {},
                        {}},
+        // What the document alone decides is read, in any order, where the
+        // output's reading shows what its file stores.
+        ComparisonCase{"a_cross_reference_showing_other_text_is_a_loss",
+                       summary("see", withFields({{"GetReference", "Figure 10", 0},
+                                                  {"GetReference", "Figure 11", 0},
+                                                  {"SetExpression", "10", 0},
+                                                  {"SetExpression", "11", 0},
+                                                  {"DocInfo.Title", "Signals", 0}})),
+                       stored("see", withFields({{"SetExpression", "11", 0},
+                                                  {"GetReference", "Figure 11", 0},
+                                                  {"DocInfo.Title", "Signals ", 0},
+                                                  {"GetReference", "Error: no source", 0},
+                                                  {"SetExpression", "10", 0}})),
+                       {QStringLiteral("1 of 2 cross-references shows other text (first: Error: "
+                                       "no source for Figure 10) in the body")},
+                       QStringLiteral("1 cross-reference showing other text")},
+        ComparisonCase{"a_sequence_number_that_shows_nothing_is_a_loss",
+                       summary("see", withFields({{"SetExpression", "1", 0},
+                                                  {"SetExpression", "2", 0},
+                                                  {"Input", "name", 0}})),
+                       stored("see", withFields({{"SetExpression", "2", 0},
+                                                  {"SetExpression", "3", 0},
+                                                  {"Input", "", 0}})),
+                       {QStringLiteral("1 of 2 sequence numbers shows other text (first: 3 for "
+                                       "1) in the body"),
+                        QStringLiteral("1 of 1 input fields shows other text (first: nothing "
+                                       "for name) in the body")},
+                       QStringLiteral("1 sequence number showing other text and 1 input field "
+                                      "showing other text")},
+        // The office computes a loaded file's results at its layout, not before.
+        ComparisonCase{"a_result_the_office_has_not_computed_is_no_loss",
+                       summary("see", withFields({{"GetReference", "Setup", 0}})),
+                       summary("see", withFields({{"GetReference", "", 0}})),
+                       {},
+                       {}},
+        // Named once, as a field the output lacks.
+        ComparisonCase{"a_lost_cross_reference_shows_no_other_text",
+                       summary("see", withFields({{"GetReference", "Setup", 0},
+                                                  {"GetReference", "Use", 0}})),
+                       stored("see", withFields({{"GetReference", "Use", 0}})),
+                       {QStringLiteral("1 of 2 fields (first: GetReference) in the body")},
+                       QStringLiteral("1 field")},
         ComparisonCase{"a_field_of_another_kind_is_no_loss",
                        summary("x", withFields({{"User", "UV", 0}, {"GetExpression", "VS", 0}})),
                        summary("x", withFields({{"Custom", "UV", 0}, {"GetReference", "", 0}})),

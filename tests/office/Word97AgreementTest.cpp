@@ -142,9 +142,15 @@ QString fileUrl(const QString& path) {
 // reader to read of it what the office's collector reads of it loaded.
 void expectAgreement(UnoSession& session, const QString& source, const QString& filter) {
     const QString word = source + QStringLiteral(".doc");
-    session.convertHidden(fileUrl(source), filter, fileUrl(word), kWord97);
+    const std::optional<ContentSummary> written =
+        session.convertHidden(fileUrl(source), filter, fileUrl(word), kWord97, true);
     const Reading collected = readingOf(session.readBack(fileUrl(word), kWord97));
-    const Reading read = readingOf(ReadWord97(word));
+    const ContentSummary stored = ReadWord97(word);
+    const Reading read = readingOf(stored);
+    // The results the file stores are those the source shows.
+    ASSERT_TRUE(written);
+    for (const ContentLoss& loss : CompareContent(*written, stored).losses)
+        EXPECT_NE(loss.kind, u"field_results") << loss.text.toStdString();
     EXPECT_FALSE(collected.words.isEmpty());
     EXPECT_EQ(read.words.toStdString(), collected.words.toStdString());
     EXPECT_EQ(read.fields.toStdString(), collected.fields.toStdString());
@@ -254,7 +260,9 @@ TEST(Word97AgreementTest, TheReaderReadsWhatTheCollectorReadsOfTheOfficesWordFil
                       "Marked<text:bookmark-end text:name=\"B\"/></text:h>" +
                       para("<text:title>Title</text:title> in <text:file-name>f</text:file-name>"
                            " see <text:bookmark-ref text:reference-format=\"text\" "
-                           "text:ref-name=\"B\">Marked</text:bookmark-ref> and figure "
+                           "text:ref-name=\"B\">Marked</text:bookmark-ref> on page "
+                           "<text:bookmark-ref text:reference-format=\"page\" "
+                           "text:ref-name=\"B\">1</text:bookmark-ref> and figure "
                            "<text:sequence text:name=\"Figure\" style:num-format=\"1\" "
                            "text:formula=\"ooow:Figure+1\">1</text:sequence>"))},
         {"contents",

@@ -267,6 +267,77 @@ void compareFields(const ContentSummary& source, const ContentSummary& output, C
                                    "fields", "fields"));
 }
 
+// Fields whose result the layout does not decide: what each shows is compared.
+struct ResultKind {
+    std::initializer_list<const char*> kinds;
+    const char* singular;
+    const char* plural;
+};
+
+const ResultKind kResultKinds[] = {
+    {{"GetReference"}, "cross-reference", "cross-references"},
+    {{"SetExpression"}, "sequence number", "sequence numbers"},
+    {{"Chapter"}, "chapter field", "chapter fields"},
+    {{"DocInfo.Title", "DocInfo.Subject", "DocInfo.KeyWords", "DocInfo.Description",
+      "DocInfo.Custom"},
+     "document property",
+     "document properties"},
+    {{"Input"}, "input field", "input fields"},
+};
+
+// A field of the kind that shows other text in the output than in the source:
+// each unmatched result of the source beside one of the output, in order. A
+// field the output lacks, or holds as text, is not among them.
+void compareFieldResults(const ContentSummary& source, const ContentSummary& output,
+                         std::vector<ContentLoss>& losses) {
+    for (const ResultKind& kind : kResultKinds) {
+        const auto ofKind = [&](const ContentSummary::Field& field) {
+            return std::any_of(kind.kinds.begin(), kind.kinds.end(), [&](const char* name) {
+                return field.kind == QLatin1String(name);
+            });
+        };
+        std::vector<const ContentSummary::Field*> sourceFields;
+        QStringList outputShown;
+        for (const auto& field : source.fields)
+            if (ofKind(field)) sourceFields.push_back(&field);
+        for (const auto& field : output.fields)
+            if (ofKind(field)) outputShown << field.shown.simplified();
+        if (sourceFields.empty() || outputShown.isEmpty()) continue;
+        QStringList sourceShown;
+        for (const auto* field : sourceFields) sourceShown << field->shown.simplified();
+        Counts inOutput = countsOf(outputShown);
+        Counts inSource = countsOf(sourceShown);
+        std::vector<qsizetype> other;
+        for (qsizetype i = 0; i < sourceShown.size(); ++i)
+            if (!take(inOutput, sourceShown[i])) other.push_back(i);
+        QStringList shownInstead;
+        for (const QString& shown : outputShown)
+            if (!take(inSource, shown)) shownInstead << shown;
+        const qsizetype changed = std::min<qsizetype>(other.size(), shownInstead.size());
+        if (changed == 0) continue;
+        std::vector<int> places;
+        for (qsizetype i = 0; i < changed; ++i)
+            places.push_back(sourceFields[static_cast<std::size_t>(other[i])]->place);
+        const auto shown = [](const QString& text) {
+            return text.isEmpty() ? QStringLiteral("nothing") : shortened(text);
+        };
+        const QLatin1String noun(changed == 1 ? kind.singular : kind.plural);
+        const qsizetype total = static_cast<qsizetype>(sourceFields.size());
+        losses.push_back(
+            {QStringLiteral("%1 %2 showing other text").arg(changed).arg(noun),
+             QStringLiteral("%1 of %2 %3 %4 other text (first: %5 for %6) %7")
+                 .arg(changed)
+                 .arg(total)
+                 .arg(QLatin1String(kind.plural), QLatin1String(changed == 1 ? "shows" : "show"),
+                      shown(shownInstead.front()), shown(sourceShown[other.front()]),
+                      placesOf(source, places)),
+             QStringLiteral("field_results"),
+             changed,
+             total,
+             placeNames(source, places)});
+    }
+}
+
 // The number a list label counts with ("12." 12, "b)" 2, "2.1" 1 at its last
 // level); 0 when it tells none.
 int labelNumber(const QString& label) {
@@ -491,6 +562,7 @@ ContentComparison CompareContent(const ContentSummary& source, const ContentSumm
             itemsLoss(source, lost, places, source.words.size(), "word", "words", "words"));
     }
     compareFields(source, output, unmatched, comparison.losses);
+    if (output.storedFieldResults) compareFieldResults(source, output, comparison.losses);
     compareLabels(source, output, comparison.losses);
 
     const int asTextBoxes = framesAsTextBoxes(source, output);

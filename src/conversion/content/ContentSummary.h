@@ -56,6 +56,10 @@ struct ContentSummary : ContentCounts {
     // Frames that reshaping made ordinary paragraphs before the store: their
     // content is compared, they are not.
     int openedFrames = 0;
+    // The fields show the results the file stores, as a reader that does not
+    // compute them sees them; the office computes a loaded file's own later, at
+    // its layout. Only such results are compared with the source's.
+    bool storedFieldResults = false;
     // The source as its own XML has it, when it could be read: what the office
     // dropped while loading is named from it.
     std::optional<WrittenContent> written;

@@ -73,7 +73,7 @@ const FieldKind kFieldKinds[] = {
     {"COMMENTS", "DocInfo.Description", FieldUse::kField},
     {"FILENAME", "FileName", FieldUse::kField},
     {"REF", "GetReference", FieldUse::kField},
-    {"PAGEREF", "GetReference", FieldUse::kField},
+    {"PAGEREF", "GetReference.Page", FieldUse::kField},
     {"NOTEREF", "GetReference", FieldUse::kField},
     {"SEQ", "SetExpression", FieldUse::kField},
     {"SET", "SetExpression", FieldUse::kField},
@@ -467,6 +467,7 @@ Ranges noteMarks(const Word97Text& text) {
 
 ContentSummary summaryOf(const Word97Text& text) {
     ContentSummary summary;
+    summary.storedFieldResults = true;
     ListNumbers lists(text.tableStream(), text.tablePart(kLists), text.tablePart(kListFormats));
     StoryWalker walker(text, lists, summary, noteMarks(text));
     walkStory(text, walker, kMainStory, QStringLiteral("body"));

@@ -19,6 +19,7 @@
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/ReferenceFieldPart.hpp>
 #include <com/sun/star/text/SectionFileLink.hpp>
 #include <com/sun/star/text/XEndnotesSettingsSupplier.hpp>
 #include <com/sun/star/text/XEndnotesSupplier.hpp>
@@ -81,6 +82,18 @@ OUString fieldKind(const Reference<XInterface>& field) {
                 return name.copy(static_cast<sal_Int32>(std::char_traits<char>::length(prefix)));
     }
     return "Field";
+}
+
+// A reference to where its target stands on paper is drawn by the layout, as a
+// page number is: it is counted apart from references that show the target.
+OUString shownKind(const Reference<XInterface>& field) {
+    const OUString kind = fieldKind(field);
+    if (kind != "GetReference") return kind;
+    const auto part = optionalProperty<sal_Int16>(field, "ReferenceFieldPart", sal_Int16(-1));
+    return part == css::text::ReferenceFieldPart::PAGE ||
+                   part == css::text::ReferenceFieldPart::PAGE_DESC
+               ? OUString("GetReference.Page")
+               : kind;
 }
 
 // Walks texts paragraph by paragraph and portion by portion, as a reader meets
@@ -178,7 +191,7 @@ private:
             if (type == "TextField") {
                 const auto field =
                     optionalProperty<Reference<css::text::XTextField>>(portion, "TextField");
-                if (field.is()) add(field->getPresentation(false), "", at, fieldKind(field));
+                if (field.is()) add(field->getPresentation(false), "", at, shownKind(field));
                 literal.append('\n');
                 return;
             }
