@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {"DocInfo.Title", "Signals ", 0},
                                                   {"GetReference", "Error: no source", 0},
                                                   {"SetExpression", "10", 0}})),
-                       {QStringLiteral("1 of 2 cross-references shows other text (first: Error: "
-                                       "no source for Figure 10) in the body")},
-                       QStringLiteral("1 cross-reference showing other text")},
+                       {QStringLiteral("2 of 2 cross-references show other text (first: Figure 11 "
+                                       "for Figure 10) in the body")},
+                       QStringLiteral("what 2 cross-references showed")},
         ComparisonCase{"a_sequence_number_that_shows_nothing_is_a_loss",
                        summary("see", withFields({{"SetExpression", "1", 0},
                                                   {"SetExpression", "2", 0},
@@ -194,12 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                        stored("see", withFields({{"SetExpression", "2", 0},
                                                   {"SetExpression", "3", 0},
                                                   {"Input", "", 0}})),
-                       {QStringLiteral("1 of 2 sequence numbers shows other text (first: 3 for "
+                       {QStringLiteral("2 of 2 sequence numbers show other text (first: 2 for "
                                        "1) in the body"),
                         QStringLiteral("1 of 1 input fields shows other text (first: nothing "
                                        "for name) in the body")},
-                       QStringLiteral("1 sequence number showing other text and 1 input field "
-                                      "showing other text")},
+                       QStringLiteral("what 2 sequence numbers showed and what 1 input field "
+                                      "showed")},
         // The office computes a loaded file's results at its layout, not before.
         ComparisonCase{"a_result_the_office_has_not_computed_is_no_loss",
                        summary("see", withFields({{"GetReference", "Setup", 0}})),

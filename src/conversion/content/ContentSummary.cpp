@@ -285,9 +285,12 @@ const ResultKind kResultKinds[] = {
     {{"Input"}, "input field", "input fields"},
 };
 
-// A field of the kind that shows other text in the output than in the source:
-// each unmatched result of the source beside one of the output, in order. A
-// field the output lacks, or holds as text, is not among them.
+// Fields of the kind that show other text in the output than in the source.
+// Only a result the output does not show at all counts; then, where both hold
+// as many, each is set beside the one in its place (a figure number one too
+// high shifts every reference after it), else each unmatched result beside
+// one of the output in order. A field the output lacks, or holds as text, is
+// named as a field.
 void compareFieldResults(const ContentSummary& source, const ContentSummary& output,
                          std::vector<ContentLoss>& losses) {
     for (const ResultKind& kind : kResultKinds) {
@@ -296,15 +299,15 @@ void compareFieldResults(const ContentSummary& source, const ContentSummary& out
                 return field.kind == QLatin1String(name);
             });
         };
-        std::vector<const ContentSummary::Field*> sourceFields;
-        QStringList outputShown;
-        for (const auto& field : source.fields)
-            if (ofKind(field)) sourceFields.push_back(&field);
+        std::vector<int> sourcePlaces;
+        QStringList sourceShown, outputShown;
+        for (const auto& field : source.fields) {
+            if (!ofKind(field)) continue;
+            sourceShown << field.shown.simplified();
+            sourcePlaces.push_back(field.place);
+        }
         for (const auto& field : output.fields)
             if (ofKind(field)) outputShown << field.shown.simplified();
-        if (sourceFields.empty() || outputShown.isEmpty()) continue;
-        QStringList sourceShown;
-        for (const auto* field : sourceFields) sourceShown << field->shown.simplified();
         Counts inOutput = countsOf(outputShown);
         Counts inSource = countsOf(sourceShown);
         std::vector<qsizetype> other;
@@ -313,26 +316,35 @@ void compareFieldResults(const ContentSummary& source, const ContentSummary& out
         QStringList shownInstead;
         for (const QString& shown : outputShown)
             if (!take(inSource, shown)) shownInstead << shown;
-        const qsizetype changed = std::min<qsizetype>(other.size(), shownInstead.size());
-        if (changed == 0) continue;
+        if (other.empty() || shownInstead.isEmpty()) continue;
+        // Pairs of a source result and what the output shows for it.
+        std::vector<std::pair<qsizetype, QString>> changed;
+        if (sourceShown.size() == outputShown.size()) {
+            for (qsizetype i = 0; i < sourceShown.size(); ++i)
+                if (sourceShown[i] != outputShown[i]) changed.emplace_back(i, outputShown[i]);
+        } else {
+            const qsizetype pairs = std::min<qsizetype>(other.size(), shownInstead.size());
+            for (qsizetype i = 0; i < pairs; ++i) changed.emplace_back(other[i], shownInstead[i]);
+        }
         std::vector<int> places;
-        for (qsizetype i = 0; i < changed; ++i)
-            places.push_back(sourceFields[static_cast<std::size_t>(other[i])]->place);
+        for (const auto& pair : changed)
+            places.push_back(sourcePlaces[static_cast<std::size_t>(pair.first)]);
         const auto shown = [](const QString& text) {
             return text.isEmpty() ? QStringLiteral("nothing") : shortened(text);
         };
-        const QLatin1String noun(changed == 1 ? kind.singular : kind.plural);
-        const qsizetype total = static_cast<qsizetype>(sourceFields.size());
+        const auto count = static_cast<qsizetype>(changed.size());
+        const auto total = sourceShown.size();
+        const QLatin1String noun(count == 1 ? kind.singular : kind.plural);
         losses.push_back(
-            {QStringLiteral("%1 %2 showing other text").arg(changed).arg(noun),
+            {QStringLiteral("what %1 %2 showed").arg(count).arg(noun),
              QStringLiteral("%1 of %2 %3 %4 other text (first: %5 for %6) %7")
-                 .arg(changed)
+                 .arg(count)
                  .arg(total)
-                 .arg(QLatin1String(kind.plural), QLatin1String(changed == 1 ? "shows" : "show"),
-                      shown(shownInstead.front()), shown(sourceShown[other.front()]),
+                 .arg(QLatin1String(kind.plural), QLatin1String(count == 1 ? "shows" : "show"),
+                      shown(changed.front().second), shown(sourceShown[changed.front().first]),
                       placesOf(source, places)),
              QStringLiteral("field_results"),
-             changed,
+             count,
              total,
              placeNames(source, places)});
     }
