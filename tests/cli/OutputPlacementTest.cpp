@@ -61,7 +61,7 @@ TEST_P(TwoRunsOverExistingOutputs, NeverReportAnOutputThatHoldsTheOtherRunsDocum
         test::writeFile(source, "PK source");
         test::writeFile(older, "older output");
         makeOlder(older, 2);
-        sources.push_back({source, {}});
+        sources.push_back({source, {}, {}});
     }
     const PlanSettings settings{{}, GetParam().existing, &Word97Format(), {}};
     FileRecords first = PlanBatch(sources, {}, settings);
@@ -121,7 +121,7 @@ TEST_P(PlannedOutputChanges, ReplaceOnlyTheFileThePlanSaw) {
     test::writeFile(output, "older output");
     makeOlder(output, 2);
     FileRecords records =
-        PlanBatch({{source, {}}}, {}, {{}, ExistingOutputs::kOverwrite, &Word97Format(), {}});
+        PlanBatch({{source, {}, {}}}, {}, {{}, ExistingOutputs::kOverwrite, &Word97Format(), {}});
     OutputPlacement placement(records, ExistingOutputs::kOverwrite);
     c.meanwhile(output);
     const QByteArray before = contentOf(output);

@@ -80,7 +80,7 @@ TEST_P(OutputNamingParity, TheCommandNamesEveryOutputAsTheWindowDoes) {
     std::vector<CollectedSource> collected;
     for (const char* relative : c.sources) {
         sources << tree.write(QStringLiteral("in/") + QString::fromUtf8(relative));
-        collected.push_back({sources.last(), {}});
+        collected.push_back({sources.last(), {}, {}});
     }
     const QString out = c.intoFolder ? tree.path(QStringLiteral("out")) : QString();
     if (c.intoFolder) QDir().mkpath(out);
@@ -177,7 +177,7 @@ TEST_P(ExistingOutputModes, ApplyOnlyToOutputsThatExistBeforeTheBatch) {
     const QString out = tree.path(QStringLiteral("out"));
     tree.write(QStringLiteral("out/a.doc"), "old");
     const std::vector<CollectedSource> sources{
-        {tree.write("in/a.odt"), {}}, {tree.write("in/a.ott"), {}}, {tree.write("in/b.odt"), {}}};
+        {tree.write("in/a.odt"), {}, {}}, {tree.write("in/a.ott"), {}, {}}, {tree.write("in/b.odt"), {}, {}}};
     const cli::FileRecords records =
         cli::PlanBatch(sources, {}, {out, c.mode, &Word97Format(), {}});
     ASSERT_EQ(records.size(), 3u);
@@ -222,10 +222,10 @@ TEST(ExistingNewer, SkipsOutputsNewerThanTheirSourceAndConvertsTheRest) {
         ASSERT_TRUE(
             file.setFileTime(noon.addSecs(minutes * 60), QFileDevice::FileModificationTime));
     };
-    const std::vector<CollectedSource> sources{{tree.write("in/unchanged.odt"), {}},
-                                               {tree.write("in/edited.odt"), {}},
-                                               {tree.write("in/new.odt"), {}},
-                                               {tree.write("in/converted.odt"), {}}};
+    const std::vector<CollectedSource> sources{{tree.write("in/unchanged.odt"), {}, {}},
+                                               {tree.write("in/edited.odt"), {}, {}},
+                                               {tree.write("in/new.odt"), {}, {}},
+                                               {tree.write("in/converted.odt"), {}, {}}};
     stamp(sources[0].path, 0);
     stamp(tree.write("in/unchanged.doc", "old"), 1);
     stamp(tree.write("in/edited.doc", "old"), 1);
