@@ -375,6 +375,19 @@ const QByteArray kFigure =
     frame("Figure", "<text:p>" + image("Pictures/dot.png") +
                         "</text:p><text:p>Figure 1: the red dot caption</text:p>");
 
+// "Figure <number>: <caption>", numbered by a sequence field that references find.
+QByteArray numberedCaption(const QByteArray& number, const QByteArray& caption) {
+    return R"(<text:p>Figure <text:sequence text:ref-name="refFigure)" + number +
+           R"(" text:name="Figure" text:formula="ooow:Figure+1" style:num-format="1">)" +
+           number + "</text:sequence>: " + caption + "</text:p>";
+}
+
+QByteArray figureReference(const QByteArray& number) {
+    return R"(<text:sequence-ref text:reference-format="category-and-value" )"
+           R"(text:ref-name="refFigure)" +
+           number + R"(">Figure )" + number + "</text:sequence-ref>";
+}
+
 const QByteArray kSmallTable =
     R"(<table:table table:name="Card"><table:table-column table:number-columns-repeated="2"/>)"
     R"(<table:table-row><table:table-cell><text:p>Cell one</text:p></table:table-cell>)"
@@ -584,6 +597,39 @@ std::string caseName(const ::testing::TestParamInfo<RealDocumentCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealDocumentTest, ::testing::ValuesIn(kRealDocuments), caseName);
 INSTANTIATE_TEST_SUITE_P(Fixtures, StoredAsLoadedTest, ::testing::ValuesIn(reshapedDocuments()),
                          caseName);
+
+// Opening frames pastes their figures anew; each reference still finds its
+// figure once the Word file is laid out and its fields computed.
+TEST(ContentCheck, ReferencesFindTheFiguresOfOpenedFrames) {
+    Tree tree;
+    const QString source = writeDocument(
+        tree, "in/doc.odt",
+        R"(<text:sequence-decls><text:sequence-decl text:display-outline-level="0" )"
+        R"(text:name="Figure"/></text:sequence-decls><text:p>)" +
+            frame("Outer", "<text:p>" + frame("Dot", "<text:p>" + image("Pictures/dot.png") +
+                                                           "</text:p>") +
+                               "</text:p>" + numberedCaption("1", "the red dot")) +
+            "First anchor</text:p><text:p>" +
+            frame("Second", "<text:p>Outer words</text:p><text:p>" +
+                                frame("Figure", "<text:p>" + image("Pictures/dot.png") +
+                                                    "</text:p>" +
+                                                    numberedCaption("2", "the second dot")) +
+                                "</text:p>") +
+            "Second anchor</text:p><text:p>See " + figureReference("1") + " and " +
+            figureReference("2") + "</text:p>",
+        {}, true);
+    tree.write("out/.keep");
+
+    const CommandRun run = convert(tree, source);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject record = onlyRecord(tree);
+    EXPECT_EQ(texts(record["reshaped"]),
+              QStringList{"2 frames holding frames opened so that what they hold arrives"});
+    EXPECT_EQ(texts(record["lost"]), QStringList());
+    const QString laidOut = officetest::officeText(tree.path("out/doc.doc"));
+    EXPECT_TRUE(laidOut.contains("See Figure 1 and Figure 2")) << laidOut.toStdString();
+}
 
 // What a plain export of a Word 97 file loses: a restarted list numbered on,
 // the columns past 63, a figure frame inside a frame with its picture.

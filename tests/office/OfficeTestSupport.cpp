@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -120,6 +121,20 @@ QString catdocText(const QString& path) {
     catdoc.start(QStringLiteral("catdoc"), {QStringLiteral("-d"), QStringLiteral("utf-8"), path});
     if (!catdoc.waitForFinished()) return QStringLiteral("<catdoc did not run>");
     return QString::fromUtf8(catdoc.readAllStandardOutput());
+}
+
+QString officeText(const QString& path) {
+    const QTemporaryDir dir;
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=") +
+                      QUrl::fromLocalFile(dir.path() + QStringLiteral("/profile")).toString(),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                  QStringLiteral("txt:Text"), QStringLiteral("--outdir"), dir.path(), path});
+    if (!office.waitForFinished(120000)) return QStringLiteral("<the office did not run>");
+    QFile text(dir.path() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".txt"));
+    if (!text.open(QIODevice::ReadOnly)) return QStringLiteral("<the office wrote no text>");
+    return QString::fromUtf8(text.readAll());
 }
 
 QString commandLineOf(qint64 pid) {

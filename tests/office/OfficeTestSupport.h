@@ -41,6 +41,9 @@ void convertLikeTheWindow(OfficeAutomation& office, const QString& source,
 ::testing::AssertionResult isWord97File(const QString& path);
 // The text catdoc reads from a Word file.
 QString catdocText(const QString& path);
+// What the office shows of a file laid out, its fields computed: its text
+// export, by an office of its own.
+QString officeText(const QString& path);
 
 // Processes whose command line contains `text`.
 QList<qint64> processesWithArgument(const QString& text);

@@ -7,16 +7,24 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/SetVariableType.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
+#include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "UnoWalk.h"
@@ -122,6 +130,71 @@ std::vector<Reference<XTextFrame>> bodyFramesHoldingFrames(
     return holding;
 }
 
+// The numbers references find sequence fields ("Figure 3") by. Pasting a
+// frame's content gives its fields numbers of their own, and a reference then
+// finds another figure, or none, once the Word file is laid out.
+class SequenceNumbers {
+public:
+    explicit SequenceNumbers(const Reference<css::lang::XComponent>& document)
+        : fields_(document, UNO_QUERY) {
+        for (const Reference<css::beans::XPropertySet>& field : sequenceFields())
+            if (!numbers_.emplace(keyOf(field), property<sal_Int16>(field, "SequenceValue")).second)
+                ambiguous_ = true;
+    }
+
+    // Gives each field the number of the one that showed the same before. Left
+    // as pasted where fields are not told apart as before by what they show.
+    void giveBack() {
+        if (numbers_.empty() || ambiguous_) return;
+        const std::vector<Reference<css::beans::XPropertySet>> fields = sequenceFields();
+        std::set<Key> seen;
+        for (const Reference<css::beans::XPropertySet>& field : fields) {
+            const Key key = keyOf(field);
+            if (numbers_.count(key) == 0 || !seen.insert(key).second) return;
+        }
+        std::set<sal_Int16> taken;
+        for (const auto& number : numbers_) taken.insert(number.second);
+        // Out of the way first, so that no two fields share a number on the way.
+        sal_Int16 spare = SAL_MAX_INT16;
+        for (const Reference<css::beans::XPropertySet>& field : fields) {
+            while (taken.count(spare) > 0) --spare;
+            if (spare < 0) return;
+            field->setPropertyValue("SequenceValue", Any(spare--));
+        }
+        for (const Reference<css::beans::XPropertySet>& field : fields)
+            field->setPropertyValue("SequenceValue", Any(numbers_.at(keyOf(field))));
+        if (const Reference<css::util::XRefreshable> all(fields_->getTextFields(), UNO_QUERY);
+            all.is())
+            all->refresh();
+    }
+
+private:
+    // The sequence's name and the number shown.
+    using Key = std::pair<OUString, OUString>;
+
+    static Key keyOf(const Reference<css::beans::XPropertySet>& field) {
+        return {property<OUString>(field, "VariableName"),
+                Reference<css::text::XTextField>(field, UNO_QUERY_THROW)->getPresentation(false)};
+    }
+
+    std::vector<Reference<css::beans::XPropertySet>> sequenceFields() const {
+        std::vector<Reference<css::beans::XPropertySet>> fields;
+        if (!fields_.is()) return fields;
+        forEachElement(fields_->getTextFields(), [&](const Reference<XInterface>& each) {
+            const Reference<css::lang::XServiceInfo> info(each, UNO_QUERY);
+            if (info.is() && info->supportsService("com.sun.star.text.textfield.SetExpression") &&
+                optionalProperty<sal_Int16>(each, "SubType", -1) ==
+                    css::text::SetVariableType::SEQUENCE)
+                fields.emplace_back(each, UNO_QUERY);
+        });
+        return fields;
+    }
+
+    Reference<css::text::XTextFieldsSupplier> fields_;
+    std::map<Key, sal_Int16> numbers_;
+    bool ambiguous_ = false;
+};
+
 }  // namespace
 
 int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
@@ -131,12 +204,14 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
     FrameOpener opener(controller);
     if (!opener.usable()) return 0;
     const Reference<css::text::XText> body = text->getText();
-    int opened = 0;
     std::vector<Reference<XTextFrame>> left;
-    for (int round = 0; round < kFrameDepth; ++round) {
-        const std::vector<Reference<XTextFrame>> holding =
-            bodyFramesHoldingFrames(document, body, left);
-        if (holding.empty()) break;
+    std::vector<Reference<XTextFrame>> holding = bodyFramesHoldingFrames(document, body, left);
+    if (holding.empty()) return 0;
+    // Numbers that cannot be read are left as pasting gives them.
+    std::optional<SequenceNumbers> sequences;
+    skipsRefusal([&] { sequences.emplace(document); });
+    int opened = 0;
+    for (int round = 0; round < kFrameDepth && !holding.empty(); ++round) {
         for (const Reference<XTextFrame>& frame : holding) {
             TickWork();
             // A frame the view would not copy stays as it is: the check names
@@ -146,7 +221,9 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
             else
                 left.push_back(frame);
         }
+        holding = bodyFramesHoldingFrames(document, body, left);
     }
+    if (opened > 0 && sequences) skipsRefusal([&] { sequences->giveBack(); });
     return opened;
 }
 
