@@ -61,6 +61,7 @@ QJsonArray reshapedArray(const ReshapeCounts& counts, const QStringList& texts) 
     add("line_spacing_fixed", counts.keptLineHeights ? 1 : 0);
     add("cell_breaks_dropped", counts.droppedBreaks);
     add("index_links_styled", counts.indexLinksStyled);
+    add("header_rules_kept", counts.keptHeaderRules);
     return entries;
 }
 

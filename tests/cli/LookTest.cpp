@@ -166,28 +166,56 @@ QString drawn(const Tree& tree, const QString& document) {
     return pdfs + "/" + document.section('/', -1).section('.', 0, 0) + ".pdf";
 }
 
-// The blue pixels of a document's first page.
-int bluePixels(const Tree& tree, const QString& document) {
+// A document's first page as drawn: its width and its RGB pixels, row by row.
+struct Raster {
+    int width = 0;
+    QByteArray pixels;
+};
+
+Raster firstPage(const Tree& tree, const QString& document) {
     const QString pdf = drawn(tree, document);
     const QString stem = pdf.chopped(4);
     QProcess raster;
     raster.start("pdftoppm", {"-f", "1", "-l", "1", "-r", "36", "-singlefile", pdf, stem});
     EXPECT_TRUE(raster.waitForFinished(60000));
     QFile file(stem + ".ppm");
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    // A binary PPM: "P6", width, height, 255, then RGB triples.
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    // A binary PPM: "P6", width and height, 255, then RGB triples.
     const QByteArray ppm = file.readAll();
     const QList<QByteArray> header = ppm.left(64).split('\n');
-    if (header.size() < 3 || header[0] != "P6") return -1;
+    if (header.size() < 3 || header[0] != "P6") return {};
     const qsizetype start = header[0].size() + header[1].size() + header[2].size() + 3;
+    return {header[1].split(' ').value(0).toInt(), ppm.mid(start)};
+}
+
+// The blue pixels of a document's first page.
+int bluePixels(const Tree& tree, const QString& document) {
+    const QByteArray ppm = firstPage(tree, document).pixels;
+    if (ppm.isEmpty()) return -1;
     int blue = 0;
-    for (qsizetype i = start; i + 2 < ppm.size(); i += 3) {
+    for (qsizetype i = 0; i + 2 < ppm.size(); i += 3) {
         const auto red = static_cast<unsigned char>(ppm[i]);
         const auto green = static_cast<unsigned char>(ppm[i + 1]);
         const auto b = static_cast<unsigned char>(ppm[i + 2]);
         if (b > 150 && red < 120 && green < 120) ++blue;
     }
     return blue;
+}
+
+// The rows of a document's first page that a rule crosses: dark over more than
+// half the page's width, as no line of text is.
+int ruledRows(const Tree& tree, const QString& document) {
+    const Raster page = firstPage(tree, document);
+    if (page.width <= 0) return -1;
+    const qsizetype row = static_cast<qsizetype>(page.width) * 3;
+    int rows = 0;
+    for (qsizetype at = 0; at + row <= page.pixels.size(); at += row) {
+        int dark = 0;
+        for (qsizetype i = at; i < at + row; i += 3)
+            if (static_cast<unsigned char>(page.pixels[i]) < 128) ++dark;
+        if (dark > page.width / 2) ++rows;
+    }
+    return rows;
 }
 
 // The lines of a document's pages as drawn, laid out as on the page.
@@ -253,6 +281,68 @@ TEST(Look, ARestartedListKeepsItsLabelAndIndent) {
     ASSERT_EQ(before.size(), 3);
     EXPECT_TRUE(before[1].trimmed().startsWith("2) Item B 1")) << before[1].toStdString();
     EXPECT_EQ(drawnLines(tree, record["output"].toString()).filter("Item B"), before);
+}
+
+// A page style whose header has a rule under it and whose footer a rule above
+// it, as borders of the header's and the footer's areas.
+void writeRuledHeader(const QString& path) {
+    const QByteArray namespaces =
+        R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+        R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+        R"(xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" )"
+        R"(office:version="1.2")";
+    const QByteArray styles =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-styles )" + namespaces +
+        R"(><office:automatic-styles><style:page-layout style:name="pm1">)"
+        R"(<style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" )"
+        R"(fo:margin-top="2cm" fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/>)"
+        R"(<style:header-style><style:header-footer-properties fo:min-height="0cm" )"
+        R"(fo:margin-bottom="0.5cm" fo:border-bottom="1pt solid #000000" fo:padding-bottom="0.1cm"/>)"
+        R"(</style:header-style><style:footer-style><style:header-footer-properties )"
+        R"(fo:min-height="0cm" fo:margin-top="0.5cm" fo:border-top="1pt solid #000000" )"
+        R"(fo:padding-top="0.1cm"/></style:footer-style></style:page-layout>)"
+        R"(</office:automatic-styles><office:master-styles><style:master-page )"
+        R"(style:name="Standard" style:page-layout-name="pm1"><style:header><text:p>Manual )"
+        R"(of the rules</text:p></style:header><style:footer><text:p>Printed for the rules)"
+        R"(</text:p></style:footer></style:master-page></office:master-styles>)"
+        R"(</office:document-styles>)";
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + namespaces +
+        "><office:body><office:text>" + officetest::styledParagraphs(3) +
+        "</office:text></office:body></office:document-content>";
+    ASSERT_TRUE(officetest::writeZipPackage(
+        path, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+               {"META-INF/manifest.xml",
+                R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+                R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" )"
+                R"(manifest:version="1.2"><manifest:file-entry manifest:full-path="/" )"
+                R"(manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
+                R"(<manifest:file-entry manifest:full-path="content.xml" )"
+                R"(manifest:media-type="text/xml"/><manifest:file-entry )"
+                R"(manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)"
+                R"(</manifest:manifest>)"},
+               {"styles.xml", styles},
+               {"content.xml", content}}));
+}
+
+// The rules of a header's and a footer's areas arrive as borders of their
+// paragraphs; a plain export draws neither.
+TEST(Look, TheHeaderAndFooterKeepTheirRules) {
+    Tree tree;
+    const QString source = tree.write("in/ruled.odt");
+    writeRuledHeader(source);
+    const Converted reshaped = convert(tree, "reshaped", {});
+    const Converted plain = convert(tree, "plain", {"--reshape", "none"});
+    const QJsonObject record = reshaped.records.at("ruled.odt");
+    EXPECT_TRUE(reshapedKinds(record).contains("header_rules_kept"))
+        << reshapedKinds(record).join(' ').toStdString();
+
+    const int inSource = ruledRows(tree, source);
+    ASSERT_GE(inSource, 2) << "the source shows no rules";
+    EXPECT_EQ(ruledRows(tree, record["output"].toString()), inSource);
+    EXPECT_EQ(ruledRows(tree, plain.records.at("ruled.odt")["output"].toString()), 0);
+    EXPECT_TRUE(officetest::catdocText(record["output"].toString()).contains("Manual of the rules"));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ReshapeCounts counts;
                      counts.splitTables = {{100, 2}};
                      counts.openedFrames = counts.freedTables = counts.restartedLists = 1;
-                     counts.droppedBreaks = counts.indexLinksStyled = 1;
+                     counts.droppedBreaks = counts.indexLinksStyled = counts.keptHeaderRules = 1;
                      counts.keptLineHeights = true;
                      return ReshapedTexts(counts).join("; ");
                  },
@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "that what it holds arrives; 1 table in a frame taken out of its section so that "
                  "it arrives; 1 list that starts again kept its numbers; line spacing fixed so "
                  "that pages keep their length; 1 page break in a table cell dropped, as the "
-                 "source's pages have none there; 1 link in a table of contents kept its look"},
+                 "source's pages have none there; 1 link in a table of contents kept its look; 1 "
+                 "rule of a header or footer kept as a border of its paragraph"},
         TextCase{"EveryCountedReshapingMoreThanOnce",
                  [] {
                      ReshapeCounts counts;
@@ -94,12 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
                      counts.restartedLists = 4;
                      counts.droppedBreaks = 5;
                      counts.indexLinksStyled = 6;
+                     counts.keptHeaderRules = 7;
                      return ReshapedTexts(counts).join("; ");
                  },
                  "2 frames holding frames opened so that what they hold arrives; 3 tables in "
                  "frames taken out of their sections so that they arrive; 4 lists that start "
                  "again kept their numbers; 5 page breaks in table cells dropped, as the source's "
-                 "pages have none there; 6 links in tables of contents kept their look"},
+                 "pages have none there; 6 links in tables of contents kept their look; 7 rules of "
+                 "headers and footers kept as borders of their paragraphs"},
         TextCase{"LinkedItemNotFetched",
                  [] { return LinkedNotFetchedText(QStringLiteral("1 image"), 1); },
                  "1 image was not fetched: linked files are never read"},

@@ -25,10 +25,12 @@ struct Reshaping {
     bool dropBreaksInCells = false;
     // Links in tables of contents and other indexes keep their look.
     bool keepIndexLinkLook = false;
+    // Rules above and below headers and footers become their paragraphs' borders.
+    bool keepHeaderRules = false;
 
     bool any() const {
         return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists ||
-               keepLineHeights || dropBreaksInCells || keepIndexLinkLook;
+               keepLineHeights || dropBreaksInCells || keepIndexLinkLook || keepHeaderRules;
     }
 };
 
@@ -56,10 +58,14 @@ struct ReshapeCounts {
     // Links in indexes given their look as formatting of their own, which the
     // Word file's index keeps.
     int indexLinksStyled = 0;
+    // Rules of a header's or footer's area kept as borders of the paragraph
+    // beside them, which the Word file holds.
+    int keptHeaderRules = 0;
 
     bool empty() const {
         return splitTables.empty() && restartedLists == 0 && openedFrames == 0 &&
-               freedTables == 0 && !keptLineHeights && droppedBreaks == 0 && indexLinksStyled == 0;
+               freedTables == 0 && !keptLineHeights && droppedBreaks == 0 &&
+               indexLinksStyled == 0 && keptHeaderRules == 0;
     }
 };
 

@@ -46,6 +46,9 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
                "%1 page breaks in table cells dropped, as the source's pages have none there");
     addCounted(texts, reshaped.indexLinksStyled, "1 link in a table of contents kept its look",
                "%1 links in tables of contents kept their look");
+    addCounted(texts, reshaped.keptHeaderRules,
+               "1 rule of a header or footer kept as a border of its paragraph",
+               "%1 rules of headers and footers kept as borders of their paragraphs");
     return texts;
 }
 

@@ -36,6 +36,8 @@ bool takeReshaping(const css::beans::NamedValue& argument, sal_Int16 position,
         take(argument, position, reshaping.dropBreaksInCells);
     } else if (argument.Name.equalsAscii(kReshapeKeepsIndexLinkLook)) {
         take(argument, position, reshaping.keepIndexLinkLook);
+    } else if (argument.Name.equalsAscii(kReshapeKeepsHeaderRules)) {
+        take(argument, position, reshaping.keepHeaderRules);
     } else {
         return false;
     }
@@ -65,6 +67,7 @@ Sequence<css::beans::NamedValue> toJobArguments(const CollectorRequest& request)
         arguments.push_back(argument(kReshapeKeepsLineHeights, Any(reshaping.keepLineHeights)));
         arguments.push_back(argument(kReshapeDropsBreaksInCells, Any(reshaping.dropBreaksInCells)));
         arguments.push_back(argument(kReshapeKeepsIndexLinkLook, Any(reshaping.keepIndexLinkLook)));
+        arguments.push_back(argument(kReshapeKeepsHeaderRules, Any(reshaping.keepHeaderRules)));
     }
     return Sequence<css::beans::NamedValue>(arguments.data(),
                                             static_cast<sal_Int32>(arguments.size()));

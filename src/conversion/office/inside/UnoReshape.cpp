@@ -252,7 +252,8 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 Any reshapedToAny(const ReshapeCounts& counts) {
     std::vector<sal_Int32> values{counts.restartedLists, counts.openedFrames,
                                   counts.freedTables,    counts.keptLineHeights ? 1 : 0,
-                                  counts.droppedBreaks,  counts.indexLinksStyled};
+                                  counts.droppedBreaks,  counts.indexLinksStyled,
+                                  counts.keptHeaderRules};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -262,7 +263,9 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    if (!(value >>= values) || values.getLength() < 6 || values.getLength() % 2 != 0)
+    constexpr sal_Int32 kFixed = 7;
+    if (!(value >>= values) || values.getLength() < kFixed ||
+        (values.getLength() - kFixed) % 2 != 0)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
     ReshapeCounts counts;
     counts.restartedLists = values[0];
@@ -271,7 +274,8 @@ ReshapeCounts reshapedFromAny(const Any& value) {
     counts.keptLineHeights = values[3] != 0;
     counts.droppedBreaks = values[4];
     counts.indexLinksStyled = values[5];
-    for (sal_Int32 i = 6; i + 1 < values.getLength(); i += 2)
+    counts.keptHeaderRules = values[6];
+    for (sal_Int32 i = kFixed; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
 }
@@ -294,6 +298,7 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     if (reshaping.keepLineHeights) counts.keptLineHeights = keepLineHeights(document);
     if (reshaping.dropBreaksInCells) counts.droppedBreaks = dropBreaksInCells(document);
     if (reshaping.keepIndexLinkLook) counts.indexLinksStyled = styleIndexLinks(document);
+    if (reshaping.keepHeaderRules) counts.keptHeaderRules = keepHeaderRules(document);
     return counts;
 }
 

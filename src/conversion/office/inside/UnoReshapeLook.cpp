@@ -8,11 +8,15 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
+
+#include <vector>
 
 #include "UnoWalk.h"
 
@@ -77,6 +81,43 @@ int styleLinksOf(const Reference<XInterface>& paragraph,
     return styled;
 }
 
+bool drawn(const css::table::BorderLine2& line) {
+    return line.LineWidth > 0 || line.OuterLineWidth > 0 || line.InnerLineWidth > 0;
+}
+
+// Moves the rule on `side` ("Top", "Bottom") of a page style's header or
+// footer (`part`) to the paragraph next to it in each of its texts. A table
+// there, or a paragraph with a border of its own, keeps its look, and then the
+// rule stays where it was.
+bool moveRule(const Reference<XPropertySet>& style, const OUString& part, const OUString& side) {
+    css::table::BorderLine2 line;
+    if (!(optionalProperty(style, part + side + "Border") >>= line) || !drawn(line)) return false;
+    const auto distance = optionalProperty<sal_Int32>(style, part + side + "BorderDistance");
+    std::vector<OUString> texts{part + "Text"};
+    if (!optionalProperty<bool>(style, part + "IsShared", true)) texts.push_back(part + "TextLeft");
+    if (!optionalProperty<bool>(style, "FirstIsShared", true)) texts.push_back(part + "TextFirst");
+    std::vector<Reference<XPropertySet>> beside;
+    for (const OUString& which : texts) {
+        const auto text = optionalProperty<Reference<css::text::XText>>(style, which);
+        const std::vector<Reference<XInterface>> paragraphs = paragraphsOf(text);
+        if (paragraphs.empty()) continue;
+        const Reference<XInterface>& next = side == "Top" ? paragraphs.front() : paragraphs.back();
+        css::table::BorderLine2 own;
+        if (Reference<css::text::XTextTable>(next, UNO_QUERY).is() ||
+            ((optionalProperty(next, side + "Border") >>= own) && drawn(own)))
+            return false;
+        beside.emplace_back(next, UNO_QUERY);
+    }
+    if (beside.empty()) return false;
+    return skipsRefusal([&] {
+        for (const Reference<XPropertySet>& paragraph : beside) {
+            paragraph->setPropertyValue(side + "Border", Any(line));
+            paragraph->setPropertyValue(side + "BorderDistance", Any(distance));
+        }
+        style->setPropertyValue(part + side + "Border", Any(css::table::BorderLine2()));
+    });
+}
+
 }  // namespace
 
 bool keepLineHeights(const Reference<css::lang::XComponent>& document) {
@@ -134,6 +175,26 @@ int styleIndexLinks(const Reference<css::lang::XComponent>& document) {
         });
     }
     return styled;
+}
+
+int keepHeaderRules(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::style::XStyleFamiliesSupplier> families(document, UNO_QUERY);
+    if (!families.is()) return 0;
+    const Reference<css::container::XNameAccess> pageStyles(
+        families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY);
+    if (!pageStyles.is()) return 0;
+    int kept = 0;
+    for (const OUString& name : pageStyles->getElementNames()) {
+        const Reference<XPropertySet> style(pageStyles->getByName(name), UNO_QUERY);
+        if (!style.is()) continue;
+        for (const char* part : {"Header", "Footer"}) {
+            const OUString prefix = OUString::createFromAscii(part);
+            if (!optionalProperty<bool>(style, prefix + "IsOn")) continue;
+            for (const char* side : {"Top", "Bottom"})
+                if (moveRule(style, prefix, OUString::createFromAscii(side))) ++kept;
+        }
+    }
+    return kept;
 }
 
 }  // namespace larkspan::uno

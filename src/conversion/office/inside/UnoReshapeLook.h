@@ -28,4 +28,9 @@ int dropBreaksInCells(const Reference<css::lang::XComponent>& document);
 // it gets the colour and underline of that style as its own. Returns the links.
 int styleIndexLinks(const Reference<css::lang::XComponent>& document);
 
+// A rule above or below a header or footer is a border of its page style's
+// header or footer area, which a Word 97 file does not have: it becomes the
+// border of the paragraph beside it, which the file keeps. Returns the rules.
+int keepHeaderRules(const Reference<css::lang::XComponent>& document);
+
 }  // namespace larkspan::uno
