@@ -226,24 +226,38 @@ QStringList drawnLines(const Tree& tree, const QString& document) {
     return QString::fromUtf8(text.readAllStandardOutput()).split('\n');
 }
 
+// A source of one look written by `write`, converted with reshaping, which
+// names `kind`, and without.
+struct BothWays {
+    QString source;
+    QJsonObject reshaped;
+    QJsonObject plain;
+};
+
+BothWays convertBothWays(const Tree& tree, const QString& file, void (*write)(const QString&),
+                         const char* kind) {
+    BothWays both;
+    both.source = tree.write("in/" + file);
+    write(both.source);
+    both.reshaped = convert(tree, "reshaped", {}).records.at(file);
+    both.plain = convert(tree, "plain", {"--reshape", "none"}).records.at(file);
+    EXPECT_TRUE(reshapedKinds(both.reshaped).contains(kind))
+        << reshapedKinds(both.reshaped).join(' ').toStdString();
+    return both;
+}
+
 // A Word file's contents show their entries in the index's look: without the
 // link's look as formatting of its own, the blue underlined links turn black.
 TEST(Look, TheContentsKeepTheirLinkLook) {
     Tree tree;
-    const QString source = tree.write("in/contents.odt");
-    writeContents(source);
-    const Converted reshaped = convert(tree, "reshaped", {});
-    const Converted plain = convert(tree, "plain", {"--reshape", "none"});
-    const QJsonObject record = reshaped.records.at("contents.odt");
-    EXPECT_TRUE(reshapedKinds(record).contains("index_links_styled"))
-        << reshapedKinds(record).join(' ').toStdString();
+    const BothWays both =
+        convertBothWays(tree, "contents.odt", writeContents, "index_links_styled");
 
-    const int inSource = bluePixels(tree, source);
+    const int inSource = bluePixels(tree, both.source);
     ASSERT_GT(inSource, 0) << "the source shows no link look";
-    EXPECT_GT(bluePixels(tree, record["output"].toString()), inSource / 2);
-    EXPECT_LT(bluePixels(tree, plain.records.at("contents.odt")["output"].toString()),
-              inSource / 10);
-    EXPECT_TRUE(officetest::catdocText(record["output"].toString()).contains("Chapter 3"));
+    EXPECT_GT(bluePixels(tree, both.reshaped["output"].toString()), inSource / 2);
+    EXPECT_LT(bluePixels(tree, both.plain["output"].toString()), inSource / 10);
+    EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString()).contains("Chapter 3"));
 }
 
 // Two lists of one list style, the second starting again, labelled "1)" with
@@ -330,19 +344,14 @@ void writeRuledHeader(const QString& path) {
 // paragraphs; a plain export draws neither.
 TEST(Look, TheHeaderAndFooterKeepTheirRules) {
     Tree tree;
-    const QString source = tree.write("in/ruled.odt");
-    writeRuledHeader(source);
-    const Converted reshaped = convert(tree, "reshaped", {});
-    const Converted plain = convert(tree, "plain", {"--reshape", "none"});
-    const QJsonObject record = reshaped.records.at("ruled.odt");
-    EXPECT_TRUE(reshapedKinds(record).contains("header_rules_kept"))
-        << reshapedKinds(record).join(' ').toStdString();
+    const BothWays both = convertBothWays(tree, "ruled.odt", writeRuledHeader, "header_rules_kept");
 
-    const int inSource = ruledRows(tree, source);
+    const int inSource = ruledRows(tree, both.source);
     ASSERT_GE(inSource, 2) << "the source shows no rules";
-    EXPECT_EQ(ruledRows(tree, record["output"].toString()), inSource);
-    EXPECT_EQ(ruledRows(tree, plain.records.at("ruled.odt")["output"].toString()), 0);
-    EXPECT_TRUE(officetest::catdocText(record["output"].toString()).contains("Manual of the rules"));
+    EXPECT_EQ(ruledRows(tree, both.reshaped["output"].toString()), inSource);
+    EXPECT_EQ(ruledRows(tree, both.plain["output"].toString()), 0);
+    EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString())
+                    .contains("Manual of the rules"));
 }
 
 }  // namespace
