@@ -155,12 +155,12 @@ public:
         std::set<sal_Int16> taken;
         for (const auto& number : numbers_) taken.insert(number.second);
         // Out of the way first, so that no two fields share a number on the way.
-        sal_Int16 spare = SAL_MAX_INT16;
-        for (const Reference<css::beans::XPropertySet>& field : fields) {
-            while (taken.count(spare) > 0) --spare;
-            if (spare < 0) return;
-            field->setPropertyValue("SequenceValue", Any(spare--));
-        }
+        std::vector<sal_Int16> spares;
+        for (sal_Int16 spare = SAL_MAX_INT16; spare >= 0 && spares.size() < fields.size(); --spare)
+            if (taken.count(spare) == 0) spares.push_back(spare);
+        if (spares.size() < fields.size()) return;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i]->setPropertyValue("SequenceValue", Any(spares[i]));
         for (const Reference<css::beans::XPropertySet>& field : fields)
             field->setPropertyValue("SequenceValue", Any(numbers_.at(keyOf(field))));
         if (const Reference<css::util::XRefreshable> all(fields_->getTextFields(), UNO_QUERY);
