@@ -77,8 +77,8 @@ struct ContentSummary : ContentCounts {
 
 // One thing the output lost. `brief` is for the one-line warning ("1 of 1
 // tables", "12 words"), `text` names it in full and says where; the rest says
-// it for scripts: `kind` is a stable key ("words", "fields", "list_numbers",
-// "table_columns", the content counts' keys such as "images", the linked
+// it for scripts: `kind` is a stable key ("words", "fields", "field_results",
+// "list_numbers", "table_columns", the content counts' keys such as "images", the linked
 // kinds such as "linked_images", those with "_while_loading" after them, and
 // "read_back"), `count` of `total` (-1 when there is none) and where it stood.
 struct ContentLoss {
