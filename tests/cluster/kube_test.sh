@@ -67,8 +67,10 @@ for path in sorted(Path(folder).glob("*.yaml")):
 deployment, service, scaler = (kinds[k] for k in ("Deployment", "Service", "HorizontalPodAutoscaler"))
 
 def wanted(thing):
-    """What a Kubernetes object asks to be: its desired state, under Kubernetes's own key."""
-    return thing["spec"]
+    """What a Kubernetes object asks to be: the one part besides what names it."""
+    (state,) = [value for key, value in thing.items()
+                if key not in ("apiVersion", "kind", "metadata", "status")]
+    return state
 
 pod = wanted(deployment)["template"]
 container = wanted(pod)["containers"][0]
