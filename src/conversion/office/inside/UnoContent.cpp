@@ -355,15 +355,7 @@ void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocume
         pageStyles->getByName(name) >>= style;
         for (const char* part : {"Header", "Footer"}) {
             const OUString prefix = OUString::createFromAscii(part);
-            if (!optionalProperty<bool>(style, prefix + "IsOn")) continue;
-            std::vector<OUString> texts{prefix + "Text"};
-            if (!optionalProperty<bool>(style, prefix + "IsShared", true))
-                texts.push_back(prefix + "TextLeft");
-            if (!optionalProperty<bool>(style, "FirstIsShared", true))
-                texts.push_back(prefix + "TextFirst");
-            for (const OUString& which : texts) {
-                const auto text = optionalProperty<Reference<css::text::XText>>(style, which);
-                if (!text.is()) continue;
+            for (const Reference<css::text::XText>& text : partTextsOf(style, prefix)) {
                 const OUString shown = text->getString();
                 if (shown.trim().isEmpty() ||
                     std::find(seen.begin(), seen.end(), shown) != seen.end())

@@ -89,6 +89,19 @@ std::vector<OUString> pageStylesShown(const Reference<XInterface>& document, int
     return shown;
 }
 
+std::vector<Reference<css::text::XText>> partTextsOf(const Reference<XInterface>& style,
+                                                     const OUString& part) {
+    std::vector<Reference<css::text::XText>> texts;
+    if (!optionalProperty<bool>(style, part + "IsOn")) return texts;
+    std::vector<OUString> names{part + "Text"};
+    if (!optionalProperty<bool>(style, part + "IsShared", true)) names.push_back(part + "TextLeft");
+    if (!optionalProperty<bool>(style, "FirstIsShared", true)) names.push_back(part + "TextFirst");
+    for (const OUString& name : names)
+        if (const auto text = optionalProperty<Reference<css::text::XText>>(style, name); text.is())
+            texts.push_back(text);
+    return texts;
+}
+
 std::vector<Reference<css::text::XText>> textsOfUnusedPageStyles(
     const Reference<css::text::XTextDocument>& document, const std::vector<OUString>& used) {
     std::vector<Reference<css::text::XText>> texts;

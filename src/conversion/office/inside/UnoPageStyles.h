@@ -34,6 +34,12 @@ std::vector<OUString> pageStylesInUse(const Reference<css::text::XTextDocument>&
 // whose next page breaks to a style of its own.
 std::vector<OUString> pageStylesShown(const Reference<XInterface>& document, int pages);
 
+// The texts a page style shows in its header or footer (`part`, "Header" or
+// "Footer"), when it has one: the one of every page, and those of left and
+// first pages where they are not shared.
+std::vector<Reference<css::text::XText>> partTextsOf(const Reference<XInterface>& style,
+                                                     const OUString& part);
+
 // The header and footer texts of the page styles not in `used`: what stands
 // in them is never seen, and no Word file keeps it.
 std::vector<Reference<css::text::XText>> textsOfUnusedPageStyles(

@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "UnoPageStyles.h"
 #include "UnoWalk.h"
 
 namespace larkspan::uno {
@@ -93,12 +94,8 @@ bool moveRule(const Reference<XPropertySet>& style, const OUString& part, const 
     css::table::BorderLine2 line;
     if (!(optionalProperty(style, part + side + "Border") >>= line) || !drawn(line)) return false;
     const auto distance = optionalProperty<sal_Int32>(style, part + side + "BorderDistance");
-    std::vector<OUString> texts{part + "Text"};
-    if (!optionalProperty<bool>(style, part + "IsShared", true)) texts.push_back(part + "TextLeft");
-    if (!optionalProperty<bool>(style, "FirstIsShared", true)) texts.push_back(part + "TextFirst");
     std::vector<Reference<XPropertySet>> beside;
-    for (const OUString& which : texts) {
-        const auto text = optionalProperty<Reference<css::text::XText>>(style, which);
+    for (const Reference<css::text::XText>& text : partTextsOf(style, part)) {
         const std::vector<Reference<XInterface>> paragraphs = paragraphsOf(text);
         if (paragraphs.empty()) continue;
         const Reference<XInterface>& next = side == "Top" ? paragraphs.front() : paragraphs.back();
@@ -187,12 +184,11 @@ int keepHeaderRules(const Reference<css::lang::XComponent>& document) {
     for (const OUString& name : pageStyles->getElementNames()) {
         const Reference<XPropertySet> style(pageStyles->getByName(name), UNO_QUERY);
         if (!style.is()) continue;
-        for (const char* part : {"Header", "Footer"}) {
-            const OUString prefix = OUString::createFromAscii(part);
-            if (!optionalProperty<bool>(style, prefix + "IsOn")) continue;
+        for (const char* part : {"Header", "Footer"})
             for (const char* side : {"Top", "Bottom"})
-                if (moveRule(style, prefix, OUString::createFromAscii(side))) ++kept;
-        }
+                if (moveRule(style, OUString::createFromAscii(part),
+                             OUString::createFromAscii(side)))
+                    ++kept;
     }
     return kept;
 }
