@@ -62,6 +62,7 @@ QJsonArray reshapedArray(const ReshapeCounts& counts, const QStringList& texts) 
     add("cell_breaks_dropped", counts.droppedBreaks);
     add("index_links_styled", counts.indexLinksStyled);
     add("header_rules_kept", counts.keptHeaderRules);
+    add("page_top_space_dropped", counts.droppedTopSpaces);
     return entries;
 }
 

@@ -63,6 +63,23 @@ const LookCase kCases[] = {
          officetest::writeStyledText(path, R"(fo:break-after="page")", table(4));
      },
      "cell_breaks_dropped", "Row 3"},
+    // Headings that open pages, laid out without the space above them that
+    // the Word file sets: each page overflows into another.
+    {"NoSpaceAtTheTopsOfPages",
+     [](const QString& path) {
+         QByteArray body;
+         for (int section = 0; section < 3; ++section) {
+             body += "<text:p text:style-name=\"S\">Section " + QByteArray::number(section) +
+                     "</text:p>";
+             for (int line = 0; line < 40; ++line)
+                 body += "<text:p>line " + QByteArray::number(line) + " of the section</text:p>";
+         }
+         officetest::writeStyledText(
+             path, R"(fo:break-before="page" fo:margin-top="8cm")", body, {},
+             R"(<config:config-item config:name="AddParaTableSpacingAtStart" )"
+             R"(config:type="boolean">false</config:config-item>)");
+     },
+     "page_top_space_dropped", "Section 2"},
 };
 
 struct Converted {
@@ -350,8 +367,8 @@ TEST(Look, TheHeaderAndFooterKeepTheirRules) {
     ASSERT_GE(inSource, 2) << "the source shows no rules";
     EXPECT_EQ(ruledRows(tree, both.reshaped["output"].toString()), inSource);
     EXPECT_EQ(ruledRows(tree, both.plain["output"].toString()), 0);
-    EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString())
-                    .contains("Manual of the rules"));
+    EXPECT_TRUE(
+        officetest::catdocText(both.reshaped["output"].toString()).contains("Manual of the rules"));
 }
 
 }  // namespace

@@ -27,10 +27,13 @@ struct Reshaping {
     bool keepIndexLinkLook = false;
     // Rules above and below headers and footers become their paragraphs' borders.
     bool keepHeaderRules = false;
+    // Paragraphs that start pages lose the space above that the source leaves out.
+    bool dropSpaceAtPageTops = false;
 
     bool any() const {
         return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists ||
-               keepLineHeights || dropBreaksInCells || keepIndexLinkLook || keepHeaderRules;
+               keepLineHeights || dropBreaksInCells || keepIndexLinkLook || keepHeaderRules ||
+               dropSpaceAtPageTops;
     }
 };
 
@@ -61,11 +64,14 @@ struct ReshapeCounts {
     // Rules of a header's or footer's area kept as borders of the paragraph
     // beside them, which the Word file holds.
     int keptHeaderRules = 0;
+    // Paragraphs starting pages of a source laid out without the space above
+    // them, given none, as the Word file would set it.
+    int droppedTopSpaces = 0;
 
     bool empty() const {
         return splitTables.empty() && restartedLists == 0 && openedFrames == 0 &&
                freedTables == 0 && !keptLineHeights && droppedBreaks == 0 &&
-               indexLinksStyled == 0 && keptHeaderRules == 0;
+               indexLinksStyled == 0 && keptHeaderRules == 0 && droppedTopSpaces == 0;
     }
 };
 

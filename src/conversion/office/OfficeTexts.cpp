@@ -49,6 +49,9 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
     addCounted(texts, reshaped.keptHeaderRules,
                "1 rule of a header or footer kept as a border of its paragraph",
                "%1 rules of headers and footers kept as borders of their paragraphs");
+    addCounted(texts, reshaped.droppedTopSpaces,
+               "1 paragraph at the top of a page set without space above, as in the source",
+               "%1 paragraphs at the tops of pages set without space above, as in the source");
     return texts;
 }
 

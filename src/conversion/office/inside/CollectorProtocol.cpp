@@ -38,6 +38,8 @@ bool takeReshaping(const css::beans::NamedValue& argument, sal_Int16 position,
         take(argument, position, reshaping.keepIndexLinkLook);
     } else if (argument.Name.equalsAscii(kReshapeKeepsHeaderRules)) {
         take(argument, position, reshaping.keepHeaderRules);
+    } else if (argument.Name.equalsAscii(kReshapeDropsSpaceAtPageTops)) {
+        take(argument, position, reshaping.dropSpaceAtPageTops);
     } else {
         return false;
     }
@@ -68,6 +70,8 @@ Sequence<css::beans::NamedValue> toJobArguments(const CollectorRequest& request)
         arguments.push_back(argument(kReshapeDropsBreaksInCells, Any(reshaping.dropBreaksInCells)));
         arguments.push_back(argument(kReshapeKeepsIndexLinkLook, Any(reshaping.keepIndexLinkLook)));
         arguments.push_back(argument(kReshapeKeepsHeaderRules, Any(reshaping.keepHeaderRules)));
+        arguments.push_back(
+            argument(kReshapeDropsSpaceAtPageTops, Any(reshaping.dropSpaceAtPageTops)));
     }
     return Sequence<css::beans::NamedValue>(arguments.data(),
                                             static_cast<sal_Int32>(arguments.size()));

@@ -33,6 +33,7 @@ inline constexpr char kReshapeKeepsLineHeights[] = "ReshapeKeepsLineHeights";
 inline constexpr char kReshapeDropsBreaksInCells[] = "ReshapeDropsBreaksInCells";
 inline constexpr char kReshapeKeepsIndexLinkLook[] = "ReshapeKeepsIndexLinkLook";
 inline constexpr char kReshapeKeepsHeaderRules[] = "ReshapeKeepsHeaderRules";
+inline constexpr char kReshapeDropsSpaceAtPageTops[] = "ReshapeDropsSpaceAtPageTops";
 
 // One job: the content of `document`, or of the document loaded with no view
 // from the whole media descriptor `loading` and closed again; or, with

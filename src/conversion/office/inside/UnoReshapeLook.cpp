@@ -13,9 +13,12 @@
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
-
 #include <vector>
 
 #include "UnoPageStyles.h"
@@ -115,13 +118,62 @@ bool moveRule(const Reference<XPropertySet>& style, const OUString& part, const 
     });
 }
 
+Reference<XPropertySet> documentSettings(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY);
+    if (!factory.is()) return nullptr;
+    return Reference<XPropertySet>(factory->createInstance("com.sun.star.text.DocumentSettings"),
+                                   UNO_QUERY);
+}
+
+// The paragraph of the body that each page of the laid-out document starts
+// with; a page that starts in a table, a frame or a note gives none.
+std::vector<Reference<XPropertySet>> paragraphsAtPageTops(
+    const Reference<css::lang::XComponent>& document) {
+    std::vector<Reference<XPropertySet>> tops;
+    const Reference<css::frame::XModel> model(document, UNO_QUERY);
+    const Reference<css::text::XTextDocument> textDocument(document, UNO_QUERY);
+    const Reference<css::text::XTextViewCursorSupplier> view(
+        model.is() ? model->getCurrentController() : nullptr, UNO_QUERY);
+    if (!view.is() || !textDocument.is()) return tops;
+    const Reference<css::text::XTextViewCursor> cursor = view->getViewCursor();
+    const Reference<css::text::XPageCursor> pages(cursor, UNO_QUERY);
+    if (!pages.is() || !pages->jumpToLastPage()) return tops;
+    const Reference<css::text::XText> body = textDocument->getText();
+    for (sal_Int16 page = 1, last = pages->getPage(); page >= 1 && page <= last; ++page) {
+        TickWork();
+        if (!pages->jumpToPage(page) || !pages->jumpToStartOfPage()) break;
+        if (cursor->getText() != body) continue;
+        const Reference<css::container::XEnumerationAccess> at(
+            body->createTextCursorByRange(cursor->getStart()), UNO_QUERY);
+        const Reference<css::container::XEnumeration> paragraphs =
+            at.is() ? at->createEnumeration() : nullptr;
+        if (!paragraphs.is() || !paragraphs->hasMoreElements()) continue;
+        const Reference<XPropertySet> paragraph(paragraphs->nextElement(), UNO_QUERY);
+        if (paragraph.is() && !Reference<css::text::XTextTable>(paragraph, UNO_QUERY).is())
+            tops.push_back(paragraph);
+    }
+    pages->jumpToFirstPage();
+    return tops;
+}
+
 }  // namespace
 
+int dropSpaceAtPageTops(const Reference<css::lang::XComponent>& document) {
+    const Reference<XPropertySet> settings = documentSettings(document);
+    if (!settings.is() || optionalProperty<bool>(settings, "AddParaTableSpacingAtStart", true))
+        return 0;
+    const std::vector<Reference<XPropertySet>> tops = paragraphsAtPageTops(document);
+    const ControllersLocked locked(document);
+    int dropped = 0;
+    for (const Reference<XPropertySet>& paragraph : tops)
+        if (optionalProperty<sal_Int32>(paragraph, "ParaTopMargin") > 0 &&
+            skipsRefusal([&] { paragraph->setPropertyValue("ParaTopMargin", Any(sal_Int32{0})); }))
+            ++dropped;
+    return dropped;
+}
+
 bool keepLineHeights(const Reference<css::lang::XComponent>& document) {
-    const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY);
-    if (!factory.is()) return false;
-    const Reference<XPropertySet> settings(
-        factory->createInstance("com.sun.star.text.DocumentSettings"), UNO_QUERY);
+    const Reference<XPropertySet> settings = documentSettings(document);
     // The setting holds only for the layout that does not ask the printer.
     if (!settings.is() || !optionalProperty<bool>(settings, "UnxForceZeroExtLeading") ||
         !optionalProperty<bool>(settings, "AddExternalLeading") ||

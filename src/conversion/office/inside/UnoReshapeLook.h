@@ -33,4 +33,11 @@ int styleIndexLinks(const Reference<css::lang::XComponent>& document);
 // border of the paragraph beside it, which the file keeps. Returns the rules.
 int keepHeaderRules(const Reference<css::lang::XComponent>& document);
 
+// A document may have Writer leave out the space above a paragraph that
+// starts a page; a Word file has no such setting and sets it, so headings that
+// open pages move down and pages fill otherwise. Each paragraph of the body
+// that starts a page of the laid-out source loses its space above. Returns the
+// paragraphs changed.
+int dropSpaceAtPageTops(const Reference<css::lang::XComponent>& document);
+
 }  // namespace larkspan::uno
