@@ -371,5 +371,33 @@ TEST(Look, TheHeaderAndFooterKeepTheirRules) {
         officetest::catdocText(both.reshaped["output"].toString()).contains("Manual of the rules"));
 }
 
+void writePlaceholder(const QString& path) {
+    officetest::writeText(path, {},
+                          R"(<text:p>Dear <text:placeholder text:placeholder-type="text">)"
+                          R"(&lt;name&gt;</text:placeholder>, welcome.</text:p>)");
+}
+
+// A placeholder's hint is not printed; a plain export prints it as the text of
+// its field. Reshaped, the Word file's page reads as the source's, and the
+// check names nothing lost: the field and its text are still there.
+TEST(Look, APlaceholderStaysOffThePrintedPage) {
+    Tree tree;
+    const BothWays both =
+        convertBothWays(tree, "placeholder.odt", writePlaceholder, "placeholders_hidden");
+
+    // The source leaves the hint's width blank, the Word file closes it up.
+    const auto printedLine = [&](const QString& document) {
+        return drawnLines(tree, document).filter("Dear").join('\n').simplified();
+    };
+    const QString printed = printedLine(both.source);
+    EXPECT_EQ(printed, "Dear , welcome.");
+    EXPECT_EQ(printedLine(both.reshaped["output"].toString()), printed);
+    EXPECT_TRUE(drawnLines(tree, both.plain["output"].toString()).filter("Dear").join(' ').contains(
+        "<name>"));
+    EXPECT_TRUE(both.reshaped["lost"].toArray().isEmpty())
+        << QJsonDocument(both.reshaped["lost"].toArray()).toJson().toStdString();
+    EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString()).contains("welcome"));
+}
+
 }  // namespace
 }  // namespace larkspan

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                      counts.splitTables = {{100, 2}};
                      counts.openedFrames = counts.freedTables = counts.restartedLists = 1;
                      counts.droppedBreaks = counts.indexLinksStyled = counts.keptHeaderRules = 1;
-                     counts.droppedTopSpaces = 1;
+                     counts.droppedTopSpaces = counts.hiddenPlaceholders = 1;
                      counts.keptLineHeights = true;
                      return ReshapedTexts(counts).join("; ");
                  },
@@ -88,25 +88,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "that pages keep their length; 1 page break in a table cell dropped, as the "
                  "source's pages have none there; 1 link in a table of contents kept its look; 1 "
                  "rule of a header or footer kept as a border of its paragraph; 1 paragraph at the "
-                 "top of a page set without space above, as in the source"},
-        TextCase{"EveryCountedReshapingMoreThanOnce",
-                 [] {
-                     ReshapeCounts counts;
-                     counts.openedFrames = 2;
-                     counts.freedTables = 3;
-                     counts.restartedLists = 4;
-                     counts.droppedBreaks = 5;
-                     counts.indexLinksStyled = 6;
-                     counts.keptHeaderRules = 7;
-                     counts.droppedTopSpaces = 8;
-                     return ReshapedTexts(counts).join("; ");
-                 },
-                 "2 frames holding frames opened so that what they hold arrives; 3 tables in "
-                 "frames taken out of their sections so that they arrive; 4 lists that start "
-                 "again kept their numbers; 5 page breaks in table cells dropped, as the source's "
-                 "pages have none there; 6 links in tables of contents kept their look; 7 rules of "
-                 "headers and footers kept as borders of their paragraphs; 8 paragraphs at the tops "
-                 "of pages set without space above, as in the source"},
+                 "top of a page set without space above, as in the source; 1 placeholder kept "
+                 "off the printed page, as in the source"},
+        TextCase{
+            "EveryCountedReshapingMoreThanOnce",
+            [] {
+                ReshapeCounts counts;
+                counts.openedFrames = 2;
+                counts.freedTables = 3;
+                counts.restartedLists = 4;
+                counts.droppedBreaks = 5;
+                counts.indexLinksStyled = 6;
+                counts.keptHeaderRules = 7;
+                counts.droppedTopSpaces = 8;
+                counts.hiddenPlaceholders = 9;
+                return ReshapedTexts(counts).join("; ");
+            },
+            "2 frames holding frames opened so that what they hold arrives; 3 tables in "
+            "frames taken out of their sections so that they arrive; 4 lists that start "
+            "again kept their numbers; 5 page breaks in table cells dropped, as the source's "
+            "pages have none there; 6 links in tables of contents kept their look; 7 rules of "
+            "headers and footers kept as borders of their paragraphs; 8 paragraphs at the tops "
+            "of pages set without space above, as in the source; 9 placeholders kept off the "
+            "printed page, as in the source"},
         TextCase{"LinkedItemNotFetched",
                  [] { return LinkedNotFetchedText(QStringLiteral("1 image"), 1); },
                  "1 image was not fetched: linked files are never read"},

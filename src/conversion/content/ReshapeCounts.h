@@ -29,11 +29,13 @@ struct Reshaping {
     bool keepHeaderRules = false;
     // Paragraphs that start pages lose the space above that the source leaves out.
     bool dropSpaceAtPageTops = false;
+    // Placeholders stay off the printed page.
+    bool hidePlaceholders = false;
 
     bool any() const {
         return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists ||
                keepLineHeights || dropBreaksInCells || keepIndexLinkLook || keepHeaderRules ||
-               dropSpaceAtPageTops;
+               dropSpaceAtPageTops || hidePlaceholders;
     }
 };
 
@@ -67,11 +69,15 @@ struct ReshapeCounts {
     // Paragraphs starting pages of a source laid out without the space above
     // them, given none, as the Word file would set it.
     int droppedTopSpaces = 0;
+    // Placeholders whose text was made hidden text, which the Word file does
+    // not print, as the source does not.
+    int hiddenPlaceholders = 0;
 
     bool empty() const {
         return splitTables.empty() && restartedLists == 0 && openedFrames == 0 &&
                freedTables == 0 && !keptLineHeights && droppedBreaks == 0 &&
-               indexLinksStyled == 0 && keptHeaderRules == 0 && droppedTopSpaces == 0;
+               indexLinksStyled == 0 && keptHeaderRules == 0 && droppedTopSpaces == 0 &&
+               hiddenPlaceholders == 0;
     }
 };
 

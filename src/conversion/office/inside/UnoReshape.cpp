@@ -250,10 +250,10 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }  // namespace
 
 Any reshapedToAny(const ReshapeCounts& counts) {
-    std::vector<sal_Int32> values{counts.restartedLists,  counts.openedFrames,
-                                  counts.freedTables,     counts.keptLineHeights ? 1 : 0,
-                                  counts.droppedBreaks,   counts.indexLinksStyled,
-                                  counts.keptHeaderRules, counts.droppedTopSpaces};
+    std::vector<sal_Int32> values{
+        counts.restartedLists,          counts.openedFrames,     counts.freedTables,
+        counts.keptLineHeights ? 1 : 0, counts.droppedBreaks,    counts.indexLinksStyled,
+        counts.keptHeaderRules,         counts.droppedTopSpaces, counts.hiddenPlaceholders};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -263,7 +263,7 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    constexpr sal_Int32 kFixed = 8;
+    constexpr sal_Int32 kFixed = 9;
     if (!(value >>= values) || values.getLength() < kFixed ||
         (values.getLength() - kFixed) % 2 != 0)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
@@ -276,6 +276,7 @@ ReshapeCounts reshapedFromAny(const Any& value) {
     counts.indexLinksStyled = values[5];
     counts.keptHeaderRules = values[6];
     counts.droppedTopSpaces = values[7];
+    counts.hiddenPlaceholders = values[8];
     for (sal_Int32 i = kFixed; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
@@ -301,6 +302,7 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     if (reshaping.keepIndexLinkLook) counts.indexLinksStyled = styleIndexLinks(document);
     if (reshaping.keepHeaderRules) counts.keptHeaderRules = keepHeaderRules(document);
     if (reshaping.dropSpaceAtPageTops) counts.droppedTopSpaces = dropSpaceAtPageTops(document);
+    if (reshaping.hidePlaceholders) counts.hiddenPlaceholders = hidePlaceholders(document);
     return counts;
 }
 

@@ -5,20 +5,23 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/PrinterIndependentLayout.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
-#include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <vector>
 
 #include "UnoPageStyles.h"
@@ -170,6 +173,29 @@ int dropSpaceAtPageTops(const Reference<css::lang::XComponent>& document) {
             skipsRefusal([&] { paragraph->setPropertyValue("ParaTopMargin", Any(sal_Int32{0})); }))
             ++dropped;
     return dropped;
+}
+
+int hidePlaceholders(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::text::XTextFieldsSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return 0;
+    std::vector<Reference<css::text::XTextField>> placeholders;
+    forEachElement(supplier->getTextFields(), [&](const Reference<XInterface>& element) {
+        const Reference<css::lang::XServiceInfo> info(element, UNO_QUERY);
+        if (info.is() && info->supportsService("com.sun.star.text.TextField.JumpEdit"))
+            placeholders.emplace_back(element, UNO_QUERY);
+    });
+    if (placeholders.empty()) return 0;
+    const ControllersLocked locked(document);
+    int hidden = 0;
+    for (const Reference<css::text::XTextField>& placeholder : placeholders)
+        if (placeholder.is() && skipsRefusal([&] {
+                const Reference<css::text::XTextRange> anchor = placeholder->getAnchor();
+                const Reference<XPropertySet> range(
+                    anchor->getText()->createTextCursorByRange(anchor), UNO_QUERY_THROW);
+                range->setPropertyValue("CharHidden", Any(true));
+            }))
+            ++hidden;
+    return hidden;
 }
 
 bool keepLineHeights(const Reference<css::lang::XComponent>& document) {

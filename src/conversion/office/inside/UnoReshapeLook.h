@@ -40,4 +40,10 @@ int keepHeaderRules(const Reference<css::lang::XComponent>& document);
 // paragraphs changed.
 int dropSpaceAtPageTops(const Reference<css::lang::XComponent>& document);
 
+// A placeholder shows its hint on screen and leaves it off the printed page; a
+// Word file keeps it as a field whose text prints. Each placeholder's text is
+// made hidden text, which a Word file keeps off paper and which stays the
+// field's. Returns the placeholders.
+int hidePlaceholders(const Reference<css::lang::XComponent>& document);
+
 }  // namespace larkspan::uno
