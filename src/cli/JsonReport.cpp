@@ -63,6 +63,7 @@ QJsonArray reshapedArray(const ReshapeCounts& counts, const QStringList& texts) 
     add("index_links_styled", counts.indexLinksStyled);
     add("header_rules_kept", counts.keptHeaderRules);
     add("page_top_space_dropped", counts.droppedTopSpaces);
+    add("paragraph_gaps_kept", counts.keptParagraphGaps);
     add("placeholders_hidden", counts.hiddenPlaceholders);
     return entries;
 }

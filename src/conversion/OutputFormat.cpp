@@ -21,8 +21,9 @@ const std::array<OutputFormat, 5>& formats() {
     // by side) and a list that starts again. A Word 97 file also lays out lines
     // with the font's extra leading, breaks pages inside table cells and drops
     // the look of the links in a table of contents and the rules of headers,
-    // sets space above a paragraph at the top of a page and prints placeholders.
-    constexpr Reshaping kWord97{true, true, kWordTableColumns, true, true, true, true, true,
+    // sets space above a paragraph at the top of a page and the last line of a
+    // paragraph as any other, and prints placeholders.
+    constexpr Reshaping kWord97{true, true, kWordTableColumns, true, true, true, true, true, true,
                                 true, true};
     constexpr Reshaping kRtf{true, true, 0, true};
     constexpr Reshaping kWord2007{false, true, kWordTableColumns, false};

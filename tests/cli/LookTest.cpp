@@ -80,6 +80,20 @@ const LookCase kCases[] = {
              R"(config:type="boolean">false</config:config-item>)");
      },
      "page_top_space_dropped", "Section 2"},
+    // Older documents set a paragraph's last line without the extra of its
+    // proportional line spacing and paragraphs apart by the larger of two
+    // spacings: the Word file gives every line the extra.
+    {"FormerLineSpacing",
+     [](const QString& path) {
+         officetest::writeStyledText(
+             path, R"(fo:line-height="150%" fo:margin-top="0.1cm" fo:margin-bottom="0.3cm")",
+             officetest::styledParagraphs(58), R"(fo:font-size="11pt")",
+             R"(<config:config-item config:name="UseFormerLineSpacing" config:type="boolean">)"
+             R"(true</config:config-item>)"
+             R"(<config:config-item config:name="AddParaTableSpacing" config:type="boolean">)"
+             R"(false</config:config-item>)");
+     },
+     "paragraph_gaps_kept", "paragraph 57"},
 };
 
 struct Converted {

@@ -68,6 +68,7 @@ TEST_P(CollectorRequestRoundTrip, ReadsBackWhatWasAsked) {
     EXPECT_EQ(read.reshaping->keepIndexLinkLook, asked.reshaping->keepIndexLinkLook);
     EXPECT_EQ(read.reshaping->keepHeaderRules, asked.reshaping->keepHeaderRules);
     EXPECT_EQ(read.reshaping->dropSpaceAtPageTops, asked.reshaping->dropSpaceAtPageTops);
+    EXPECT_EQ(read.reshaping->keepFormerParagraphGaps, asked.reshaping->keepFormerParagraphGaps);
     EXPECT_EQ(read.reshaping->hidePlaceholders, asked.reshaping->hidePlaceholders);
 }
 
@@ -94,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"a_reshaping_of_every_kind",
                       [](CollectorRequest& r) {
                           r.document = document;
-                          r.reshaping =
-                              Reshaping{true, true, 63, true, true, true, true, true, true, true};
+                          r.reshaping = Reshaping{true, true, 63,   true, true, true,
+                                                  true, true, true, true, true};
                           r.progress = progress;
                       }},
         // Nothing to reshape is still a reshaping: it must not come back as a summary.

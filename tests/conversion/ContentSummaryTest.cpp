@@ -494,6 +494,7 @@ TEST(ContentSummaryTest, ReshapingLooksOnlyForWhatTheSourceHolds) {
     all.openFramesHoldingFrames = all.freeTablesInFrames = all.restartLists = true;
     all.keepLineHeights = all.dropBreaksInCells = all.keepIndexLinkLook = true;
     all.keepHeaderRules = all.dropSpaceAtPageTops = all.hidePlaceholders = true;
+    all.keepFormerParagraphGaps = true;
     all.widestTable = 63;
 
     const Reshaping plain = ReshapingFor(summary("just words"), all);
@@ -503,7 +504,8 @@ TEST(ContentSummaryTest, ReshapingLooksOnlyForWhatTheSourceHolds) {
     EXPECT_FALSE(plain.dropBreaksInCells);
     // Told by the document's settings and indexes, which the summary does not hold.
     EXPECT_TRUE(plain.keepLineHeights && plain.keepIndexLinkLook && plain.keepHeaderRules &&
-                plain.dropSpaceAtPageTops && plain.hidePlaceholders);
+                plain.dropSpaceAtPageTops && plain.hidePlaceholders &&
+                plain.keepFormerParagraphGaps);
 
     const Reshaping asWide = ReshapingFor(tablesOf(63, {63, 2}), all);
     EXPECT_EQ(asWide.widestTable, 0);

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                      counts.splitTables = {{100, 2}};
                      counts.openedFrames = counts.freedTables = counts.restartedLists = 1;
                      counts.droppedBreaks = counts.indexLinksStyled = counts.keptHeaderRules = 1;
-                     counts.droppedTopSpaces = counts.hiddenPlaceholders = 1;
+                     counts.droppedTopSpaces = counts.keptParagraphGaps =
+                         counts.hiddenPlaceholders = 1;
                      counts.keptLineHeights = true;
                      return ReshapedTexts(counts).join("; ");
                  },
@@ -88,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "that pages keep their length; 1 page break in a table cell dropped, as the "
                  "source's pages have none there; 1 link in a table of contents kept its look; 1 "
                  "rule of a header or footer kept as a border of its paragraph; 1 paragraph at the "
-                 "top of a page set without space above, as in the source; 1 placeholder kept "
-                 "off the printed page, as in the source"},
+                 "top of a page set without space above, as in the source; 1 paragraph kept its "
+                 "distance from the next, as the source's older line spacing sets it; 1 "
+                 "placeholder kept off the printed page, as in the source"},
         TextCase{
             "EveryCountedReshapingMoreThanOnce",
             [] {
@@ -101,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                 counts.indexLinksStyled = 6;
                 counts.keptHeaderRules = 7;
                 counts.droppedTopSpaces = 8;
+                counts.keptParagraphGaps = 10;
                 counts.hiddenPlaceholders = 9;
                 return ReshapedTexts(counts).join("; ");
             },
@@ -109,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
             "again kept their numbers; 5 page breaks in table cells dropped, as the source's "
             "pages have none there; 6 links in tables of contents kept their look; 7 rules of "
             "headers and footers kept as borders of their paragraphs; 8 paragraphs at the tops "
-            "of pages set without space above, as in the source; 9 placeholders kept off the "
+            "of pages set without space above, as in the source; 10 paragraphs kept their "
+            "distance from the next, as the source's older line spacing sets them; 9 "
+            "placeholders kept off the "
             "printed page, as in the source"},
         TextCase{"LinkedItemNotFetched",
                  [] { return LinkedNotFetchedText(QStringLiteral("1 image"), 1); },

@@ -29,13 +29,15 @@ struct Reshaping {
     bool keepHeaderRules = false;
     // Paragraphs that start pages lose the space above that the source leaves out.
     bool dropSpaceAtPageTops = false;
+    // Paragraphs of the former line spacing keep the gaps between them.
+    bool keepFormerParagraphGaps = false;
     // Placeholders stay off the printed page.
     bool hidePlaceholders = false;
 
     bool any() const {
         return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists ||
                keepLineHeights || dropBreaksInCells || keepIndexLinkLook || keepHeaderRules ||
-               dropSpaceAtPageTops || hidePlaceholders;
+               dropSpaceAtPageTops || keepFormerParagraphGaps || hidePlaceholders;
     }
 };
 
@@ -69,6 +71,9 @@ struct ReshapeCounts {
     // Paragraphs starting pages of a source laid out without the space above
     // them, given none, as the Word file would set it.
     int droppedTopSpaces = 0;
+    // Paragraphs of a document laid out with its former line spacing whose gap
+    // to the next was cut by the extra a Word file gives their last line.
+    int keptParagraphGaps = 0;
     // Placeholders whose text was made hidden text, which the Word file does
     // not print, as the source does not.
     int hiddenPlaceholders = 0;
@@ -77,7 +82,7 @@ struct ReshapeCounts {
         return splitTables.empty() && restartedLists == 0 && openedFrames == 0 &&
                freedTables == 0 && !keptLineHeights && droppedBreaks == 0 &&
                indexLinksStyled == 0 && keptHeaderRules == 0 && droppedTopSpaces == 0 &&
-               hiddenPlaceholders == 0;
+               keptParagraphGaps == 0 && hiddenPlaceholders == 0;
     }
 };
 

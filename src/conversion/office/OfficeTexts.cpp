@@ -52,6 +52,11 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
     addCounted(texts, reshaped.droppedTopSpaces,
                "1 paragraph at the top of a page set without space above, as in the source",
                "%1 paragraphs at the tops of pages set without space above, as in the source");
+    addCounted(texts, reshaped.keptParagraphGaps,
+               "1 paragraph kept its distance from the next, as the source's older line "
+               "spacing sets it",
+               "%1 paragraphs kept their distance from the next, as the source's older line "
+               "spacing sets them");
     addCounted(texts, reshaped.hiddenPlaceholders,
                "1 placeholder kept off the printed page, as in the source",
                "%1 placeholders kept off the printed page, as in the source");

@@ -40,6 +40,8 @@ bool takeReshaping(const css::beans::NamedValue& argument, sal_Int16 position,
         take(argument, position, reshaping.keepHeaderRules);
     } else if (argument.Name.equalsAscii(kReshapeDropsSpaceAtPageTops)) {
         take(argument, position, reshaping.dropSpaceAtPageTops);
+    } else if (argument.Name.equalsAscii(kReshapeKeepsFormerParagraphGaps)) {
+        take(argument, position, reshaping.keepFormerParagraphGaps);
     } else if (argument.Name.equalsAscii(kReshapeHidesPlaceholders)) {
         take(argument, position, reshaping.hidePlaceholders);
     } else {
@@ -74,6 +76,8 @@ Sequence<css::beans::NamedValue> toJobArguments(const CollectorRequest& request)
         arguments.push_back(argument(kReshapeKeepsHeaderRules, Any(reshaping.keepHeaderRules)));
         arguments.push_back(
             argument(kReshapeDropsSpaceAtPageTops, Any(reshaping.dropSpaceAtPageTops)));
+        arguments.push_back(
+            argument(kReshapeKeepsFormerParagraphGaps, Any(reshaping.keepFormerParagraphGaps)));
         arguments.push_back(argument(kReshapeHidesPlaceholders, Any(reshaping.hidePlaceholders)));
     }
     return Sequence<css::beans::NamedValue>(arguments.data(),

@@ -34,6 +34,7 @@ inline constexpr char kReshapeDropsBreaksInCells[] = "ReshapeDropsBreaksInCells"
 inline constexpr char kReshapeKeepsIndexLinkLook[] = "ReshapeKeepsIndexLinkLook";
 inline constexpr char kReshapeKeepsHeaderRules[] = "ReshapeKeepsHeaderRules";
 inline constexpr char kReshapeDropsSpaceAtPageTops[] = "ReshapeDropsSpaceAtPageTops";
+inline constexpr char kReshapeKeepsFormerParagraphGaps[] = "ReshapeKeepsFormerParagraphGaps";
 inline constexpr char kReshapeHidesPlaceholders[] = "ReshapeHidesPlaceholders";
 
 // One job: the content of `document`, or of the document loaded with no view

@@ -18,6 +18,7 @@
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
@@ -250,10 +251,11 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }  // namespace
 
 Any reshapedToAny(const ReshapeCounts& counts) {
-    std::vector<sal_Int32> values{
-        counts.restartedLists,          counts.openedFrames,     counts.freedTables,
-        counts.keptLineHeights ? 1 : 0, counts.droppedBreaks,    counts.indexLinksStyled,
-        counts.keptHeaderRules,         counts.droppedTopSpaces, counts.hiddenPlaceholders};
+    std::vector<sal_Int32> values{counts.restartedLists,    counts.openedFrames,
+                                  counts.freedTables,       counts.keptLineHeights ? 1 : 0,
+                                  counts.droppedBreaks,     counts.indexLinksStyled,
+                                  counts.keptHeaderRules,   counts.droppedTopSpaces,
+                                  counts.keptParagraphGaps, counts.hiddenPlaceholders};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -263,7 +265,7 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    constexpr sal_Int32 kFixed = 9;
+    constexpr sal_Int32 kFixed = 10;
     if (!(value >>= values) || values.getLength() < kFixed ||
         (values.getLength() - kFixed) % 2 != 0)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
@@ -276,11 +278,26 @@ ReshapeCounts reshapedFromAny(const Any& value) {
     counts.indexLinksStyled = values[5];
     counts.keptHeaderRules = values[6];
     counts.droppedTopSpaces = values[7];
-    counts.hiddenPlaceholders = values[8];
+    counts.keptParagraphGaps = values[8];
+    counts.hiddenPlaceholders = values[9];
     for (sal_Int32 i = kFixed; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
 }
+
+namespace {
+
+void layOutInFull(const Reference<css::frame::XController>& controller) {
+    const Reference<css::text::XTextViewCursorSupplier> view(controller, UNO_QUERY);
+    const Reference<css::text::XPageCursor> pages(view.is() ? view->getViewCursor() : nullptr,
+                                                  UNO_QUERY);
+    if (!pages.is()) return;
+    TickWork();
+    pages->jumpToLastPage();
+    pages->jumpToFirstPage();
+}
+
+}  // namespace
 
 ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
                                const Reshaping& reshaping) {
@@ -302,7 +319,14 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     if (reshaping.keepIndexLinkLook) counts.indexLinksStyled = styleIndexLinks(document);
     if (reshaping.keepHeaderRules) counts.keptHeaderRules = keepHeaderRules(document);
     if (reshaping.dropSpaceAtPageTops) counts.droppedTopSpaces = dropSpaceAtPageTops(document);
+    if (reshaping.keepFormerParagraphGaps)
+        counts.keptParagraphGaps = keepFormerParagraphGaps(document);
     if (reshaping.hidePlaceholders) counts.hiddenPlaceholders = hidePlaceholders(document);
+    // What was changed is laid out again while the office idles, and a field
+    // laid out again shows its result computed anew (a broken reference its
+    // error in the office's language): laid out in full before it is stored,
+    // one source gives the same Word file every time.
+    if (!counts.empty()) layOutInFull(controller);
     return counts;
 }
 

@@ -1,5 +1,6 @@
 #include "UnoReshapeLook.h"
 
+#include <algorithm>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -9,6 +10,8 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/LineSpacing.hpp>
+#include <com/sun/star/style/LineSpacingMode.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -173,6 +176,44 @@ int dropSpaceAtPageTops(const Reference<css::lang::XComponent>& document) {
             skipsRefusal([&] { paragraph->setPropertyValue("ParaTopMargin", Any(sal_Int32{0})); }))
             ++dropped;
     return dropped;
+}
+
+int keepFormerParagraphGaps(const Reference<css::lang::XComponent>& document) {
+    const Reference<XPropertySet> settings = documentSettings(document);
+    const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
+    if (!settings.is() || !text.is() || !optionalProperty<bool>(settings, "UseFormerLineSpacing") ||
+        optionalProperty<bool>(settings, "AddParaTableSpacing", true))
+        return 0;
+    // A line of the common faces is about 1.16 times the font's size.
+    constexpr double kLineHeightBySize = 1.16;
+    constexpr double kHundredthMillimetresByPoint = 2540.0 / 72.0;
+    const ControllersLocked locked(document);
+    int changed = 0;
+    Reference<XPropertySet> above;
+    forEachElement(text->getText(), [&](const Reference<XInterface>& element) {
+        const Reference<XPropertySet> below(element, UNO_QUERY);
+        if (!below.is() || Reference<css::text::XTextTable>(element, UNO_QUERY).is()) {
+            above.clear();
+            return;
+        }
+        css::style::LineSpacing spacing;
+        if (above.is() && (optionalProperty(above, "ParaLineSpacing") >>= spacing) &&
+            spacing.Mode == css::style::LineSpacingMode::PROP && spacing.Height > 100) {
+            const auto extra = static_cast<sal_Int32>(
+                (spacing.Height - 100) / 100.0 * optionalProperty<float>(above, "CharHeight") *
+                kLineHeightBySize * kHundredthMillimetresByPoint);
+            const auto under = optionalProperty<sal_Int32>(above, "ParaBottomMargin");
+            const auto over = optionalProperty<sal_Int32>(below, "ParaTopMargin");
+            const sal_Int32 gap = std::max<sal_Int32>(0, std::max(under, over) - extra);
+            if (skipsRefusal([&] {
+                    above->setPropertyValue("ParaBottomMargin", Any(gap));
+                    if (over > gap) below->setPropertyValue("ParaTopMargin", Any(gap));
+                }))
+                ++changed;
+        }
+        above = below;
+    });
+    return changed;
 }
 
 int hidePlaceholders(const Reference<css::lang::XComponent>& document) {

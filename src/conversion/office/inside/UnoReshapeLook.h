@@ -40,6 +40,13 @@ int keepHeaderRules(const Reference<css::lang::XComponent>& document);
 // paragraphs changed.
 int dropSpaceAtPageTops(const Reference<css::lang::XComponent>& document);
 
+// Older documents laid out with their former line spacing and with the larger
+// of two paragraph spacings leave a paragraph's last line without the extra
+// of its proportional line spacing; a Word file gives every line that extra,
+// and each paragraph grows by it. The space between such a paragraph and the
+// next is cut by it. Returns the paragraphs changed.
+int keepFormerParagraphGaps(const Reference<css::lang::XComponent>& document);
+
 // A placeholder shows its hint on screen and leaves it off the printed page; a
 // Word file keeps it as a field whose text prints. Each placeholder's text is
 // made hidden text, which a Word file keeps off paper and which stays the
