@@ -386,28 +386,41 @@ TEST(Look, TheHeaderAndFooterKeepTheirRules) {
 }
 
 void writePlaceholder(const QString& path) {
-    officetest::writeText(path, {},
-                          R"(<text:p>Dear <text:placeholder text:placeholder-type="text">)"
-                          R"(&lt;name&gt;</text:placeholder>, welcome.</text:p>)");
+    officetest::writeText(
+        path, {},
+        R"(<text:p>Dear <text:placeholder text:placeholder-type="text">)"
+        R"(&lt;name of the one who reads this&gt;</text:placeholder>, welcome.</text:p>)");
 }
 
-// A placeholder's hint is not printed; a plain export prints it as the text of
-// its field. Reshaped, the Word file's page reads as the source's, and the
+// The dark pixels of a document's first page.
+int darkPixels(const Tree& tree, const QString& document) {
+    const QByteArray ppm = firstPage(tree, document).pixels;
+    if (ppm.isEmpty()) return -1;
+    int dark = 0;
+    for (qsizetype i = 0; i < ppm.size(); i += 3)
+        if (static_cast<unsigned char>(ppm[i]) < 128) ++dark;
+    return dark;
+}
+
+// A placeholder's hint is printed as a blank as wide as it; a plain export
+// prints the hint as the text of its field. Reshaped, the Word file's page
+// looks as the source's, the words after the blank where they were, and the
 // check names nothing lost: the field and its text are still there.
 TEST(Look, APlaceholderStaysOffThePrintedPage) {
     Tree tree;
     const BothWays both =
         convertBothWays(tree, "placeholder.odt", writePlaceholder, "placeholders_hidden");
 
-    // The source leaves the hint's width blank, the Word file closes it up.
+    const int inSource = darkPixels(tree, both.source);
+    ASSERT_GT(inSource, 0);
+    // Drawn at a low resolution, the same words may differ by a pixel or two.
+    EXPECT_NEAR(darkPixels(tree, both.reshaped["output"].toString()), inSource, inSource / 4);
+    EXPECT_GT(darkPixels(tree, both.plain["output"].toString()), inSource * 2);
     const auto printedLine = [&](const QString& document) {
-        return drawnLines(tree, document).filter("Dear").join('\n').simplified();
+        return drawnLines(tree, document).filter("welcome").value(0);
     };
-    const QString printed = printedLine(both.source);
-    EXPECT_EQ(printed, "Dear , welcome.");
-    EXPECT_EQ(printedLine(both.reshaped["output"].toString()), printed);
-    EXPECT_TRUE(drawnLines(tree, both.plain["output"].toString()).filter("Dear").join(' ').contains(
-        "<name>"));
+    EXPECT_EQ(printedLine(both.reshaped["output"].toString()).indexOf("welcome"),
+              printedLine(both.plain["output"].toString()).indexOf("welcome"));
     EXPECT_TRUE(both.reshaped["lost"].toArray().isEmpty())
         << QJsonDocument(both.reshaped["lost"].toArray()).toJson().toStdString();
     EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString()).contains("welcome"));

@@ -74,8 +74,8 @@ struct ReshapeCounts {
     // Paragraphs of a document laid out with its former line spacing whose gap
     // to the next was cut by the extra a Word file gives their last line.
     int keptParagraphGaps = 0;
-    // Placeholders whose text was made hidden text, which the Word file does
-    // not print, as the source does not.
+    // Placeholders whose text was drawn in the colour behind it, so that the
+    // Word file prints the blank the source prints.
     int hiddenPlaceholders = 0;
 
     bool empty() const {

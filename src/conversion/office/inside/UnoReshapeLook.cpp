@@ -217,6 +217,7 @@ int keepFormerParagraphGaps(const Reference<css::lang::XComponent>& document) {
 }
 
 int hidePlaceholders(const Reference<css::lang::XComponent>& document) {
+    constexpr sal_Int32 kWhite = 0xFFFFFF;
     const Reference<css::text::XTextFieldsSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return 0;
     std::vector<Reference<css::text::XTextField>> placeholders;
@@ -233,7 +234,10 @@ int hidePlaceholders(const Reference<css::lang::XComponent>& document) {
                 const Reference<css::text::XTextRange> anchor = placeholder->getAnchor();
                 const Reference<XPropertySet> range(
                     anchor->getText()->createTextCursorByRange(anchor), UNO_QUERY_THROW);
-                range->setPropertyValue("CharHidden", Any(true));
+                // Drawn in the colour behind it, the hint keeps its width.
+                auto behind = optionalProperty<sal_Int32>(range, "CharBackColor", -1);
+                if (behind == -1) behind = optionalProperty<sal_Int32>(range, "ParaBackColor", -1);
+                range->setPropertyValue("CharColor", Any(behind == -1 ? kWhite : behind));
             }))
             ++hidden;
     return hidden;

@@ -47,10 +47,11 @@ int dropSpaceAtPageTops(const Reference<css::lang::XComponent>& document);
 // next is cut by it. Returns the paragraphs changed.
 int keepFormerParagraphGaps(const Reference<css::lang::XComponent>& document);
 
-// A placeholder shows its hint on screen and leaves it off the printed page; a
+// A placeholder shows its hint on screen and prints a blank as wide as it; a
 // Word file keeps it as a field whose text prints. Each placeholder's text is
-// made hidden text, which a Word file keeps off paper and which stays the
-// field's. Returns the placeholders.
+// drawn in the colour behind it (white on a page without one), so the field and
+// its text stay and the printed page shows the blank. Hidden text would close
+// the blank up and move the rest of the line. Returns the placeholders.
 int hidePlaceholders(const Reference<css::lang::XComponent>& document);
 
 }  // namespace larkspan::uno
