@@ -80,20 +80,6 @@ const LookCase kCases[] = {
              R"(config:type="boolean">false</config:config-item>)");
      },
      "page_top_space_dropped", "Section 2"},
-    // Older documents set a paragraph's last line without the extra of its
-    // proportional line spacing and paragraphs apart by the larger of two
-    // spacings: the Word file gives every line the extra.
-    {"FormerLineSpacing",
-     [](const QString& path) {
-         officetest::writeStyledText(
-             path, R"(fo:line-height="150%" fo:margin-top="0.1cm" fo:margin-bottom="0.3cm")",
-             officetest::styledParagraphs(58), R"(fo:font-size="11pt")",
-             R"(<config:config-item config:name="UseFormerLineSpacing" config:type="boolean">)"
-             R"(true</config:config-item>)"
-             R"(<config:config-item config:name="AddParaTableSpacing" config:type="boolean">)"
-             R"(false</config:config-item>)");
-     },
-     "paragraph_gaps_kept", "paragraph 57"},
 };
 
 struct Converted {
@@ -219,18 +205,24 @@ Raster firstPage(const Tree& tree, const QString& document) {
     return {header[1].split(' ').value(0).toInt(), ppm.mid(start)};
 }
 
-// The blue pixels of a document's first page.
-int bluePixels(const Tree& tree, const QString& document) {
+// The pixels of a document's first page whose red, green and blue `is` takes.
+int pixelsWhere(const Tree& tree, const QString& document,
+                bool (*is)(unsigned char red, unsigned char green, unsigned char blue)) {
     const QByteArray ppm = firstPage(tree, document).pixels;
     if (ppm.isEmpty()) return -1;
-    int blue = 0;
-    for (qsizetype i = 0; i + 2 < ppm.size(); i += 3) {
-        const auto red = static_cast<unsigned char>(ppm[i]);
-        const auto green = static_cast<unsigned char>(ppm[i + 1]);
-        const auto b = static_cast<unsigned char>(ppm[i + 2]);
-        if (b > 150 && red < 120 && green < 120) ++blue;
-    }
-    return blue;
+    int count = 0;
+    for (qsizetype i = 0; i + 2 < ppm.size(); i += 3)
+        if (is(static_cast<unsigned char>(ppm[i]), static_cast<unsigned char>(ppm[i + 1]),
+               static_cast<unsigned char>(ppm[i + 2])))
+            ++count;
+    return count;
+}
+
+int bluePixels(const Tree& tree, const QString& document) {
+    return pixelsWhere(tree, document,
+                       [](unsigned char red, unsigned char green, unsigned char blue) {
+                           return blue > 150 && red < 120 && green < 120;
+                       });
 }
 
 // The rows of a document's first page that a rule crosses: dark over more than
@@ -392,14 +384,39 @@ void writePlaceholder(const QString& path) {
         R"(&lt;name of the one who reads this&gt;</text:placeholder>, welcome.</text:p>)");
 }
 
-// The dark pixels of a document's first page.
 int darkPixels(const Tree& tree, const QString& document) {
-    const QByteArray ppm = firstPage(tree, document).pixels;
-    if (ppm.isEmpty()) return -1;
-    int dark = 0;
-    for (qsizetype i = 0; i < ppm.size(); i += 3)
-        if (static_cast<unsigned char>(ppm[i]) < 128) ++dark;
-    return dark;
+    return pixelsWhere(tree, document,
+                       [](unsigned char red, unsigned char, unsigned char) { return red < 128; });
+}
+
+// An older document that sets a paragraph's last line without the extra of its
+// proportional line spacing and paragraphs apart by the larger of two spacings.
+void writeFormerLineSpacing(const QString& path) {
+    officetest::writeStyledText(
+        path, R"(fo:line-height="150%" fo:margin-top="0.1cm" fo:margin-bottom="0.3cm")",
+        officetest::styledParagraphs(58), R"(fo:font-size="11pt")",
+        R"(<config:config-item config:name="UseFormerLineSpacing" config:type="boolean">)"
+        R"(true</config:config-item>)"
+        R"(<config:config-item config:name="AddParaTableSpacing" config:type="boolean">)"
+        R"(false</config:config-item>)");
+}
+
+// The Word file gives every line the extra and gains a page; reshaped, it keeps
+// the source's pages. The extra is reckoned from the font's size, not its
+// metrics, so lines may sit a little off: the pages are counted, and fewer of
+// them change than in a plain export.
+TEST(Look, OlderLineSpacingKeepsTheGapsBetweenParagraphs) {
+    Tree tree;
+    const BothWays both =
+        convertBothWays(tree, "former.odt", writeFormerLineSpacing, "paragraph_gaps_kept");
+    const QJsonObject reshaped = both.reshaped["pages"].toObject();
+    const QJsonObject plain = both.plain["pages"].toObject();
+    ASSERT_GT(reshaped["source"].toInt(), 0);
+    EXPECT_EQ(reshaped["output"].toInt(), reshaped["source"].toInt());
+    EXPECT_GT(plain["output"].toInt(), plain["source"].toInt());
+    EXPECT_LT(reshaped["changed_pages"].toArray().size(), plain["changed_pages"].toArray().size());
+    EXPECT_TRUE(
+        officetest::catdocText(both.reshaped["output"].toString()).contains("paragraph 57"));
 }
 
 // A placeholder's hint is printed as a blank as wide as it; a plain export
