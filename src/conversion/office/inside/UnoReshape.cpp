@@ -307,6 +307,9 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     const Reference<css::frame::XModel> model(document, UNO_QUERY);
     const Reference<css::frame::XController> controller =
         model.is() ? model->getCurrentController() : nullptr;
+    // The pages the source starts are asked of its layout before anything
+    // changes it, and before it is laid out again while the office idles.
+    if (reshaping.dropSpaceAtPageTops) counts.droppedTopSpaces = dropSpaceAtPageTops(document);
     if (reshaping.openFramesHoldingFrames)
         counts.openedFrames = openFramesHoldingFrames(document, controller);
     if (reshaping.freeTablesInFrames) counts.freedTables = freeTablesFromSectionsInFrames(document);
@@ -318,7 +321,6 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     if (reshaping.dropBreaksInCells) counts.droppedBreaks = dropBreaksInCells(document);
     if (reshaping.keepIndexLinkLook) counts.indexLinksStyled = styleIndexLinks(document);
     if (reshaping.keepHeaderRules) counts.keptHeaderRules = keepHeaderRules(document);
-    if (reshaping.dropSpaceAtPageTops) counts.droppedTopSpaces = dropSpaceAtPageTops(document);
     if (reshaping.keepFormerParagraphGaps)
         counts.keptParagraphGaps = keepFormerParagraphGaps(document);
     if (reshaping.hidePlaceholders) counts.hiddenPlaceholders = hidePlaceholders(document);
