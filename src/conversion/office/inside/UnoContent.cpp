@@ -12,7 +12,6 @@
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/embed/XLinkageSupport.hpp>
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/WrappedTargetException.hpp>
@@ -36,7 +35,6 @@
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <iterator>
 #include <rtl/character.hxx>
 #include <rtl/ustrbuf.hxx>
@@ -408,11 +406,7 @@ std::vector<OUString> pageStylesUsed(const Reference<XInterface>& document, int 
 }
 
 int pageCount(const Reference<XInterface>& document) {
-    const Reference<css::frame::XModel> model(document, UNO_QUERY);
-    const Reference<css::text::XTextViewCursorSupplier> view(
-        model.is() ? model->getCurrentController() : nullptr, UNO_QUERY);
-    if (!view.is()) return -1;
-    const Reference<css::text::XPageCursor> cursor(view->getViewCursor(), UNO_QUERY);
+    const Reference<css::text::XPageCursor> cursor(viewCursorOf(document), UNO_QUERY);
     if (!cursor.is()) return -1;
     cursor->jumpToLastPage();
     const int pages = cursor->getPage();

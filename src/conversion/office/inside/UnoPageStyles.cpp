@@ -5,13 +5,11 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XEndnotesSettingsSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
 #include "UnoWalk.h"
 
@@ -72,11 +70,7 @@ constexpr int kPagesAsked = 5000;
 std::vector<OUString> pageStylesShown(const Reference<XInterface>& document, int pages) {
     std::vector<OUString> shown;
     if (pages < 1 || pages > kPagesAsked) return shown;
-    const Reference<css::frame::XModel> model(document, UNO_QUERY);
-    const Reference<css::text::XTextViewCursorSupplier> view(
-        model.is() ? model->getCurrentController() : nullptr, UNO_QUERY);
-    if (!view.is()) return shown;
-    const Reference<css::text::XTextViewCursor> cursor = view->getViewCursor();
+    const Reference<css::text::XTextViewCursor> cursor = viewCursorOf(document);
     const Reference<css::text::XPageCursor> pageCursor(cursor, UNO_QUERY);
     if (!pageCursor.is()) return shown;
     for (int page = 1; page <= pages; ++page) {

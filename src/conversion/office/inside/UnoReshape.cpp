@@ -287,10 +287,8 @@ ReshapeCounts reshapedFromAny(const Any& value) {
 
 namespace {
 
-void layOutInFull(const Reference<css::frame::XController>& controller) {
-    const Reference<css::text::XTextViewCursorSupplier> view(controller, UNO_QUERY);
-    const Reference<css::text::XPageCursor> pages(view.is() ? view->getViewCursor() : nullptr,
-                                                  UNO_QUERY);
+void layOutInFull(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::text::XPageCursor> pages(viewCursorOf(document), UNO_QUERY);
     if (!pages.is()) return;
     TickWork();
     pages->jumpToLastPage();
@@ -328,7 +326,7 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     // laid out again shows its result computed anew (a broken reference its
     // error in the office's language): laid out in full before it is stored,
     // one source gives the same Word file every time.
-    if (!counts.empty()) layOutInFull(controller);
+    if (!counts.empty()) layOutInFull(document);
     return counts;
 }
 

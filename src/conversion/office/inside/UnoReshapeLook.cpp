@@ -6,7 +6,6 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/PrinterIndependentLayout.hpp>
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
@@ -24,7 +23,6 @@
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <vector>
 
 #include "UnoPageStyles.h"
@@ -136,14 +134,10 @@ Reference<XPropertySet> documentSettings(const Reference<css::lang::XComponent>&
 std::vector<Reference<XPropertySet>> paragraphsAtPageTops(
     const Reference<css::lang::XComponent>& document) {
     std::vector<Reference<XPropertySet>> tops;
-    const Reference<css::frame::XModel> model(document, UNO_QUERY);
     const Reference<css::text::XTextDocument> textDocument(document, UNO_QUERY);
-    const Reference<css::text::XTextViewCursorSupplier> view(
-        model.is() ? model->getCurrentController() : nullptr, UNO_QUERY);
-    if (!view.is() || !textDocument.is()) return tops;
-    const Reference<css::text::XTextViewCursor> cursor = view->getViewCursor();
+    const Reference<css::text::XTextViewCursor> cursor = viewCursorOf(document);
     const Reference<css::text::XPageCursor> pages(cursor, UNO_QUERY);
-    if (!pages.is() || !pages->jumpToLastPage()) return tops;
+    if (!textDocument.is() || !pages.is() || !pages->jumpToLastPage()) return tops;
     const Reference<css::text::XText> body = textDocument->getText();
     for (sal_Int16 page = 1, last = pages->getPage(); page >= 1 && page <= last; ++page) {
         TickWork();

@@ -20,6 +20,13 @@ std::vector<Reference<XInterface>> portionsOf(const Reference<XInterface>& parag
     return held(paragraph);
 }
 
+Reference<css::text::XTextViewCursor> viewCursorOf(const Reference<XInterface>& document) {
+    const Reference<css::frame::XModel> model(document, UNO_QUERY);
+    const Reference<css::text::XTextViewCursorSupplier> view(
+        model.is() ? model->getCurrentController() : nullptr, UNO_QUERY);
+    return view.is() ? view->getViewCursor() : nullptr;
+}
+
 ControllersLocked::ControllersLocked(const Reference<XInterface>& document)
     : model_(document, UNO_QUERY) {
     if (model_.is()) model_->lockControllers();

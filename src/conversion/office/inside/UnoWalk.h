@@ -56,6 +56,10 @@ bool skipsRefusal(Step step) {
     }
 }
 
+// The cursor of the document's view, which walks its laid-out pages; none when
+// the document has no view.
+Reference<css::text::XTextViewCursor> viewCursorOf(const Reference<XInterface>& document);
+
 // Holds a document's views from laying it out until it goes: a walk that
 // changes many paragraphs has the document laid out again once, at its end.
 class ControllersLocked {
