@@ -443,5 +443,50 @@ TEST(Look, APlaceholderStaysOffThePrintedPage) {
     EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString()).contains("welcome"));
 }
 
+// A figure as some manuals hold it: a frame with no text of its own, wrapped
+// by the paragraph it stands in, holding a dark box in place. A Word file
+// drops a frame held by a frame.
+void writeFigureInAFrame(const QString& path) {
+    QByteArray words;
+    for (int i = 0; i < 120; ++i) words += "wrapped" + QByteArray::number(i) + ' ';
+    officetest::writeText(
+        path,
+        R"(<style:style style:name="Around" style:family="graphic" style:parent-style-name="Frame">)"
+        R"(<style:graphic-properties )"
+        R"(style:wrap="parallel" style:horizontal-pos="left" style:horizontal-rel="paragraph" )"
+        R"(style:vertical-pos="top" style:vertical-rel="paragraph" fo:margin-right="0.3cm"/>)"
+        R"(</style:style><style:style style:name="Box" style:family="graphic" )"
+        R"(style:parent-style-name="Frame">)"
+        R"(<style:graphic-properties style:wrap="none" style:horizontal-pos="center" )"
+        R"(style:horizontal-rel="paragraph" style:vertical-pos="top" )"
+        R"(style:vertical-rel="paragraph" fo:background-color="#000000"/></style:style>)",
+        R"(<text:p><draw:frame draw:style-name="Around" draw:name="Figure" )"
+        R"(text:anchor-type="paragraph" svg:width="7cm" svg:height="6cm"><draw:text-box><text:p>)"
+        R"(<draw:frame draw:style-name="Box" draw:name="Box" text:anchor-type="paragraph" )"
+        R"(svg:width="6cm" svg:height="5cm"><draw:text-box><text:p>Boxed</text:p>)"
+        R"(</draw:text-box></draw:frame></text:p></draw:text-box></draw:frame>)" +
+            words + "</text:p>");
+}
+
+// Opened, the frame's box takes its place: the paragraph wraps it as it
+// wrapped the frame, line for line.
+TEST(Look, AFigureHeldInAFrameKeepsTheTextThatWrapsIt) {
+    Tree tree;
+    const BothWays both = convertBothWays(tree, "figure.odt", writeFigureInAFrame, "frames_opened");
+    const auto wrappedLines = [&](const QString& document) {
+        QStringList lines;
+        for (const QString& line : drawnLines(tree, document))
+            if (const QStringList words = line.split(' ', Qt::SkipEmptyParts).filter("wrapped");
+                !words.isEmpty())
+                lines << words.join(' ');
+        return lines;
+    };
+    const QStringList inSource = wrappedLines(both.source);
+    ASSERT_GT(inSource.size(), 3);
+    EXPECT_EQ(wrappedLines(both.reshaped["output"].toString()), inSource);
+    EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString()).contains("Boxed"));
+    EXPECT_FALSE(officetest::catdocText(both.plain["output"].toString()).contains("Boxed"));
+}
+
 }  // namespace
 }  // namespace larkspan

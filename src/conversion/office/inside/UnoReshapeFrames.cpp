@@ -8,15 +8,20 @@
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/SetVariableType.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/VertOrientation.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
@@ -25,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "UnoWalk.h"
@@ -69,16 +75,178 @@ Reference<XTextFrame> frameAround(const Reference<XTextContent>& content) {
     return anchor.is() ? Reference<XTextFrame>(anchor->getText(), UNO_QUERY) : nullptr;
 }
 
+// Frames, pictures and objects anchored in a text.
+std::vector<Reference<XTextContent>> contentsAnchoredIn(
+    const Reference<css::lang::XComponent>& document, const Reference<css::text::XText>& text) {
+    std::vector<Reference<XInterface>> all;
+    for (const Reference<XTextFrame>& frame : textFrames(document)) all.emplace_back(frame);
+    if (const Reference<css::text::XTextGraphicObjectsSupplier> graphics(document, UNO_QUERY);
+        graphics.is())
+        for (const auto& each : allOf<XInterface>(Reference<css::container::XIndexAccess>(
+                 graphics->getGraphicObjects(), UNO_QUERY_THROW)))
+            all.push_back(each);
+    if (const Reference<css::text::XTextEmbeddedObjectsSupplier> objects(document, UNO_QUERY);
+        objects.is())
+        for (const auto& each : allOf<XInterface>(Reference<css::container::XIndexAccess>(
+                 objects->getEmbeddedObjects(), UNO_QUERY_THROW)))
+            all.push_back(each);
+    std::vector<Reference<XTextContent>> anchored;
+    for (const Reference<XInterface>& each : all) {
+        const Reference<XTextContent> content(each, UNO_QUERY);
+        if (!content.is()) continue;
+        const Reference<css::text::XTextRange> anchor = content->getAnchor();
+        if (anchor.is() && anchor->getText() == text) anchored.push_back(content);
+    }
+    return anchored;
+}
+
+bool floats(const Reference<XInterface>& content) {
+    const auto type = optionalProperty<css::text::TextContentAnchorType>(
+        content, "AnchorType", css::text::TextContentAnchorType_AS_CHARACTER);
+    return type == css::text::TextContentAnchorType_AT_PARAGRAPH ||
+           type == css::text::TextContentAnchorType_AT_CHARACTER;
+}
+
+// A frame that only holds others where they stand, as a figure's frame holds
+// its captioned picture: one paragraph without text, all it holds floating.
+// What it holds can take its place, wrapped by the text that wrapped it.
+std::vector<Reference<XTextContent>> heldInPlace(const Reference<css::lang::XComponent>& document,
+                                                 const Reference<XTextFrame>& frame) {
+    if (!floats(frame)) return {};
+    const Reference<css::text::XText> inside = frame->getText();
+    const std::vector<Reference<XInterface>> paragraphs = paragraphsOf(inside);
+    if (paragraphs.size() != 1 || !inside->getString().isEmpty() ||
+        Reference<css::text::XTextTable>(paragraphs.front(), UNO_QUERY).is())
+        return {};
+    std::vector<Reference<XTextContent>> held = contentsAnchoredIn(document, inside);
+    if (!std::all_of(held.begin(), held.end(),
+                     [](const Reference<XTextContent>& each) { return floats(each); }))
+        return {};
+    return held;
+}
+
+sal_Int32 borderWidth(const Reference<XInterface>& frame, const char* side) {
+    const auto line =
+        optionalProperty<css::table::BorderLine2>(frame, (std::string(side) + "Border").c_str());
+    return line.OuterLineWidth + line.InnerLineWidth + line.LineDistance +
+           optionalProperty<sal_Int32>(frame, (std::string(side) + "BorderDistance").c_str());
+}
+
+// Where a content stands along one side of the room it stands in. The office
+// gives the position of one set at the start of its room as well.
+sal_Int32 offsetAlong(sal_Int16 orient, sal_Int16 none, sal_Int16 start, sal_Int16 centre,
+                      sal_Int16 end, sal_Int32 position, sal_Int32 room, sal_Int32 size) {
+    if (orient == none || orient == start) return position;
+    if (orient == centre) return (room - size) / 2;
+    if (orient == end) return room - size;
+    return 0;
+}
+
+// How a content held by a frame stands where the frame stood.
+struct Placement {
+    OUString kind;
+    sal_Int32 width = 0;
+    sal_Int32 height = 0;
+    std::vector<std::pair<OUString, Any>> properties;
+};
+
+// Where `content`, held by `frame`, stands on the page, with the frame's wrap,
+// and as far from the text that wrapped the frame as it was from the frame.
+Placement placementIn(const Reference<XInterface>& frame, const Reference<XInterface>& content) {
+    const auto get = [](const Reference<XInterface>& object, const char* name) {
+        return optionalProperty<sal_Int32>(object, name);
+    };
+    const auto orient = [](const Reference<XInterface>& object, const char* name) {
+        return optionalProperty<sal_Int16>(object, name);
+    };
+    Placement placement{
+        Reference<css::lang::XServiceInfo>(content, UNO_QUERY_THROW)->getImplementationName(),
+        get(content, "Width"),
+        get(content, "Height"),
+        {}};
+    const sal_Int32 frameWidth = get(frame, "Width");
+    const sal_Int32 frameHeight = get(frame, "Height");
+    const sal_Int32 left = borderWidth(frame, "Left");
+    const sal_Int32 top = borderWidth(frame, "Top");
+    const sal_Int32 x =
+        left + offsetAlong(orient(content, "HoriOrient"), css::text::HoriOrientation::NONE,
+                           css::text::HoriOrientation::LEFT, css::text::HoriOrientation::CENTER,
+                           css::text::HoriOrientation::RIGHT, get(content, "HoriOrientPosition"),
+                           frameWidth - left - borderWidth(frame, "Right"), placement.width);
+    const sal_Int32 y =
+        top + offsetAlong(orient(content, "VertOrient"), css::text::VertOrientation::NONE,
+                          css::text::VertOrientation::TOP, css::text::VertOrientation::CENTER,
+                          css::text::VertOrientation::BOTTOM, get(content, "VertOrientPosition"),
+                          frameHeight - top - borderWidth(frame, "Bottom"), placement.height);
+    auto& properties = placement.properties;
+    for (const char* name :
+         {"TextWrap", "SurroundAnchorOnly", "HoriOrientRelation", "VertOrientRelation"})
+        properties.emplace_back(OUString::createFromAscii(name),
+                                optionalProperty(frame, OUString::createFromAscii(name)));
+    // From the frame's edge where it stands at a known place, else where the
+    // frame's orientation sets it, the margins below making up the offset.
+    const auto along = [&](const char* orientName, const char* positionName, sal_Int16 none,
+                           sal_Int16 start, sal_Int32 offset) {
+        const sal_Int16 frameOrient = orient(frame, orientName);
+        if (frameOrient != none && frameOrient != start) {
+            properties.emplace_back(OUString::createFromAscii(orientName), Any(frameOrient));
+            return;
+        }
+        properties.emplace_back(OUString::createFromAscii(orientName), Any(none));
+        properties.emplace_back(OUString::createFromAscii(positionName),
+                                Any(get(frame, positionName) + offset));
+    };
+    along("HoriOrient", "HoriOrientPosition", css::text::HoriOrientation::NONE,
+          css::text::HoriOrientation::LEFT, x);
+    along("VertOrient", "VertOrientPosition", css::text::VertOrientation::NONE,
+          css::text::VertOrientation::TOP, y);
+    const auto margin = [&](const char* name, sal_Int32 more) {
+        properties.emplace_back(OUString::createFromAscii(name),
+                                Any(get(frame, name) + std::max<sal_Int32>(0, more)));
+    };
+    margin("LeftMargin", x);
+    margin("RightMargin", frameWidth - x - placement.width);
+    margin("TopMargin", y);
+    margin("BottomMargin", frameHeight - y - placement.height);
+    return placement;
+}
+
+// Gives each pasted content the placement of the one it is a copy of: the one
+// of its kind and size, in order. One the office refuses stays as pasted.
+void place(const std::vector<Reference<XTextContent>>& pasted, std::vector<Placement> placements) {
+    for (const Reference<XTextContent>& content : pasted) {
+        const OUString kind =
+            Reference<css::lang::XServiceInfo>(content, UNO_QUERY_THROW)->getImplementationName();
+        const auto width = optionalProperty<sal_Int32>(content, "Width");
+        const auto height = optionalProperty<sal_Int32>(content, "Height");
+        const auto copyOf =
+            std::find_if(placements.begin(), placements.end(), [&](const Placement& each) {
+                return each.kind == kind && each.width == width && each.height == height;
+            });
+        if (copyOf == placements.end()) continue;
+        const Reference<css::beans::XPropertySet> set(content, UNO_QUERY_THROW);
+        for (const auto& [name, value] : copyOf->properties)
+            skipsRefusal([&] { set->setPropertyValue(name, value); });
+        placements.erase(copyOf);
+    }
+}
+
 // Moves a frame's content before its anchor's paragraph through the document's
-// view.
+// view; what a frame holds in place takes the frame's place instead.
 class FrameOpener {
 public:
-    explicit FrameOpener(const Reference<css::frame::XController>& controller)
-        : view_(controller) {}
+    explicit FrameOpener(const Reference<css::lang::XComponent>& document,
+                         const Reference<css::frame::XController>& controller)
+        : document_(document), view_(controller) {}
 
     bool usable() const { return view_.usable(); }
 
     void open(const Reference<XTextFrame>& frame) {
+        // A frame that took another's place and is opened in turn goes.
+        for (auto& each : pending_) std::erase(each.first, Reference<XTextContent>(frame.get()));
+        std::vector<Placement> placements;
+        for (const Reference<XTextContent>& content : heldInPlace(document_, frame))
+            placements.push_back(placementIn(frame, content));
         const Reference<css::text::XText> inside = frame->getText();
         const Reference<css::text::XTextCursor> all = inside->createTextCursor();
         all->gotoStart(false);
@@ -89,14 +257,36 @@ public:
         const Reference<css::text::XText> text = anchor->getText();
         const Reference<css::text::XParagraphCursor> at(
             text->createTextCursorByRange(anchor->getStart()), UNO_QUERY_THROW);
-        at->gotoStartOfParagraph(false);
-        text->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-        at->gotoPreviousParagraph(false);
+        if (placements.empty()) {
+            at->gotoStartOfParagraph(false);
+            text->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK,
+                                         false);
+            at->gotoPreviousParagraph(false);
+            view_.insertAt(at->getStart(), copy);
+            frame->dispose();
+            return;
+        }
+        const std::vector<Reference<XTextContent>> before = contentsAnchoredIn(document_, text);
         view_.insertAt(at->getStart(), copy);
         frame->dispose();
+        std::vector<Reference<XTextContent>> pasted;
+        for (const Reference<XTextContent>& content : contentsAnchoredIn(document_, text))
+            if (std::find(before.begin(), before.end(), content) == before.end())
+                pasted.push_back(content);
+        pending_.emplace_back(std::move(pasted), std::move(placements));
+    }
+
+    // Places what took frames' places once their sequence numbers are given
+    // back: placed before, the Word file of a manual stored figure numbers
+    // other than the source's.
+    void placeAll() {
+        for (auto& [pasted, placements] : pending_) place(pasted, std::move(placements));
+        pending_.clear();
     }
 
 private:
+    Reference<css::lang::XComponent> document_;
+    std::vector<std::pair<std::vector<Reference<XTextContent>>, std::vector<Placement>>> pending_;
     ViewCopier view_;
 };
 
@@ -201,7 +391,7 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
                             const Reference<css::frame::XController>& controller) {
     const Reference<css::text::XTextDocument> text(document, UNO_QUERY);
     if (!text.is() || !controller.is()) return 0;
-    FrameOpener opener(controller);
+    FrameOpener opener(document, controller);
     if (!opener.usable()) return 0;
     const Reference<css::text::XText> body = text->getText();
     std::vector<Reference<XTextFrame>> left;
@@ -224,6 +414,7 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
         holding = bodyFramesHoldingFrames(document, body, left);
     }
     if (opened > 0 && sequences) skipsRefusal([&] { sequences->giveBack(); });
+    opener.placeAll();
     return opened;
 }
 
