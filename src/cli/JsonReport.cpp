@@ -65,6 +65,7 @@ QJsonArray reshapedArray(const ReshapeCounts& counts, const QStringList& texts) 
     add("page_top_space_dropped", counts.droppedTopSpaces);
     add("paragraph_gaps_kept", counts.keptParagraphGaps);
     add("placeholders_hidden", counts.hiddenPlaceholders);
+    add("pictures_set_apart", counts.picturesSetApart);
     return entries;
 }
 

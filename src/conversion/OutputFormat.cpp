@@ -22,9 +22,10 @@ const std::array<OutputFormat, 5>& formats() {
     // with the font's extra leading, breaks pages inside table cells and drops
     // the look of the links in a table of contents and the rules of headers,
     // sets space above a paragraph at the top of a page and the last line of a
-    // paragraph as any other, and prints placeholders.
-    constexpr Reshaping kWord97{true, true, kWordTableColumns, true, true, true, true, true, true,
-                                true, true};
+    // paragraph as any other, prints placeholders and sets a picture in a frame
+    // beside the text of its paragraph.
+    constexpr Reshaping kWord97{
+        true, true, kWordTableColumns, true, true, true, true, true, true, true, true, true};
     constexpr Reshaping kRtf{true, true, 0, true};
     constexpr Reshaping kWord2007{false, true, kWordTableColumns, false};
     static const std::array<OutputFormat, 5> table{{

@@ -488,5 +488,54 @@ TEST(Look, AFigureHeldInAFrameKeepsTheTextThatWrapsIt) {
     EXPECT_FALSE(officetest::catdocText(both.plain["output"].toString()).contains("Boxed"));
 }
 
+// A figure as a frame holding a picture above its caption, both in one
+// paragraph: the picture is anchored there and no text flows beside it.
+void writeCaptionedPicture(const QString& path) {
+    // A red block of 40 by 30 pixels.
+    const QByteArray png =
+        "iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAAKElEQVR42u3NsQ0AAAjAoP7/"
+        "tJ6hAwk7TZ1ILBaLxWK"
+        "xWCwWi8V/4wU+nauNixxYhAAAAABJRU5ErkJggg==";
+    officetest::writeText(
+        path,
+        R"(<style:style style:name="Figure" style:family="graphic" style:parent-style-name="Frame">)"
+        R"(<style:graphic-properties style:wrap="none" style:horizontal-pos="center" )"
+        R"(style:horizontal-rel="paragraph"/></style:style><style:style style:name="Picture" )"
+        R"(style:family="graphic" style:parent-style-name="Graphics"><style:graphic-properties )"
+        R"(style:wrap="none" )"
+        R"(style:vertical-pos="top" style:vertical-rel="paragraph" style:horizontal-pos="center" )"
+        R"(style:horizontal-rel="paragraph"/></style:style>)",
+        R"(<text:p>Before the figure</text:p><text:p><draw:frame draw:style-name="Figure" )"
+        R"(draw:name="Figure" text:anchor-type="paragraph" svg:width="12cm"><draw:text-box )"
+        R"(fo:min-height="1cm"><text:p><draw:frame draw:style-name="Picture" draw:name="Red" )"
+        R"(text:anchor-type="paragraph" svg:width="4cm" svg:height="3cm"><draw:image>)"
+        R"(<office:binary-data>)" +
+            png +
+            R"(</office:binary-data></draw:image></draw:frame>Figure one: a red block drawn )"
+            R"(above its caption</text:p></draw:text-box></draw:frame>After the figure</text:p>)");
+}
+
+// The Word file puts the picture in the caption's line: a plain export starts
+// the caption beside the picture. Set apart, the caption's lines are the
+// source's.
+TEST(Look, APictureInAFrameStaysAboveItsCaption) {
+    Tree tree;
+    const BothWays both =
+        convertBothWays(tree, "captioned.odt", writeCaptionedPicture, "pictures_set_apart");
+    const auto captionLines = [&](const QString& document) {
+        QStringList lines;
+        for (const QString& line : drawnLines(tree, document))
+            if (line.contains("caption") || line.contains("Figure")) lines << line.simplified();
+        return lines;
+    };
+    const QStringList inSource = captionLines(both.source);
+    ASSERT_EQ(inSource, QStringList{"Figure one: a red block drawn above its caption"});
+    EXPECT_EQ(captionLines(both.reshaped["output"].toString()), inSource);
+    EXPECT_NE(captionLines(both.plain["output"].toString()), inSource);
+    EXPECT_TRUE(both.reshaped["lost"].toArray().isEmpty())
+        << QJsonDocument(both.reshaped["lost"].toArray()).toJson().toStdString();
+    EXPECT_TRUE(officetest::catdocText(both.reshaped["output"].toString()).contains("red block"));
+}
+
 }  // namespace
 }  // namespace larkspan

@@ -70,6 +70,7 @@ TEST_P(CollectorRequestRoundTrip, ReadsBackWhatWasAsked) {
     EXPECT_EQ(read.reshaping->dropSpaceAtPageTops, asked.reshaping->dropSpaceAtPageTops);
     EXPECT_EQ(read.reshaping->keepFormerParagraphGaps, asked.reshaping->keepFormerParagraphGaps);
     EXPECT_EQ(read.reshaping->hidePlaceholders, asked.reshaping->hidePlaceholders);
+    EXPECT_EQ(read.reshaping->setPicturesApart, asked.reshaping->setPicturesApart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](CollectorRequest& r) {
                           r.document = document;
                           r.reshaping = Reshaping{true, true, 63,   true, true, true,
-                                                  true, true, true, true, true};
+                                                  true, true, true, true, true, true};
                           r.progress = progress;
                       }},
         // Nothing to reshape is still a reshaping: it must not come back as a summary.

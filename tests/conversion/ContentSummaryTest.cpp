@@ -494,13 +494,14 @@ TEST(ContentSummaryTest, ReshapingLooksOnlyForWhatTheSourceHolds) {
     all.openFramesHoldingFrames = all.freeTablesInFrames = all.restartLists = true;
     all.keepLineHeights = all.dropBreaksInCells = all.keepIndexLinkLook = true;
     all.keepHeaderRules = all.dropSpaceAtPageTops = all.hidePlaceholders = true;
-    all.keepFormerParagraphGaps = true;
+    all.keepFormerParagraphGaps = all.setPicturesApart = true;
     all.widestTable = 63;
 
     const Reshaping plain = ReshapingFor(summary("just words"), all);
     EXPECT_FALSE(plain.restartLists);
     EXPECT_EQ(plain.widestTable, 0);
-    EXPECT_FALSE(plain.openFramesHoldingFrames || plain.freeTablesInFrames);
+    EXPECT_FALSE(plain.openFramesHoldingFrames || plain.freeTablesInFrames ||
+                 plain.setPicturesApart);
     EXPECT_FALSE(plain.dropBreaksInCells);
     // Told by the document's settings and indexes, which the summary does not hold.
     EXPECT_TRUE(plain.keepLineHeights && plain.keepIndexLinkLook && plain.keepHeaderRules &&
@@ -516,6 +517,15 @@ TEST(ContentSummaryTest, ReshapingLooksOnlyForWhatTheSourceHolds) {
     const Reshaping framed =
         ReshapingFor(summary("framed", [](ContentSummary& s) { s.frames = 1; }), all);
     EXPECT_TRUE(framed.openFramesHoldingFrames && framed.freeTablesInFrames);
+    // Pictures are set apart only where a frame and a picture both are.
+    EXPECT_FALSE(framed.setPicturesApart);
+    EXPECT_TRUE(ReshapingFor(summary("figure",
+                                     [](ContentSummary& s) {
+                                         s.frames = 1;
+                                         s.images = 1;
+                                     }),
+                             all)
+                    .setPicturesApart);
 
     Reshaping none;
     EXPECT_FALSE(ReshapingFor(tablesOf(100, {100}), none).any());

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                      counts.openedFrames = counts.freedTables = counts.restartedLists = 1;
                      counts.droppedBreaks = counts.indexLinksStyled = counts.keptHeaderRules = 1;
                      counts.droppedTopSpaces = counts.keptParagraphGaps =
-                         counts.hiddenPlaceholders = 1;
+                         counts.hiddenPlaceholders = counts.picturesSetApart = 1;
                      counts.keptLineHeights = true;
                      return ReshapedTexts(counts).join("; ");
                  },
@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "rule of a header or footer kept as a border of its paragraph; 1 paragraph at the "
                  "top of a page set without space above, as in the source; 1 paragraph kept its "
                  "distance from the next, as the source's older line spacing sets it; 1 "
-                 "placeholder kept off the printed page, as in the source"},
+                 "placeholder kept off the printed page, as in the source; 1 picture in a frame "
+                 "set above the text of its paragraph, as in the source"},
         TextCase{
             "EveryCountedReshapingMoreThanOnce",
             [] {
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                 counts.droppedTopSpaces = 8;
                 counts.keptParagraphGaps = 10;
                 counts.hiddenPlaceholders = 9;
+                counts.picturesSetApart = 11;
                 return ReshapedTexts(counts).join("; ");
             },
             "2 frames holding frames opened so that what they hold arrives; 3 tables in "
@@ -115,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
             "of pages set without space above, as in the source; 10 paragraphs kept their "
             "distance from the next, as the source's older line spacing sets them; 9 "
             "placeholders kept off the "
-            "printed page, as in the source"},
+            "printed page, as in the source; 11 pictures in frames set above the text of their "
+            "paragraphs, as in the source"},
         TextCase{"LinkedItemNotFetched",
                  [] { return LinkedNotFetchedText(QStringLiteral("1 image"), 1); },
                  "1 image was not fetched: linked files are never read"},

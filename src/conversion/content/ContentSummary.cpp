@@ -636,7 +636,9 @@ Reshaping ReshapingFor(const ContentSummary& source, Reshaping reshaping) {
     if (source.frames == 0) {
         reshaping.openFramesHoldingFrames = false;
         reshaping.freeTablesInFrames = false;
+        reshaping.setPicturesApart = false;
     }
+    if (source.images == 0) reshaping.setPicturesApart = false;
     if (source.tables == 0) reshaping.dropBreaksInCells = false;
     return reshaping;
 }

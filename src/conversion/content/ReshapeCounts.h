@@ -33,11 +33,14 @@ struct Reshaping {
     bool keepFormerParagraphGaps = false;
     // Placeholders stay off the printed page.
     bool hidePlaceholders = false;
+    // Pictures in frames set above the text of their paragraph stay above it.
+    bool setPicturesApart = false;
 
     bool any() const {
         return openFramesHoldingFrames || freeTablesInFrames || widestTable > 0 || restartLists ||
                keepLineHeights || dropBreaksInCells || keepIndexLinkLook || keepHeaderRules ||
-               dropSpaceAtPageTops || keepFormerParagraphGaps || hidePlaceholders;
+               dropSpaceAtPageTops || keepFormerParagraphGaps || hidePlaceholders ||
+               setPicturesApart;
     }
 };
 
@@ -77,12 +80,15 @@ struct ReshapeCounts {
     // Placeholders whose text was drawn in the colour behind it, so that the
     // Word file prints the blank the source prints.
     int hiddenPlaceholders = 0;
+    // Pictures in frames set on a line of their own above the text of their
+    // paragraph, which the Word file would set beside them.
+    int picturesSetApart = 0;
 
     bool empty() const {
         return splitTables.empty() && restartedLists == 0 && openedFrames == 0 &&
                freedTables == 0 && !keptLineHeights && droppedBreaks == 0 &&
                indexLinksStyled == 0 && keptHeaderRules == 0 && droppedTopSpaces == 0 &&
-               keptParagraphGaps == 0 && hiddenPlaceholders == 0;
+               keptParagraphGaps == 0 && hiddenPlaceholders == 0 && picturesSetApart == 0;
     }
 };
 

@@ -60,6 +60,9 @@ QStringList ReshapedTexts(const ReshapeCounts& reshaped) {
     addCounted(texts, reshaped.hiddenPlaceholders,
                "1 placeholder kept off the printed page, as in the source",
                "%1 placeholders kept off the printed page, as in the source");
+    addCounted(texts, reshaped.picturesSetApart,
+               "1 picture in a frame set above the text of its paragraph, as in the source",
+               "%1 pictures in frames set above the text of their paragraphs, as in the source");
     return texts;
 }
 

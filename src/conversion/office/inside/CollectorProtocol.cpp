@@ -44,6 +44,8 @@ bool takeReshaping(const css::beans::NamedValue& argument, sal_Int16 position,
         take(argument, position, reshaping.keepFormerParagraphGaps);
     } else if (argument.Name.equalsAscii(kReshapeHidesPlaceholders)) {
         take(argument, position, reshaping.hidePlaceholders);
+    } else if (argument.Name.equalsAscii(kReshapeSetsPicturesApart)) {
+        take(argument, position, reshaping.setPicturesApart);
     } else {
         return false;
     }
@@ -79,6 +81,7 @@ Sequence<css::beans::NamedValue> toJobArguments(const CollectorRequest& request)
         arguments.push_back(
             argument(kReshapeKeepsFormerParagraphGaps, Any(reshaping.keepFormerParagraphGaps)));
         arguments.push_back(argument(kReshapeHidesPlaceholders, Any(reshaping.hidePlaceholders)));
+        arguments.push_back(argument(kReshapeSetsPicturesApart, Any(reshaping.setPicturesApart)));
     }
     return Sequence<css::beans::NamedValue>(arguments.data(),
                                             static_cast<sal_Int32>(arguments.size()));

@@ -36,6 +36,7 @@ inline constexpr char kReshapeKeepsHeaderRules[] = "ReshapeKeepsHeaderRules";
 inline constexpr char kReshapeDropsSpaceAtPageTops[] = "ReshapeDropsSpaceAtPageTops";
 inline constexpr char kReshapeKeepsFormerParagraphGaps[] = "ReshapeKeepsFormerParagraphGaps";
 inline constexpr char kReshapeHidesPlaceholders[] = "ReshapeHidesPlaceholders";
+inline constexpr char kReshapeSetsPicturesApart[] = "ReshapeSetsPicturesApart";
 
 // One job: the content of `document`, or of the document loaded with no view
 // from the whole media descriptor `loading` and closed again; or, with

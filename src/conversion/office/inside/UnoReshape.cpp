@@ -251,11 +251,11 @@ int restartListsApart(const Reference<css::lang::XComponent>& document,
 }  // namespace
 
 Any reshapedToAny(const ReshapeCounts& counts) {
-    std::vector<sal_Int32> values{counts.restartedLists,    counts.openedFrames,
-                                  counts.freedTables,       counts.keptLineHeights ? 1 : 0,
-                                  counts.droppedBreaks,     counts.indexLinksStyled,
-                                  counts.keptHeaderRules,   counts.droppedTopSpaces,
-                                  counts.keptParagraphGaps, counts.hiddenPlaceholders};
+    std::vector<sal_Int32> values{
+        counts.restartedLists,          counts.openedFrames,     counts.freedTables,
+        counts.keptLineHeights ? 1 : 0, counts.droppedBreaks,    counts.indexLinksStyled,
+        counts.keptHeaderRules,         counts.droppedTopSpaces, counts.keptParagraphGaps,
+        counts.hiddenPlaceholders,      counts.picturesSetApart};
     for (const ReshapeCounts::SplitTable& table : counts.splitTables) {
         values.push_back(table.columns);
         values.push_back(table.pieces);
@@ -265,7 +265,7 @@ Any reshapedToAny(const ReshapeCounts& counts) {
 
 ReshapeCounts reshapedFromAny(const Any& value) {
     Sequence<sal_Int32> values;
-    constexpr sal_Int32 kFixed = 10;
+    constexpr sal_Int32 kFixed = 11;
     if (!(value >>= values) || values.getLength() < kFixed ||
         (values.getLength() - kFixed) % 2 != 0)
         throw css::lang::IllegalArgumentException("not what was reshaped", nullptr, 0);
@@ -280,6 +280,7 @@ ReshapeCounts reshapedFromAny(const Any& value) {
     counts.droppedTopSpaces = values[7];
     counts.keptParagraphGaps = values[8];
     counts.hiddenPlaceholders = values[9];
+    counts.picturesSetApart = values[10];
     for (sal_Int32 i = kFixed; i + 1 < values.getLength(); i += 2)
         counts.splitTables.push_back({values[i], values[i + 1]});
     return counts;
@@ -311,6 +312,7 @@ ReshapeCounts reshapeForWord97(const Reference<css::lang::XComponent>& document,
     if (reshaping.openFramesHoldingFrames)
         counts.openedFrames = openFramesHoldingFrames(document, controller);
     if (reshaping.freeTablesInFrames) counts.freedTables = freeTablesFromSectionsInFrames(document);
+    if (reshaping.setPicturesApart) counts.picturesSetApart = setPicturesInFramesApart(document);
     if (reshaping.widestTable > 0)
         splitTablesApart(text->getText(), controller, reshaping.widestTable, counts);
     if (reshaping.restartLists)

@@ -14,6 +14,7 @@
 #include <com/sun/star/text/SetVariableType.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/VertOrientation.hpp>
+#include <com/sun/star/text/WrapTextMode.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
@@ -439,6 +440,53 @@ int freeTablesFromSectionsInFrames(const Reference<css::lang::XComponent>& docum
         }
     }
     return freed;
+}
+
+int setPicturesInFramesApart(const Reference<css::lang::XComponent>& document) {
+    const Reference<css::text::XTextGraphicObjectsSupplier> graphics(document, UNO_QUERY);
+    if (!graphics.is()) return 0;
+    int setApart = 0;
+    for (const auto& picture : allOf<XTextContent>(Reference<css::container::XIndexAccess>(
+             graphics->getGraphicObjects(), UNO_QUERY_THROW))) {
+        TickWork();
+        if (!picture.is() ||
+            optionalProperty<css::text::TextContentAnchorType>(
+                picture, "AnchorType", css::text::TextContentAnchorType_AS_CHARACTER) !=
+                css::text::TextContentAnchorType_AT_PARAGRAPH)
+            continue;
+        // Only a picture that no text flows beside, at the top of its paragraph.
+        const auto vertical = optionalProperty<sal_Int16>(picture, "VertOrient", -1);
+        if (optionalProperty<css::text::WrapTextMode>(picture, "TextWrap",
+                                                      css::text::WrapTextMode_PARALLEL) !=
+                css::text::WrapTextMode_NONE ||
+            (vertical != css::text::VertOrientation::NONE &&
+             vertical != css::text::VertOrientation::TOP))
+            continue;
+        const Reference<css::text::XTextRange> anchor = picture->getAnchor();
+        const Reference<css::text::XText> text = anchor->getText();
+        if (!Reference<XTextFrame>(text, UNO_QUERY).is()) continue;
+        const Reference<css::text::XParagraphCursor> paragraph(
+            text->createTextCursorByRange(anchor->getStart()), UNO_QUERY_THROW);
+        paragraph->gotoStartOfParagraph(false);
+        paragraph->gotoEndOfParagraph(true);
+        if (paragraph->getString().trim().isEmpty()) continue;
+        // The break first: the picture, put in the line, goes to the
+        // paragraph's very start, before it. A picture the office will not
+        // move leaves the paragraph as it was.
+        text->insertControlCharacter(paragraph->getStart(), css::text::ControlCharacter::LINE_BREAK,
+                                     false);
+        if (skipsRefusal([&] {
+                Reference<css::beans::XPropertySet>(picture, UNO_QUERY_THROW)
+                    ->setPropertyValue("AnchorType",
+                                       Any(css::text::TextContentAnchorType_AS_CHARACTER));
+            })) {
+            ++setApart;
+            continue;
+        }
+        paragraph->gotoStartOfParagraph(false);
+        if (paragraph->goRight(1, true)) paragraph->setString(OUString());
+    }
+    return setApart;
 }
 
 }  // namespace larkspan::uno

@@ -22,4 +22,10 @@ int openFramesHoldingFrames(const Reference<css::lang::XComponent>& document,
 // content kept. Returns the tables freed.
 int freeTablesFromSectionsInFrames(const Reference<css::lang::XComponent>& document);
 
+// Pictures anchored in a frame's paragraph, set above its text: the export
+// makes each a picture in the line, and the paragraph's text starts beside it.
+// Each becomes a picture in the line of its own at the paragraph's start.
+// Returns the pictures set apart.
+int setPicturesInFramesApart(const Reference<css::lang::XComponent>& document);
+
 }  // namespace larkspan::uno
