@@ -695,6 +695,58 @@ TEST(ContentCheck, AWordFileIsReadWithoutTheOfficeUnlessItIsAsked) {
     EXPECT_EQ(lost["content"], lost["office"]);
 }
 
+// Two page styles with the same header, as a Word file's sections each carry
+// it under a page style of their own: the page number shows other digits on
+// each style's pages in the source, and none in a Word file read without its
+// layout. Either way the header is counted once, and nothing is lost.
+TEST(ContentCheck, AHeaderRepeatedUnderAnotherPageStyleIsCountedOnce) {
+    const QByteArray header =
+        R"(<style:header><text:p>Guide page <text:page-number text:select-page="current">1)"
+        R"(</text:page-number></text:p></style:header>)";
+    const QByteArray styles =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-styles )" + kNamespaces +
+        R"(><office:automatic-styles><style:page-layout style:name="pm1"/>)"
+        R"(</office:automatic-styles><office:master-styles><style:master-page )"
+        R"(style:name="Standard" style:page-layout-name="pm1">)" +
+        header +
+        R"(</style:master-page><style:master-page style:name="Second" )"
+        R"(style:page-layout-name="pm1">)" +
+        header + "</style:master-page></office:master-styles></office:document-styles>";
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + kNamespaces +
+        R"(><office:automatic-styles><style:style style:name="Break" style:family="paragraph" )"
+        R"(style:master-page-name="Second"/></office:automatic-styles><office:body><office:text>)"
+        R"(<text:p>First page words</text:p><text:p text:style-name="Break">Second page )"
+        R"(words</text:p></office:text></office:body></office:document-content>)";
+    for (const char* verify : {"content", "office"}) {
+        SCOPED_TRACE(verify);
+        Tree tree;
+        tree.write("in/guide.odt", "");
+        ASSERT_TRUE(writeZipPackage(
+            tree.path("in/guide.odt"),
+            {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+             {QStringLiteral("content.xml"), content},
+             {QStringLiteral("styles.xml"), styles},
+             {QStringLiteral("META-INF/manifest.xml"),
+              R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+              R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" )"
+              R"(manifest:version="1.3"><manifest:file-entry manifest:full-path="/" )"
+              R"(manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
+              R"(<manifest:file-entry manifest:full-path="content.xml" )"
+              R"(manifest:media-type="text/xml"/><manifest:file-entry )"
+              R"(manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)"
+              R"(</manifest:manifest>)"}}));
+        tree.write("out/.keep");
+        const CommandRun run = convert(tree, tree.path("in/guide.odt"), {"--verify", verify});
+
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QJsonObject record = onlyRecord(tree);
+        EXPECT_EQ(texts(record["lost"]), QStringList());
+        EXPECT_EQ(record["content"]["source"]["pages"].toInt(), 2);
+        EXPECT_TRUE(officetest::catdocText(tree.path("out/guide.doc")).contains("Second page"));
+    }
+}
+
 // The names and bytes of every file under a folder.
 std::map<QString, QByteArray> filesUnder(const QString& folder) {
     std::map<QString, QByteArray> files;

@@ -342,6 +342,34 @@ void addComments(Walker& walker, CollectedContent& summary, const Reference<XInt
 // Headers and footers of the page styles `used`; a text that another header
 // or footer shows already (a left or first page that shares it, another style
 // with the same footer) is not counted twice.
+// What a header or footer holds, its fields told by kind and not by what they
+// show: a page number shows other digits on every page style's pages, and none
+// at all in a document read without its layout.
+OUString partKey(const Reference<css::text::XText>& text) {
+    rtl::OUStringBuffer key;
+    forEachElement(text, [&](const Reference<XInterface>& element) {
+        if (const Reference<css::text::XTextTable> table(element, UNO_QUERY); table.is()) {
+            for (const OUString& cell : table->getCellNames())
+                if (const Reference<css::text::XText> inCell(table->getCellByName(cell), UNO_QUERY);
+                    inCell.is())
+                    key.append(u'\x1f').append(partKey(inCell));
+            key.append(u'\x1e');
+            return;
+        }
+        forEachElement(element, [&](const Reference<XInterface>& portion) {
+            if (optionalProperty<OUString>(portion, "TextPortionType") == "TextField") {
+                key.append(u'\x1d').append(
+                    fieldKind(optionalProperty<Reference<XInterface>>(portion, "TextField")));
+            } else if (const Reference<css::text::XTextRange> range(portion, UNO_QUERY);
+                       range.is()) {
+                key.append(range->getString());
+            }
+        });
+        key.append(u'\n');
+    });
+    return key.makeStringAndClear();
+}
+
 void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocument>& document,
                           const std::vector<OUString>& used) {
     const Reference<XNameAccess> pageStyles = pageStylesOf(document);
@@ -354,11 +382,10 @@ void addHeadersAndFooters(Walker& walker, const Reference<css::text::XTextDocume
         for (const char* part : {"Header", "Footer"}) {
             const OUString prefix = OUString::createFromAscii(part);
             for (const Reference<css::text::XText>& text : partTextsOf(style, prefix)) {
-                const OUString shown = text->getString();
-                if (shown.trim().isEmpty() ||
-                    std::find(seen.begin(), seen.end(), shown) != seen.end())
-                    continue;
-                seen.push_back(shown);
+                if (text->getString().trim().isEmpty()) continue;
+                const OUString key = partKey(text);
+                if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+                seen.push_back(key);
                 walker.walk(text, prefix.toAsciiLowerCase(), name, false);
             }
         }
