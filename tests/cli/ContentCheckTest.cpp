@@ -743,6 +743,8 @@ TEST(ContentCheck, AHeaderRepeatedUnderAnotherPageStyleIsCountedOnce) {
         const QJsonObject record = onlyRecord(tree);
         EXPECT_EQ(texts(record["lost"]), QStringList());
         EXPECT_EQ(record["content"]["source"]["pages"].toInt(), 2);
+        EXPECT_EQ(record["content"]["output"]["words"].toInt(),
+                  record["content"]["source"]["words"].toInt());
         EXPECT_TRUE(officetest::catdocText(tree.path("out/guide.doc")).contains("Second page"));
     }
 }

@@ -399,6 +399,27 @@ std::vector<qint64> positionsOf(const Word97Text& text, TablePart part, qint64 e
 constexpr int kSeparatorStories = 6;
 constexpr int kStoriesPerSection = 6;
 
+// A header's text with what its fields show left out, their codes kept: the
+// same header under two sections shows another page number in each.
+QString withoutFieldResults(const QString& shown) {
+    QString kept;
+    // For each field open at this point, whether its result is being read.
+    std::vector<bool> inResult;
+    for (const QChar c : shown) {
+        if (c == QChar(0x13)) {
+            inResult.push_back(false);
+        } else if (c == QChar(0x14)) {
+            if (!inResult.empty()) inResult.back() = true;
+            continue;
+        } else if (c == QChar(0x15)) {
+            if (!inResult.empty()) inResult.pop_back();
+            continue;
+        }
+        if (std::find(inResult.begin(), inResult.end(), true) == inResult.end()) kept += c;
+    }
+    return kept;
+}
+
 void walkHeaders(const Word97Text& text, StoryWalker& walker) {
     const std::vector<qint64> starts = positionsOf(text, kHeaderTexts, 0);
     const qint64 base = text.storyStart(kHeaderStory);
@@ -409,9 +430,10 @@ void walkHeaders(const Word97Text& text, StoryWalker& walker) {
         const qint64 to = std::min(starts[i + 1], length);
         if (from >= to) continue;
         const QString shown = text.text().mid(base + from, to - from);
-        if (shown.trimmed().isEmpty() || std::find(seen.begin(), seen.end(), shown) != seen.end())
+        const QString key = withoutFieldResults(shown);
+        if (shown.trimmed().isEmpty() || std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
-        seen.push_back(shown);
+        seen.push_back(key);
         const std::size_t which = (i - kSeparatorStories) % kStoriesPerSection;
         const bool header = which == 0 || which == 1 || which == 4;
         walker.walk(
