@@ -438,6 +438,18 @@ const std::vector<RealDocumentCase> kRealDocuments{
                      {},
                      6,
                      "company letter"},
+    // The office's meeting agendas: each table in a section of its own, which
+    // the Word file ends with a section's break and no paragraph after the
+    // table. No table runs on across it.
+    RealDocumentCase{"tables_each_in_a_section_of_its_own",
+                     R"(<text:section text:name="Items">)" + kSmallTable +
+                         R"(<text:p/></text:section><text:section text:name="Topics">)" +
+                         QByteArray(kSmallTable).replace("Card", "Topics") +
+                         "<text:p/></text:section><text:p>After the tables</text:p>",
+                     {},
+                     {},
+                     11,
+                     "After the tables"},
     RealDocumentCase{"punctuation_and_hebrew_points",
                      "<text:p>Version 4.3) and [23]. fine.</text:p>"
                      "<text:p>\xd7\xa9\xd6\xb8\xd7\x81\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d "

@@ -159,10 +159,14 @@ public:
             while (unread != unread_.end() && unread->second <= cp) ++unread;
             if (unread != unread_.end() && unread->first <= cp) continue;
             const char16_t c = all[cp].unicode();
-            if (c == kParagraphMark || c == kCellMark || endsParagraph(cp, c))
+            if (c == kParagraphMark || c == kCellMark || endsParagraph(cp, c)) {
                 paragraphEnd(cp, c);
-            else
+            } else {
+                // A section's break between two tables ends the first: no
+                // table runs on across it.
+                if (c == kPageBreak && text_.marksAt(cp).depth == 0) setDepth(0);
                 character(c);
+            }
             afterParagraphEnd_ = c == kParagraphMark || c == kCellMark;
         }
         if (!target().isEmpty()) paragraphEnd(to, kParagraphMark);
