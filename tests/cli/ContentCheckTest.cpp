@@ -734,20 +734,7 @@ TEST(ContentCheck, AHeaderRepeatedUnderAnotherPageStyleIsCountedOnce) {
         SCOPED_TRACE(verify);
         Tree tree;
         tree.write("in/guide.odt", "");
-        ASSERT_TRUE(writeZipPackage(
-            tree.path("in/guide.odt"),
-            {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
-             {QStringLiteral("content.xml"), content},
-             {QStringLiteral("styles.xml"), styles},
-             {QStringLiteral("META-INF/manifest.xml"),
-              R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
-              R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" )"
-              R"(manifest:version="1.3"><manifest:file-entry manifest:full-path="/" )"
-              R"(manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
-              R"(<manifest:file-entry manifest:full-path="content.xml" )"
-              R"(manifest:media-type="text/xml"/><manifest:file-entry )"
-              R"(manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)"
-              R"(</manifest:manifest>)"}}));
+        ASSERT_TRUE(officetest::writeTextPackage(tree.path("in/guide.odt"), content, styles));
         tree.write("out/.keep");
         const CommandRun run = convert(tree, tree.path("in/guide.odt"), {"--verify", verify});
 

@@ -348,19 +348,7 @@ void writeRuledHeader(const QString& path) {
         R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )" + namespaces +
         "><office:body><office:text>" + officetest::styledParagraphs(3) +
         "</office:text></office:body></office:document-content>";
-    ASSERT_TRUE(officetest::writeZipPackage(
-        path, {{"mimetype", "application/vnd.oasis.opendocument.text"},
-               {"META-INF/manifest.xml",
-                R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
-                R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" )"
-                R"(manifest:version="1.2"><manifest:file-entry manifest:full-path="/" )"
-                R"(manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
-                R"(<manifest:file-entry manifest:full-path="content.xml" )"
-                R"(manifest:media-type="text/xml"/><manifest:file-entry )"
-                R"(manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)"
-                R"(</manifest:manifest>)"},
-               {"styles.xml", styles},
-               {"content.xml", content}}));
+    ASSERT_TRUE(officetest::writeTextPackage(path, content, styles));
 }
 
 // The rules of a header's and a footer's areas arrive as borders of their

@@ -97,5 +97,7 @@ QByteArray spreadsheetBody(const QByteArray& cell);
 // should be "mimetype").
 bool writeZipPackage(const QString& path,
                      const std::vector<std::pair<QString, QByteArray>>& entries);
+// Writes a text document whose content.xml and styles.xml are the ones given.
+bool writeTextPackage(const QString& path, const QByteArray& content, const QByteArray& styles);
 
 }  // namespace larkspan::officetest

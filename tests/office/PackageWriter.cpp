@@ -181,6 +181,18 @@ const QByteArray kTextManifest =
     "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
     "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>";
 
+bool writeTextPackage(const QString& path, const QByteArray& content, const QByteArray& styles) {
+    return writeZipPackage(
+        path, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+               {"META-INF/manifest.xml",
+                QByteArray(kTextManifest)
+                    .replace("</manifest:manifest>",
+                             "<manifest:file-entry manifest:full-path=\"styles.xml\" "
+                             "manifest:media-type=\"text/xml\"/></manifest:manifest>")},
+               {"styles.xml", styles},
+               {"content.xml", content}});
+}
+
 void writeText(const QString& path, const QByteArray& automaticStyles, const QByteArray& body,
                const QByteArray& settings) {
     const QByteArray content =
