@@ -226,8 +226,8 @@ void place(const std::vector<Reference<XTextContent>>& pasted, std::vector<Place
             });
         if (copyOf == placements.end()) continue;
         const Reference<css::beans::XPropertySet> set(content, UNO_QUERY_THROW);
-        for (const auto& [name, value] : copyOf->properties)
-            skipsRefusal([&] { set->setPropertyValue(name, value); });
+        for (const auto& property : copyOf->properties)
+            skipsRefusal([&] { set->setPropertyValue(property.first, property.second); });
         placements.erase(copyOf);
     }
 }
